@@ -1,0 +1,57 @@
+// Random numbers: PCG32 with our own range mapping, so a seed gives the same sequence on every compiler
+// and processor. `Random::global()` is the engine's global generator (dice and unseeded draws);
+// seedable instances serve the map generator and anything else that must repeat.
+// Tests can script the global generator's next draws and count how many a rule consumed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+namespace vordane {
+
+class Random {
+public:
+    Random();                       // seeded from the OS's entropy
+    explicit Random(uint64_t seed); // deterministic
+
+    void set_seed(uint64_t seed);
+    uint64_t get_seed() const { return _seed; }
+    // Reseeds from the OS's entropy (the state after is unpredictable).
+    void randomize();
+
+    uint32_t randi();                      // full 32-bit draw
+    double randf();                        // [0, 1), one draw
+    int64_t randi_range(int64_t from, int64_t to); // inclusive on both ends, one draw; from > to swaps
+    double randf_range(double from, double to);    // one draw
+
+    // Scripted draws: the next randi() calls return these values, in order, before the generator resumes.
+    void push_script(const std::vector<uint32_t>& values);
+    void clear_script() { _script.clear(); }
+    size_t scripted_left() const { return _script.size(); }
+    // Number of 32-bit draws taken since construction or the last reset_draw_count().
+    uint64_t draw_count() const { return _draws; }
+    void reset_draw_count() { _draws = 0; }
+
+    static Random& global();
+
+private:
+    uint32_t next_raw();
+
+    uint64_t _seed = 0;
+    uint64_t _state = 0;
+    uint64_t _inc = 0;
+    uint64_t _draws = 0;
+    std::deque<uint32_t> _script;
+};
+
+// One die of the rules: a draw of the global generator modulo 6, plus 1.
+int roll_d6();
+// Two dice, first die first.
+int roll_2d6();
+
+// Cryptographically secure random bytes (OpenSSL); for anything secret.
+std::vector<uint8_t> secure_random_bytes(size_t count);
+
+} // namespace vordane
