@@ -1,0 +1,51 @@
+// Seams to the mech bay services the lance loaders consult. The front end's MechBayManager and
+// SelectedLoadoutManager implement these interfaces and are found among the scene tree's services by
+// their names; the unit builder implements the loadout conversion. Any of them may be absent, and the
+// loaders then fall back to the built-in rows.
+#pragma once
+
+#include "engine/core/value.hpp"
+
+#include <optional>
+#include <string>
+
+namespace vordane {
+
+class SceneTree;
+
+// The mech bay's library of chassis and variants (service "MechBayManager").
+class MechLibrary {
+  public:
+    virtual ~MechLibrary() = default;
+    // A deep copy of the library's row with "mech_type", "variant" and "tonnage" added; an empty
+    // dictionary for a chassis the library lacks. An empty or unknown variant picks the first one.
+    virtual Dict get_mech_data(const std::string& mech_type, const std::string& variant) = 0;
+};
+
+// The one loadout carried from the loadout browser to the editor and the battle
+// (service "SelectedLoadoutManager").
+class LoadoutSelection {
+  public:
+    virtual ~LoadoutSelection() = default;
+    virtual bool has_loadout() const = 0;
+    // A deep copy of the selected LoadoutData (empty when none); reading leaves the selection in place.
+    virtual Dict get_selected_loadout() const = 0;
+};
+
+// Turns a saved LoadoutData into MechData (the unit builder).
+class LoadoutConverter {
+  public:
+    virtual ~LoadoutConverter() = default;
+    // Absent when the loadout cannot be converted.
+    virtual std::optional<Dict> convert_loadout_to_mech_data(const Dict& loadout) = 0;
+};
+
+inline constexpr const char* MECH_BAY_SERVICE = "MechBayManager";
+inline constexpr const char* SELECTED_LOADOUT_SERVICE = "SelectedLoadoutManager";
+
+// The services of the tree when they are present and implement the interface; nullptr otherwise
+// (also for a null tree).
+MechLibrary* find_mech_library(const SceneTree* tree);
+LoadoutSelection* find_loadout_selection(const SceneTree* tree);
+
+} // namespace vordane
