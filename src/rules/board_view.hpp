@@ -1,0 +1,82 @@
+// The board as the rules see it: a read-only view of terrain, elevation, occupancy and walkability,
+// with the queries built on them. The battle board HexGrid implements it; rules tests and tools use
+// CellMapBoard over a hand-made cell store. Off the board every query has a safe answer: terrain CLEAR,
+// elevation 0, no unit, not walkable, terrain cost 999.
+#pragma once
+
+#include "rules/hex_cell.hpp"
+#include "rules/hex_coord.hpp"
+#include "rules/terrain_type.hpp"
+
+#include <utility>
+
+namespace vordane {
+
+class Mech;
+
+class BoardView {
+  public:
+    static constexpr int OFF_BOARD_TERRAIN_COST = 999;
+
+    virtual ~BoardView() = default;
+
+    virtual int get_grid_width() const = 0;
+    virtual int get_grid_height() const = 0;
+    // The cell of a hex on the board; nullptr off the board (and before a map exists).
+    virtual const HexCell* get_cell(HexCoord hex) const = 0;
+
+    bool is_valid_hex(HexCoord hex) const {
+        return hex.q >= 0 && hex.q < get_grid_width() && hex.r >= 0 && hex.r < get_grid_height();
+    }
+    TerrainType::Type get_terrain(HexCoord hex) const {
+        const HexCell* cell = get_cell(hex);
+        return cell ? cell->terrain : TerrainType::CLEAR;
+    }
+    int get_elevation(HexCoord hex) const {
+        const HexCell* cell = get_cell(hex);
+        return cell ? cell->elevation : 0;
+    }
+    Mech* get_unit(HexCoord hex) const {
+        const HexCell* cell = get_cell(hex);
+        return cell ? cell->unit : nullptr;
+    }
+    bool has_unit(HexCoord hex) const { return get_unit(hex) != nullptr; }
+    // The occupant as an identity to compare with UnitView::occupant_identity(); nullptr when empty.
+    const void* get_occupant(HexCoord hex) const { return static_cast<const void*>(get_unit(hex)); }
+    // "walkable" true or absent; false off the board.
+    bool is_walkable(HexCoord hex) const {
+        const HexCell* cell = get_cell(hex);
+        return cell && cell->is_walkable();
+    }
+    // The terrain's board step cost (movement_cost); 999 off the board.
+    int get_terrain_cost(HexCoord hex) const {
+        const HexCell* cell = get_cell(hex);
+        return cell ? TerrainType::get_movement_cost(cell->terrain) : OFF_BOARD_TERRAIN_COST;
+    }
+    // The neighbours on the board, in the board's order (N, NE, NW, S, SW, SE).
+    HexNeighbors get_neighbors(HexCoord hex) const {
+        HexNeighbors out;
+        for (HexCoord d : HEX_DIRECTIONS) {
+            HexCoord n = hex + d;
+            if (is_valid_hex(n)) out.push_back(n);
+        }
+        return out;
+    }
+    static int hex_distance(HexCoord a, HexCoord b) { return vordane::hex_distance(a, b); }
+};
+
+// A board over a plain cell store, sized by the store itself.
+class CellMapBoard : public BoardView {
+  public:
+    CellMapBoard() = default;
+    explicit CellMapBoard(HexCellMap cells) : cells(std::move(cells)) {}
+    CellMapBoard(int width, int height) : cells(width, height) {}
+
+    int get_grid_width() const override { return cells.width(); }
+    int get_grid_height() const override { return cells.height(); }
+    const HexCell* get_cell(HexCoord hex) const override { return cells.find(hex); }
+
+    HexCellMap cells;
+};
+
+} // namespace vordane
