@@ -9,15 +9,13 @@ namespace vordane {
 namespace fs = std::filesystem;
 
 std::string AssetPath::root() {
-    if (auto dir = Host::get().env("VORDANE_ASSET_DIR"); dir && !dir->empty()) return *dir;
+    if (auto dir = Host::get().env("VORDANE_ASSET_ROOT"); dir && !dir->empty()) return *dir;
     std::error_code ec;
-    fs::path cwd = fs::current_path(ec);
-    if (!ec && fs::is_directory(cwd / "assets", ec)) return cwd.string();
 #ifdef VORDANE_SOURCE_DIR
-    return VORDANE_SOURCE_DIR;
-#else
-    return ec ? std::string(".") : cwd.string();
+    if (fs::is_directory(fs::path(VORDANE_SOURCE_DIR) / "assets", ec)) return VORDANE_SOURCE_DIR;
 #endif
+    fs::path cwd = fs::current_path(ec);
+    return ec ? std::string(".") : cwd.string();
 }
 
 std::string AssetPath::resolve(const std::string& path) {

@@ -1,7 +1,8 @@
 // Where the game's read-only assets ("assets/audio/...", "shaders/...") live on disk. Asset paths are
-// relative to the project folder; "res://" in front is accepted and dropped. The folder is
-// $VORDANE_ASSET_DIR when set, else the working directory when it holds an "assets" folder (the program
-// started from the project), else the source tree the program was built from.
+// relative to the asset root; "res://" in front is accepted and dropped. The root follows the same rule
+// as the resource cache's (resource_cache.hpp): $VORDANE_ASSET_ROOT when set, else the source tree the
+// program was built from when it still holds "assets", else the working directory. Audio needs only
+// this, not the cache's fonts and textures.
 #pragma once
 
 #include <string>

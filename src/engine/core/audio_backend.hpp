@@ -20,8 +20,10 @@ class AudioStream {
     void set_loop(bool loop) { _loop = loop; }
     bool get_loop() const { return _loop; }
 
-    // Owned by the backend that created the stream; other backends ignore it.
+    // Decoded data of the backend named by `backend_owner`; another backend (one installed later) loads
+    // its own from the path instead of reading this.
     std::shared_ptr<void> backend_data;
+    const void* backend_owner = nullptr;
 
   private:
     std::string _path;
