@@ -1,0 +1,281 @@
+// Movement points with heat and leg damage, step costs, the entry test, the reach search over
+// (hex, facing), jumps, turning costs, and the movement restrictions with their piloting reasons.
+#include "rules/board_view.hpp"
+#include "rules/movement_restrictions.hpp"
+#include "rules/movement_system.hpp"
+#include "rules/unit_view.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace vordane;
+
+namespace {
+
+constexpr int WALK = 1;
+constexpr int RUN = 2;
+constexpr int JUMP = 3;
+
+// A unit with the members the movement rules read, including the optional leg armor.
+struct TestUnit : UnitView {
+    std::optional<int> walk, jump, heat_value, facing_value, left_leg_armor, right_leg_armor;
+    std::optional<int> get_walk_mp() const override { return walk; }
+    std::optional<int> get_jump_mp() const override { return jump; }
+    std::optional<int> get_heat() const override { return heat_value; }
+    std::optional<int> get_facing() const override { return facing_value; }
+    std::optional<int> get_location_armor(const std::string& location) const override {
+        if (location == "left_leg") return left_leg_armor;
+        if (location == "right_leg") return right_leg_armor;
+        return std::nullopt;
+    }
+};
+
+CellMapBoard clear_board() {
+    return CellMapBoard(12, 16);
+}
+
+// The rules only compare occupants by address, so any distinct object stands for a unit here.
+Mech* fake_occupant(const void* object) {
+    return reinterpret_cast<Mech*>(const_cast<void*>(object));
+}
+
+} // namespace
+
+TEST(MovementPoints, WalkRunAndJumpWithHeat) {
+    struct Case {
+        int walk, heat, expected_walk, expected_run;
+    };
+    const Case cases[] = {
+        {5, 0, 5, 7},  {5, 4, 5, 7}, {5, 5, 4, 6},  {6, 15, 3, 4}, {6, 10, 4, 6},
+        {2, 25, 1, 1}, {0, 0, 1, 1}, {9, 40, 4, 6}, {3, 0, 3, 4},  {6, 0, 6, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.walk << " at " << c.heat);
+        TestUnit unit;
+        unit.walk = c.walk;
+        unit.heat_value = c.heat;
+        EXPECT_EQ(MovementSystem::calculate_walk_distance(unit), c.expected_walk);
+        EXPECT_EQ(MovementSystem::calculate_run_distance(unit), c.expected_run);
+    }
+}
+
+TEST(MovementPoints, JumpIgnoresHeatAndLegDamageHalvesBase) {
+    TestUnit unit;
+    unit.walk = 6;
+    unit.heat_value = 25;
+    EXPECT_EQ(MovementSystem::calculate_jump_distance(unit), 0); // no jump_mp at all
+    unit.jump = 5;
+    EXPECT_EQ(MovementSystem::calculate_jump_distance(unit), 5);
+
+    unit.heat_value = 0;
+    unit.left_leg_armor = 10;
+    unit.right_leg_armor = 0;
+    EXPECT_EQ(MovementSystem::calculate_walk_distance(unit), 3); // 6 - 6 / 2
+    EXPECT_EQ(MovementSystem::calculate_jump_distance(unit), 3); // 5 - 5 / 2
+}
+
+TEST(StepCost, TerrainElevationAndType) {
+    CellMapBoard board = clear_board();
+    board.cells.at({1, 0}).terrain = TerrainType::ROAD;
+    board.cells.at({2, 0}).terrain = TerrainType::HILL;
+    board.cells.at({3, 0}).elevation = 2;
+    board.cells.at({4, 0}).elevation = 3;
+    board.cells.at({5, 0}).elevation = -3;
+    board.cells.at({6, 0}).terrain = TerrainType::LIGHT_WOODS;
+    board.cells.at({7, 0}).terrain = TerrainType::ROUGH;
+    board.cells.at({8, 0}).terrain = TerrainType::HEAVY_WOODS;
+    board.cells.at({9, 0}).terrain = TerrainType::ROAD;
+    board.cells.at({9, 0}).elevation = 1;
+    struct Case {
+        HexCoord to;
+        int type, cost;
+    };
+    const Case cases[] = {
+        {{1, 0}, WALK, 1}, {{2, 0}, WALK, 1}, {{3, 0}, WALK, 3},    {{4, 0}, WALK, 4},    {{5, 0}, WALK, 1},
+        {{6, 0}, JUMP, 1}, {{4, 0}, JUMP, 1}, {{7, 0}, WALK, 2},    {{7, 0}, RUN, 2},     {{8, 0}, RUN, 3},
+        {{6, 0}, 0, 1},    {{9, 0}, WALK, 2}, {{-1, 0}, WALK, 999}, {{0, 16}, JUMP, 999},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.to.q << "," << c.to.r << " type " << c.type);
+        EXPECT_EQ(MovementSystem::calculate_movement_cost({0, 0}, c.to, c.type, board), c.cost);
+    }
+}
+
+TEST(EntryTest, WalkabilityOccupancyAndRunningBans) {
+    CellMapBoard board = clear_board();
+    TestUnit mover, other;
+    board.cells.at({1, 1}).terrain = TerrainType::ROUGH;
+    board.cells.at({2, 2}).set_map_walkable(false);
+    board.cells.at({3, 3}).unit = fake_occupant(&other);
+    board.cells.at({4, 4}).unit = fake_occupant(&mover);
+
+    EXPECT_TRUE(MovementSystem::can_enter_hex({1, 1}, WALK, mover, board));
+    EXPECT_FALSE(MovementSystem::can_enter_hex({1, 1}, RUN, mover, board));
+    EXPECT_FALSE(MovementSystem::can_enter_hex({2, 2}, JUMP, mover, board));
+    EXPECT_FALSE(MovementSystem::can_enter_hex({3, 3}, WALK, mover, board));
+    // A cell holding the mover itself is not occupied by another.
+    EXPECT_TRUE(MovementSystem::can_enter_hex({4, 4}, WALK, mover, board));
+    EXPECT_FALSE(MovementSystem::can_enter_hex({12, 0}, WALK, mover, board));
+}
+
+TEST(ReachSearch, TurnIsChargedBeforeEachStep) {
+    CellMapBoard board = clear_board();
+    TestUnit unit;
+    unit.facing_value = 0; // NORTH
+    ReachableHexDetails reach =
+        MovementSystem::get_reachable_hexes_with_details({5, 5}, 3, WALK, board, &unit);
+    // South-east: two hexsides turned, then the step.
+    const ReachEntry* se = reach.find({6, 5});
+    ASSERT_NE(se, nullptr);
+    EXPECT_EQ(se->cost, 3);
+    EXPECT_EQ(se->end_facing, 2);
+    EXPECT_EQ(se->path, (std::vector<HexCoord>{{5, 5}, {6, 5}}));
+    EXPECT_FALSE(reach.contains({7, 5}));
+    // Straight ahead costs one per hex.
+    ASSERT_NE(reach.find({5, 2}), nullptr);
+    EXPECT_EQ(reach.find({5, 2})->cost, 3);
+
+    unit.facing_value = 2; // SOUTHEAST
+    reach = MovementSystem::get_reachable_hexes_with_details({5, 5}, 3, WALK, board, &unit);
+    ASSERT_NE(reach.find({7, 5}), nullptr);
+    EXPECT_EQ(reach.find({7, 5})->cost, 2);
+}
+
+TEST(ReachSearch, FirstTurnIsFreeWithoutAFacing) {
+    CellMapBoard board = clear_board();
+    ReachableHexDetails reach = MovementSystem::get_reachable_hexes_with_details({5, 5}, 2, WALK, board);
+    ASSERT_NE(reach.find({6, 5}), nullptr);
+    EXPECT_EQ(reach.find({6, 5})->cost, 1);
+    // Beyond the first step turning costs again, so only the straight lines reach two hexes.
+    ASSERT_NE(reach.find({5, 6}), nullptr);
+    EXPECT_EQ(reach.find({5, 6})->cost, 1);
+    EXPECT_EQ(reach.find({7, 5})->cost, 2);
+    EXPECT_EQ(reach.size(), 12u); // the six neighbours and the six hexes straight beyond them
+}
+
+TEST(ReachSearch, StartNeverListedAndBudgetsRespected) {
+    CellMapBoard board = clear_board();
+    TestUnit unit;
+    unit.facing_value = 3;
+    EXPECT_TRUE(MovementSystem::get_reachable_hexes_with_details({5, 5}, 0, WALK, board, &unit).empty());
+    ReachableHexDetails reach =
+        MovementSystem::get_reachable_hexes_with_details({5, 5}, 8, RUN, board, &unit);
+    EXPECT_FALSE(reach.contains({5, 5}));
+    for (const auto& [hex, entry] : reach) {
+        EXPECT_LE(entry.cost, 8);
+        ASSERT_GE(entry.path.size(), 2u);
+        EXPECT_EQ(entry.path.front(), (HexCoord{5, 5}));
+        EXPECT_EQ(entry.path.back(), hex);
+        for (size_t i = 1; i < entry.path.size(); ++i)
+            EXPECT_EQ(hex_distance(entry.path[i - 1], entry.path[i]), 1);
+    }
+    // No budget at all.
+    EXPECT_EQ(MovementSystem::get_reachable_hexes({0, 0}, -1, WALK, board).size(), 191u);
+}
+
+TEST(ReachSearch, UnwalkableHexesAndClimbLimit) {
+    CellMapBoard board = clear_board();
+    TestUnit unit;
+    board.cells.at({5, 4}).set_map_walkable(false);
+    board.cells.at({6, 4}).elevation = 3;
+    ReachableHexDetails reach =
+        MovementSystem::get_reachable_hexes_with_details({5, 5}, 30, WALK, board, &unit);
+    EXPECT_FALSE(reach.contains({5, 4}));
+    EXPECT_FALSE(reach.contains({6, 4})); // three levels up from every neighbour
+    // Without a unit the walkability is not looked at; the climb limit still holds.
+    reach = MovementSystem::get_reachable_hexes_with_details({5, 5}, 30, WALK, board);
+    EXPECT_TRUE(reach.contains({5, 4}));
+    EXPECT_FALSE(reach.contains({6, 4}));
+    // A jumping search climbs anything, at one point per step.
+    reach = MovementSystem::get_reachable_hexes_with_details({5, 5}, 30, JUMP, board);
+    EXPECT_TRUE(reach.contains({6, 4}));
+}
+
+TEST(Jumping, LandsOnWaterAndAnyLevelButNotOnUnits) {
+    CellMapBoard board = clear_board();
+    TestUnit mover, other;
+    board.cells.at({5, 4}).terrain = TerrainType::WATER;
+    board.cells.at({5, 4}).set_map_walkable(false);
+    board.cells.at({6, 4}).elevation = 6;
+    board.cells.at({4, 5}).unit = fake_occupant(&other);
+    std::vector<HexCoord> hexes = MovementSystem::get_jump_hexes({5, 5}, 1, board, &mover);
+    EXPECT_EQ(hexes, (std::vector<HexCoord>{{4, 6}, {5, 4}, {5, 6}, {6, 4}, {6, 5}}));
+    EXPECT_TRUE(MovementSystem::get_jump_hexes({5, 5}, 0, board, &mover).empty());
+    EXPECT_EQ(MovementSystem::get_jump_hexes({0, 0}, 2, board, &mover).size(), 5u);
+}
+
+TEST(Turning, RotationCostAndModifiers) {
+    EXPECT_EQ(MovementSystem::get_rotation_cost(0, 5), 1);
+    EXPECT_EQ(MovementSystem::get_rotation_cost(0, 3), 3);
+    EXPECT_EQ(MovementSystem::get_rotation_cost(-1, 0), 0);
+    EXPECT_EQ(MovementSystem::get_rotation_cost(0, -1), 0);
+    EXPECT_EQ(MovementSystem::get_rotation_cost(7, 0), 1);
+    EXPECT_EQ(MovementSystem::get_rotation_cost(1, 4), 3);
+    EXPECT_EQ(MovementSystem::neighbor_index_to_facing(2), 5);
+    EXPECT_EQ(MovementSystem::neighbor_index_to_facing(5), 2);
+    EXPECT_EQ(MovementSystem::neighbor_index_to_facing(9), 0);
+    EXPECT_EQ(MovementSystem::get_target_movement_modifier(RUN, 0), 0);
+    EXPECT_EQ(MovementSystem::get_target_movement_modifier(JUMP, 1), 2);
+    EXPECT_EQ(MovementSystem::get_target_movement_modifier(WALK, 4), 0);
+    EXPECT_EQ(MovementSystem::calculate_heat_from_movement(nullptr, 4, JUMP), 4);
+    EXPECT_EQ(MovementSystem::calculate_heat_from_movement(nullptr, 0, RUN), 0);
+}
+
+TEST(PilotingCheck, LastRuleThatAppliesDecides) {
+    CellMapBoard board = clear_board();
+    board.cells.at({1, 0}).terrain = TerrainType::RUBBLE;
+    board.cells.at({2, 0}).elevation = 2;
+    board.cells.at({3, 0}).elevation = 3;
+    board.cells.at({4, 0}).terrain = TerrainType::BUILDING;
+    board.cells.at({5, 0}).elevation = 1;
+    board.cells.at({6, 0}).terrain = TerrainType::ICE;
+    struct Case {
+        HexCoord from, to;
+        int type;
+        PilotingCheck expected;
+    };
+    const Case cases[] = {
+        {{0, 1}, {0, 2}, WALK, {false, "", 0}},
+        {{0, 1}, {0, 2}, JUMP, {true, "Aterrizaje de salto", 3}},
+        {{0, 1}, {1, 0}, WALK, {true, "Terreno peligroso", 4}},
+        {{0, 1}, {1, 0}, JUMP, {true, "Aterrizaje de salto", 3}},
+        {{2, 0}, {2, 1}, WALK, {true, "Descenso pronunciado", 5}},
+        {{3, 0}, {3, 1}, RUN, {true, "Descenso pronunciado", 6}},
+        {{5, 0}, {5, 1}, WALK, {false, "", 0}},
+        {{3, 0}, {4, 0}, WALK, {true, "Descenso pronunciado", 6}},
+        {{0, 1}, {6, 0}, WALK, {false, "", 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.to.q << "," << c.to.r);
+        EXPECT_EQ(MovementRestrictions::requires_piloting_check(c.from, c.to, board, c.type), c.expected);
+    }
+}
+
+TEST(Accessibility, ElevationLimitAndTypes) {
+    CellMapBoard board = clear_board();
+    TestUnit unit, other;
+    board.cells.at({0, 1}).elevation = 2;
+    board.cells.at({0, 2}).elevation = 3;
+    board.cells.at({0, 3}).elevation = 5;
+    EXPECT_TRUE(MovementRestrictions::is_elevation_change_valid({0, 0}, {0, 1}, board, WALK));
+    EXPECT_FALSE(MovementRestrictions::is_elevation_change_valid({0, 0}, {0, 2}, board, WALK));
+    EXPECT_TRUE(MovementRestrictions::is_elevation_change_valid({0, 2}, {0, 0}, board, RUN));
+    EXPECT_TRUE(MovementRestrictions::is_elevation_change_valid({0, 0}, {0, 3}, board, JUMP));
+
+    board.cells.at({4, 4}).unit = fake_occupant(&unit);
+    board.cells.at({5, 5}).unit = fake_occupant(&other);
+    board.cells.at({6, 6}).terrain = TerrainType::ROUGH;
+    EXPECT_TRUE(MovementRestrictions::is_hex_accessible({4, 4}, &unit, board, WALK));
+    EXPECT_FALSE(MovementRestrictions::is_hex_accessible({5, 5}, &unit, board, WALK));
+    EXPECT_FALSE(MovementRestrictions::is_hex_accessible({1, 1}, &unit, board, 0));
+    EXPECT_FALSE(MovementRestrictions::is_hex_accessible({1, 1}, &unit, board, -1));
+    EXPECT_TRUE(MovementRestrictions::is_hex_accessible({6, 6}, &unit, board, WALK));
+    EXPECT_FALSE(MovementRestrictions::is_hex_accessible({6, 6}, &unit, board, RUN));
+    EXPECT_TRUE(MovementRestrictions::get_prohibited_hexes(board).empty());
+
+    EXPECT_EQ(MovementRestrictions::get_movement_penalties({1, 1}, WALK, board),
+              (MovementPenalties{1, 0, 0, false}));
+    EXPECT_EQ(MovementRestrictions::get_movement_penalties({1, 1}, RUN, board),
+              (MovementPenalties{2, 2, 0, false}));
+    EXPECT_EQ(MovementRestrictions::get_movement_penalties({1, 1}, JUMP, board),
+              (MovementPenalties{3, 2, 0, true}));
+}
