@@ -1,11 +1,10 @@
-// Program entry: starts the engine, creates the global services, runs the main loop until a close request
-// or SIGINT/SIGTERM, and shuts down cleanly.
-#include "engine/core/host.hpp"
-#include "engine/core/scene_tree.hpp"
+// Program entry: hands the command line to the host, then runs the program's lifecycle (services, first
+// scene, main loop until a quit request or SIGINT/SIGTERM, clean teardown).
+#include "foundation/program.hpp"
 
 int main(int argc, char** argv) {
-    vordane::Host::get().init_from_command_line(argc, argv);
-    vordane::SceneTree tree;
-    tree.process_frame(0.0);
-    return 0;
+    vordane::Program::init_host(argc, argv);
+    vordane::Program::install_signal_handlers();
+    vordane::Program program;
+    return program.run();
 }
