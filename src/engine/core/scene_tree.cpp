@@ -13,6 +13,12 @@ namespace vordane {
 
 namespace {
 SceneTree* g_current = nullptr;
+// Every live tree, oldest first: trees may be destroyed in any order (a test replacing its tree builds the
+// new one before the old one goes), and the current tree must never be one already destroyed.
+std::vector<SceneTree*>& live_trees() {
+    static std::vector<SceneTree*> trees;
+    return trees;
+}
 
 std::map<std::string, SceneFactory>& registry() {
     static std::map<std::string, SceneFactory> r;
@@ -77,6 +83,7 @@ std::vector<std::string> SceneRegistry::paths() {
 
 SceneTree::SceneTree() : _root(std::make_unique<Node>("root")) {
     _previous_current = g_current;
+    live_trees().push_back(this);
     g_current = this;
     _root->propagate_enter(this);
     _root->propagate_ready();
@@ -97,7 +104,9 @@ SceneTree::~SceneTree() {
     _root->propagate_exit();
     _root.reset();
     drain_pending_waits();
-    if (g_current == this) g_current = _previous_current;
+    auto& trees = live_trees();
+    trees.erase(std::remove(trees.begin(), trees.end(), this), trees.end());
+    g_current = trees.empty() ? nullptr : trees.back();
 }
 
 void SceneTree::drain_pending_waits() {
