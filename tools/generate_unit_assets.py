@@ -671,11 +671,11 @@ def star(cx, cy, n, r_out, r_in, phase=0.0, jitter=None):
 
 
 def fx_laser():
-    svg = Svg(64, 6)
-    glow = svg.linear(0, 0, 0, 6, [(0.0, "#ff2a1a", 0.0), (0.3, "#ff3a22", 0.75), (0.5, "#ffd0c0", 1.0),
-                                   (0.7, "#ff3a22", 0.75), (1.0, "#ff2a1a", 0.0)])
-    svg.add("rect", x=0, y=0, width=64, height=6, fill=glow)
-    svg.add("rect", x=0, y=2.6, width=64, height=0.8, fill="#ffffff")
+    svg = Svg(64, 5)
+    glow = svg.linear(0, 0, 0, 5, [(0.0, "#ff1a0a", 0.0), (0.25, "#ff2a14", 0.6), (0.5, "#ffb0a0", 1.0),
+                                   (0.75, "#ff2a14", 0.6), (1.0, "#ff1a0a", 0.0)])
+    svg.add("rect", x=0, y=0, width=64, height=5, fill=glow)
+    svg.add("rect", x=0, y=2.1, width=64, height=0.8, fill="#ffffff")
     return svg
 
 
