@@ -9,8 +9,10 @@
 #include "engine/core/user_dir.hpp"
 #include "foundation/crash_reporter.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -22,6 +24,19 @@ namespace {
 std::shared_ptr<CrashReporter>& crash_reporter_slot() {
     static std::shared_ptr<CrashReporter> slot;
     return slot;
+}
+
+// Loggers alive right now, so a process ended by std::exit (outside the tree's teardown) still closes
+// their files with the closing lines and the last batch.
+std::vector<Log*>& live_logs() {
+    static std::vector<Log*> logs;
+    return logs;
+}
+
+void close_live_logs_at_exit() {
+    std::vector<Log*> logs = live_logs();
+    for (auto it = logs.rbegin(); it != logs.rend(); ++it)
+        (*it)->shutdown();
 }
 
 std::string ascii_upper(std::string text) {
@@ -83,9 +98,16 @@ const std::vector<std::string> Log::VALID_CATEGORIES = {"System",   "Combat", "N
                                                         "Mech",     "Input",  "Test"};
 const std::string Log::SEPARATOR = repeat("\u2550", 43);
 
-Log::Log() : Node(SERVICE_NAME) {}
+Log::Log() : Node(SERVICE_NAME) {
+    live_logs();
+    static const bool registered = std::atexit(close_live_logs_at_exit) == 0;
+    (void)registered;
+    live_logs().push_back(this);
+}
 
 Log::~Log() {
+    auto& logs = live_logs();
+    logs.erase(std::remove(logs.begin(), logs.end(), this), logs.end());
     // A logger destroyed without leaving a tree still owes its file the buffered lines.
     if (_log_file.is_open()) flush();
 }

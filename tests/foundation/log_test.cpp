@@ -391,6 +391,23 @@ TEST_F(LogTest, LeavingTheTreeWritesTheClosingLinesAndTheLastBatch) {
     EXPECT_NE(lines.back().find(Log::SEPARATOR), std::string::npos);
 }
 
+TEST_F(LogTest, EndingTheProcessOutsideTheTeardownStillClosesTheFile) {
+    set_run(false, false);
+    EXPECT_EXIT(
+        {
+            SceneTree tree;
+            Log* log = start_log(tree);
+            log->info("Test", "before exit");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    auto names = UserDir::list("logs");
+    ASSERT_EQ(names.size(), 1u);
+    auto lines = test::split_lines(*UserDir::read_text("logs/" + names[0]));
+    EXPECT_TRUE(contains(lines, "|before exit|"));
+    EXPECT_TRUE(contains(lines, "|Logger cerrando - Sesión duró"));
+}
+
 TEST_F(LogTest, ShutdownIsNotRepeatedWhenTheNodeLeaves) {
     set_run(false, false);
     std::string path;
