@@ -21,6 +21,7 @@ using CT = ComponentTypes;
 constexpr double FIXED_PARTS_WEIGHT = 3.0;
 constexpr int BASE_HEAT_SINKS = 10;
 constexpr int GYRO_SLOTS = 4;
+constexpr double WEIGHT_TOLERANCE = 1e-9;
 
 struct FixedPart {
     const char* name;
@@ -232,7 +233,7 @@ Array* MechLoadout::_list_for(int location, bool create) {
 }
 
 void MechLoadout::_recalculate_weight() {
-    structure_weight = mech_tonnage * 0.1;
+    structure_weight = mech_tonnage / 10.0;
     engine_weight = calculate_engine_weight();
     const double gyro_weight = calculate_gyro_weight();
     double components = 0.0;
@@ -251,7 +252,8 @@ double MechLoadout::get_available_weight() const {
 Dict MechLoadout::is_valid_loadout() const {
     Array errors;
     Array warnings;
-    if (current_weight > mech_tonnage)
+    // A loadout filled exactly to its tonnage is not overweight, whatever the last bit of a sum of tenths.
+    if (current_weight > mech_tonnage + WEIGHT_TOLERANCE)
         errors.push_back(format_text("Sobrepeso: %.1f / %d tons", current_weight, mech_tonnage));
 
     std::vector<std::string> needed; // in the order first noted

@@ -169,6 +169,16 @@ TEST(MechLoadoutTest, ValidationTexts) {
     EXPECT_EQ(texts(exact.is_valid_loadout().get("errors")),
               (std::vector<std::string>{"Sobrepeso: 52.5 / 50 tons"}));
 
+    // Filled exactly to the tonnage: valid.
+    for (int tonnage : {30, 70}) {
+        MechLoadout full;
+        full.mech_tonnage = tonnage;
+        full._recalculate_weight();
+        full.armor_weight = tonnage - full.current_weight;
+        full._recalculate_weight();
+        EXPECT_TRUE(full.is_valid_loadout().get_bool("valid")) << tonnage << " " << full.current_weight;
+    }
+
     MechLoadout ammo;
     ammo.mech_tonnage = 100;
     ammo._recalculate_weight();
