@@ -221,6 +221,20 @@ TEST_F(AudioManagerTest, DamagedSettingsLeaveDefaultsAndTheFileAlone) {
     EXPECT_EQ(saved.get_value("audio", "sfx_volume").as_float(-1), 0.4);
 }
 
+TEST_F(AudioManagerTest, UnwritableSettingsStillApplyForTheRun) {
+    // A folder where the file should be: it can be neither read nor replaced.
+    ASSERT_TRUE(UserDir::make_dirs(AudioManager::SETTINGS_PATH));
+    AudioManager* audio = start();
+    audio->set_master_volume(0.5);
+    audio->set_music_volume(0.2);
+    EXPECT_EQ(audio->master_volume(), 0.5);
+    EXPECT_NEAR(AudioServer::get().get_bus_volume_db(0), linear_to_db(0.5), 1e-9);
+    EXPECT_NEAR(audio->music_player()->get_volume_db(), linear_to_db(0.2), 1e-9);
+    EXPECT_TRUE(UserDir::is_directory(AudioManager::SETTINGS_PATH));
+    EXPECT_TRUE(out.errors.empty());
+    UserDir::remove(AudioManager::SETTINGS_PATH);
+}
+
 TEST_F(AudioManagerTest, TheSameTrackIsNotRestartedUntilStopped) {
     AudioManager* audio = start(true);
     audio->play_music(AudioManager::MUSIC_MENU, 0.0);
