@@ -1,5 +1,6 @@
 // Unit questions of the component front end over both entry lists, jump-jet weight and hex distance.
 #include "rules/component_database.hpp"
+#include "rules/hex_coord.hpp"
 
 #include <gtest/gtest.h>
 
@@ -113,4 +114,14 @@ TEST(UnitQuestionsTest, HexDistance) {
         int q, r;
     };
     EXPECT_EQ(ComponentDatabase::hex_distance(Hex{0, 0}, Hex{3, 3}), 6);
+}
+
+TEST(UnitQuestionsTest, HexDistanceAgreesWithTheBoard) {
+    for (int q1 = -2; q1 < 13; ++q1)
+        for (int r1 = -2; r1 < 17; r1 += 3)
+            for (int q2 = 0; q2 < 12; q2 += 2)
+                for (int r2 = 0; r2 < 16; ++r2)
+                    ASSERT_EQ(ComponentDatabase::hex_distance(HexCoord{q1, r1}, HexCoord{q2, r2}),
+                              hex_distance(HexCoord{q1, r1}, HexCoord{q2, r2}))
+                        << q1 << "," << r1 << " " << q2 << "," << r2;
 }
