@@ -1,0 +1,270 @@
+// The board's start-up, store, geometry and searches. The searches keep their frontier in plain lists
+// and take the cheapest entry by a linear scan (192 hexes), with index-addressed scratch arrays reused
+// between calls.
+#include "battlefield/hex_grid.hpp"
+
+#include "battlefield/board_services.hpp"
+#include "battlefield/procedural_map_generator.hpp"
+#include "battlefield/tutorial_map.hpp"
+#include "engine/core/random.hpp"
+#include "engine/core/scene_tree.hpp"
+#include "foundation/log.hpp"
+
+#include <algorithm>
+#include <utility>
+
+namespace vordane {
+
+namespace {
+
+HexGridDrawingFactory& drawing_factory() {
+    static HexGridDrawingFactory factory;
+    return factory;
+}
+
+constexpr int NO_ENTRY = -2;  // came_from: the hex has not been reached
+constexpr int NO_PARENT = -1; // came_from: the start hex
+
+} // namespace
+
+HexGrid::HexGrid() : Node2D(NODE_NAME) {
+    set_process(false);
+}
+
+HexGrid::~HexGrid() = default;
+
+void HexGrid::set_drawing_factory(HexGridDrawingFactory factory) {
+    drawing_factory() = std::move(factory);
+}
+
+void HexGrid::set_drawing(std::unique_ptr<HexGridDrawing> drawing) {
+    _drawing = std::move(drawing);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Start-up
+
+void HexGrid::_ready() {
+    if (_started) return;
+    _started = true;
+    set_z_index(0);
+    choose_map_seed();
+    if (!_drawing && drawing_factory()) _drawing = drawing_factory()();
+    if (_drawing) _drawing->board_starting(*this);
+    build_map();
+    // The redraw itself happens later, once the renderer below exists.
+    queue_redraw();
+    _prev_debug_draw_surfaces = debug_draw_surfaces;
+    set_process(true);
+    if (_drawing) _drawing->board_ready(*this);
+}
+
+bool HexGrid::is_tutorial_battle() const {
+    return is_tutorial_flag_set(get_tree());
+}
+
+void HexGrid::choose_map_seed() {
+    _tutorial_map = is_tutorial_battle();
+    if (_tutorial_map) {
+        terrain_seed = TUTORIAL_MAP_SEED;
+        log_info("System", "Using TUTORIAL map (flat terrain)", Dict{{"seed", terrain_seed}});
+        return;
+    }
+    if (MatchSeedSource* match = find_match_seed_source(get_tree()); match && match->is_in_match()) {
+        int64_t seed = match->get_current_map_seed();
+        if (seed != 0) {
+            terrain_seed = seed;
+            log_info("System", "Using server map seed", Dict{{"seed", terrain_seed}});
+            return;
+        }
+        // Both clients must build one map from one seed; a random one here will not match the other's.
+        log_warning("System",
+                    "Match map seed is 0: falling back to a random map seed, the opponent's map may differ");
+    }
+    terrain_seed = 0;
+    while (terrain_seed == 0)
+        terrain_seed = static_cast<int64_t>(Random::global().randi());
+    log_info("System", "Using random map seed", Dict{{"seed", terrain_seed}});
+}
+
+void HexGrid::build_map() {
+    if (_tutorial_map) {
+        hex_data = generate_tutorial_map_data(grid_width, grid_height);
+        log_info("System", "Mapa TUTORIAL generado (plano)", Dict{{"seed", terrain_seed}});
+    } else {
+        ProceduralMapGenerator generator(grid_width, grid_height, terrain_seed);
+        hex_data = std::move(generator.generate_map());
+        log_info("System", "Mapa procedural generado", Dict{{"seed", terrain_seed}});
+    }
+    _map_built = true;
+}
+
+void HexGrid::_process(double) {
+    if (debug_draw_surfaces != _prev_debug_draw_surfaces) {
+        _prev_debug_draw_surfaces = debug_draw_surfaces;
+        queue_redraw();
+    }
+}
+
+void HexGrid::_draw() {
+    ++_redraw_count;
+    if (_drawing) _drawing->redraw(*this);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Store and geometry
+
+const HexCell* HexGrid::get_cell(HexCoord hex) const {
+    return is_valid_hex(hex) ? hex_data.find(hex) : nullptr;
+}
+
+Vector2 HexGrid::hex_to_pixel(HexCoord hex, bool include_elevation) const {
+    Vector2 p = hex_geometry::hex_to_pixel(hex, hex_size);
+    if (include_elevation && is_valid_hex(hex)) {
+        p.y = static_cast<float>(static_cast<double>(p.y) - static_cast<double>(ELEVATION_STEP_PX) *
+                                                                static_cast<double>(get_elevation(hex)));
+    }
+    return p;
+}
+
+HexCoord HexGrid::pixel_to_hex(Vector2 pixel) const {
+    return hex_geometry::pixel_to_hex(pixel, hex_size);
+}
+
+std::vector<HexCoord> HexGrid::get_hexes_in_range(HexCoord center, int range_val) const {
+    std::vector<HexCoord> out;
+    if (range_val < 0) return out;
+    // Past the board's own span a larger range adds no hex on the board, so the loop is bounded.
+    const int range = std::min(range_val, std::max(grid_width, 0) + std::max(grid_height, 0));
+    for (int dq = -range; dq <= range; ++dq) {
+        const int from = std::max(-range, -dq - range);
+        const int to = std::min(range, -dq + range);
+        for (int dr = from; dr <= to; ++dr) {
+            HexCoord h{center.q + dq, center.r + dr};
+            if (is_valid_hex(h)) out.push_back(h);
+        }
+    }
+    return out;
+}
+
+void HexGrid::set_unit(HexCoord hex, Mech* unit) {
+    if (!is_valid_hex(hex)) return;
+    HexCell* cell = hex_data.find(hex);
+    if (!cell) return;
+    cell->unit = unit;
+    if (unit) {
+        cell->walkable = false;
+    } else {
+        cell->walkable = cell->map_walkable;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Searches
+
+void HexGrid::SearchScratch::reset(size_t count) {
+    cost.assign(count, -1);
+    came_from.assign(count, NO_ENTRY);
+    queued.assign(count, 0);
+    listed.assign(count, 0);
+    frontier.clear();
+}
+
+bool HexGrid::_walkable_for_search(HexCoord hex) const {
+    const HexCell* cell = get_cell(hex);
+    return cell && cell->is_walkable();
+}
+
+int HexGrid::_get_movement_cost(HexCoord from, HexCoord to) const {
+    int climb = get_elevation(to) - get_elevation(from);
+    return get_terrain_cost(to) + (climb > 0 ? climb : 0);
+}
+
+std::vector<HexCoord> HexGrid::find_path(HexCoord start, HexCoord goal, int max_distance) const {
+    if (!is_valid_hex(start) || !is_valid_hex(goal)) return {};
+    // An occupied goal is unwalkable, so a unit's path to its own hex is [] too.
+    if (!_walkable_for_search(goal)) return {};
+
+    SearchScratch& s = _scratch;
+    s.reset(static_cast<size_t>(grid_width) * static_cast<size_t>(grid_height));
+    const int start_index = _index(start);
+    const int goal_index = _index(goal);
+    s.frontier.push_back(start_index);
+    s.queued[static_cast<size_t>(start_index)] = 1;
+    s.came_from[static_cast<size_t>(start_index)] = NO_PARENT;
+    s.cost[static_cast<size_t>(start_index)] = 0;
+
+    while (!s.frontier.empty()) {
+        // The first of the cheapest: among equal costs the hex that entered the frontier first.
+        size_t best = 0;
+        for (size_t k = 1; k < s.frontier.size(); ++k) {
+            if (s.cost[static_cast<size_t>(s.frontier[k])] < s.cost[static_cast<size_t>(s.frontier[best])])
+                best = k;
+        }
+        const int current = s.frontier[best];
+        s.frontier.erase(s.frontier.begin() + static_cast<std::ptrdiff_t>(best));
+        s.queued[static_cast<size_t>(current)] = 0;
+        if (current == goal_index) break;
+
+        const HexCoord current_hex = _hex(current);
+        const int current_cost = s.cost[static_cast<size_t>(current)];
+        for (HexCoord n : get_neighbors(current_hex)) {
+            if (!_walkable_for_search(n)) continue;
+            const int new_cost = current_cost + _get_movement_cost(current_hex, n);
+            if (max_distance > 0 && new_cost > max_distance) continue;
+            const size_t ni = static_cast<size_t>(_index(n));
+            if (s.cost[ni] < 0 || new_cost < s.cost[ni]) {
+                s.cost[ni] = new_cost;
+                s.came_from[ni] = current;
+                if (!s.queued[ni]) {
+                    s.frontier.push_back(static_cast<int>(ni));
+                    s.queued[ni] = 1;
+                }
+            }
+        }
+    }
+
+    if (s.came_from[static_cast<size_t>(goal_index)] == NO_ENTRY) return {};
+    std::vector<HexCoord> path;
+    for (int at = goal_index; at != NO_PARENT; at = s.came_from[static_cast<size_t>(at)])
+        path.push_back(_hex(at));
+    std::reverse(path.begin(), path.end());
+    return path;
+}
+
+std::vector<HexCoord> HexGrid::get_reachable_hexes(HexCoord start, int movement_points) const {
+    std::vector<HexCoord> reachable;
+    // A start off the board has no place in the search; it reaches nothing.
+    if (!is_valid_hex(start)) return reachable;
+
+    SearchScratch& s = _scratch;
+    s.reset(static_cast<size_t>(grid_width) * static_cast<size_t>(grid_height));
+    const int start_index = _index(start);
+    s.cost[static_cast<size_t>(start_index)] = 0;
+    s.frontier.push_back(start_index);
+
+    // A first-in first-out queue; a hex is queued again each time its cost improves.
+    for (size_t head = 0; head < s.frontier.size(); ++head) {
+        const int current = s.frontier[head];
+        const HexCoord current_hex = _hex(current);
+        const int c = s.cost[static_cast<size_t>(current)];
+        for (HexCoord n : get_neighbors(current_hex)) {
+            const bool is_start = n == start;
+            if (!is_start && !_walkable_for_search(n)) continue;
+            const int new_cost = c + _get_movement_cost(current_hex, n);
+            const size_t ni = static_cast<size_t>(_index(n));
+            if (new_cost <= movement_points && (s.cost[ni] < 0 || new_cost < s.cost[ni])) {
+                s.cost[ni] = new_cost;
+                const bool empty = !has_unit(n);
+                if (is_start || empty) s.frontier.push_back(static_cast<int>(ni));
+                if (!is_start && empty && !s.listed[ni]) {
+                    s.listed[ni] = 1;
+                    reachable.push_back(n);
+                }
+            }
+        }
+    }
+    return reachable;
+}
+
+} // namespace vordane
