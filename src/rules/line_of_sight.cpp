@@ -81,8 +81,8 @@ Dict LineOfSight::LoSData::to_dict() const {
 
 HexCoord LineOfSight::line_hex_at(HexCoord from, HexCoord to, int i, int distance) {
     double t = static_cast<double>(i) / static_cast<double>(distance);
-    double q = static_cast<double>(from.q) + static_cast<double>(to.q - from.q) * t;
-    double r = static_cast<double>(from.r) + static_cast<double>(to.r - from.r) * t;
+    double q = static_cast<double>(from.q) + static_cast<double>(static_cast<int64_t>(to.q) - from.q) * t;
+    double r = static_cast<double>(from.r) + static_cast<double>(static_cast<int64_t>(to.r) - from.r) * t;
     return axial_round(Vector2(static_cast<float>(q), static_cast<float>(r)));
 }
 
