@@ -44,7 +44,7 @@ double percentage(const Dict& map, const std::string& location) {
 
 } // namespace
 
-Mech::Mech() : Node("Mech") {
+Mech::Mech() : Node2D("Mech") {
     // Board cells know their occupants as Mech; the rules reach their members through this conversion.
     MovementRestrictions::set_occupant_resolver(&mech_as_unit_view);
     armor = default_armor();
@@ -93,8 +93,10 @@ void Mech::_enter_tree() {
 }
 
 void Mech::set_is_shutdown(bool shutdown) {
+    // Assigning the value the unit already has must not restart (or stop) the shutdown effect.
+    const bool changed = shutdown != _is_shutdown;
     _is_shutdown = shutdown;
-    _on_shutdown_changed(shutdown);
+    if (changed) _on_shutdown_changed(shutdown);
 }
 
 std::string Mech::get_team() const {

@@ -7,18 +7,23 @@
 // The unit has no signals: the battle reads and writes its fields directly and calls its operations. It is
 // also the rules' unit (UnitView), so the same rules run on it and on the server's records.
 //
-// Drawing is not done here. The visual operations are virtual hooks that do nothing by default; the
-// drawn unit overrides them. A caller that moves or turns a unit writes `hex_position` or `facing`, keeps
-// the board's occupancy in step and calls update_visual_position / update_facing_visual.
+// How the unit shows itself (sprite by weight class and facing, facing tick, name, badges, shutdown smoke,
+// steam, heat glow, explosion, status indicators) is defined in mech_visuals.cpp; none of it exists before
+// the unit enters a scene tree, so the state and rules work without it. A caller that moves or turns a
+// unit writes `hex_position` or `facing`, keeps the board's occupancy in step and calls
+// update_visual_position / update_facing_visual.
 #pragma once
 
-#include "engine/core/node.hpp"
+#include "battlefield/mech_sprite_manager.hpp"
+#include "battlefield/status_indicators_view.hpp"
+#include "engine/core/node_2d.hpp"
 #include "engine/core/value.hpp"
 #include "rules/damage_result.hpp"
 #include "rules/heat_system.hpp"
 #include "rules/hex_coord.hpp"
 #include "rules/unit_view.hpp"
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +31,8 @@
 namespace vordane {
 
 class HexGrid;
+class Sprite2D;
+class Tween;
 
 // The points of one location as the paper doll shows them (0 for an entry the unit lacks).
 struct LocationStatus {
@@ -57,7 +64,7 @@ struct FallResult {
     bool mech_destroyed = false;
 };
 
-class Mech : public Node, public UnitView {
+class Mech : public Node2D, public UnitView {
   public:
     // The same values as GameEnums::MovementType.
     enum MovementType : int { NONE = 0, WALK = 1, RUN = 2, JUMP = 3 };
@@ -180,10 +187,34 @@ class Mech : public Node, public UnitView {
     Dict get_armor_data_for_ui() const;
     std::string get_status_summary() const;
 
-    // --- Visual hooks (the drawn unit overrides them) ---
-    virtual void update_visual_position(HexGrid* hex_grid = nullptr) { (void)hex_grid; }
-    virtual void update_facing_visual() {}
-    virtual void _update_sprite() {}
+    // --- Visuals (mech_visuals.cpp); children are created when the unit first enters a tree ---
+    static constexpr int SPRITE_Z = 1;
+    static constexpr int SMOKE_Z = 10;
+    static constexpr int EFFECT_Z = 15;
+    Sprite2D* sprite = nullptr;
+    Sprite2D* smoke_sprite = nullptr; // none when its image failed to load
+    std::shared_ptr<Tween> smoke_tween;
+    Sprite2D* explosion_sprite = nullptr; // created at the first explosion
+    std::shared_ptr<Tween> explosion_tween;
+    StatusIndicatorsView* status_indicators = nullptr;
+    std::unique_ptr<MechSpriteManager> sprite_manager;
+
+    // The HUD's bars and icons, created by every unit that enters a tree from then on; empty: none.
+    static void set_status_indicators_factory(StatusIndicatorsFactory factory);
+    // Drawing order at a screen y on an elevation level: y truncated + 1000 per level, within -4096..4096.
+    static int compute_draw_order(float screen_y, int elevation);
+
+    // With a board: placed on its hex (raised by its level) and ordered by depth. Always redrawn.
+    virtual void update_visual_position(HexGrid* hex_grid = nullptr);
+    virtual void update_facing_visual();
+    void set_visibility(bool visible_state);
+    virtual void _update_sprite();
+    void _update_status_indicators();
+    void show_shutdown_effect();
+    void hide_shutdown_effect();
+    void show_heat_dissipation_effect(int dissipated);
+    void update_overheat_glow(int current_heat);
+    void show_explosion_effect();
 
     // --- UnitView ---
     const void* occupant_identity() const override { return static_cast<const void*>(this); }
@@ -222,10 +253,13 @@ class Mech : public Node, public UnitView {
 
   protected:
     void _enter_tree() override;
-    // Shutdown switched on or off: the drawn unit shows or hides its shutdown effect.
-    virtual void _on_shutdown_changed(bool shutdown) { (void)shutdown; }
-    // Heat changed through add_heat or dissipate_heat: the drawn unit refreshes its status indicators.
-    virtual void _on_heat_changed() {}
+    // Builds the visual children, once.
+    void _ready() override;
+    void _draw() override;
+    // Shutdown switched on or off: shows or hides the shutdown effect.
+    virtual void _on_shutdown_changed(bool shutdown);
+    // Heat changed through add_heat or dissipate_heat: refreshes the status indicators.
+    virtual void _on_heat_changed();
 
   private:
     void _calculate_target_movement_modifier();

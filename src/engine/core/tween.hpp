@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace vordane {
@@ -23,6 +24,17 @@ enum class EaseType { IN, OUT, IN_OUT, OUT_IN };
 double ease_value(TransitionType trans, EaseType ease, double t);
 
 class Tween;
+
+namespace detail {
+// Interpolation at a tween's eased weight; float values are interpolated in float, since lerp has both a
+// float and a double overload and a double weight would make the call ambiguous.
+template <class T> T tween_lerp(const T& from, const T& to, double w) {
+    if constexpr (std::is_same_v<T, float>)
+        return lerp(from, to, static_cast<float>(w));
+    else
+        return lerp(from, to, w);
+}
+} // namespace detail
 
 // One animated value inside a tween; the setters return the tweener for chaining.
 class Tweener {
@@ -50,14 +62,14 @@ public:
         auto from = std::make_shared<T>();
         Tweener& tw = add_tweener(duration);
         tw.on_start = [from, getter]() { *from = getter(); };
-        tw.apply = [from, setter, final_value](double w) { setter(lerp(*from, final_value, w)); };
+        tw.apply = [from, setter, final_value](double w) { setter(detail::tween_lerp(*from, final_value, w)); };
         return tw;
     }
     // Animates between two given values through `setter`.
     template <class T>
     Tweener& tween_method(std::function<void(const T&)> setter, T from, T to, double duration) {
         Tweener& tw = add_tweener(duration);
-        tw.apply = [setter, from, to](double w) { setter(lerp(from, to, w)); };
+        tw.apply = [setter, from, to](double w) { setter(detail::tween_lerp(from, to, w)); };
         return tw;
     }
     Tweener& tween_interval(double duration);
