@@ -1,3 +1,15 @@
-# The application: every layer built so far. Media and network layers add themselves here.
+# Optional layers: the client's media layer (window, input, GL renderer, text, images, audio) and the
+# application target that gathers every layer built so far. Network layers add themselves here.
+find_package(SDL2 2.26 REQUIRED CONFIG)  # SDL2::SDL2
+find_package(SDL2_ttf REQUIRED CONFIG)   # SDL2_ttf::SDL2_ttf
+find_package(SDL2_image REQUIRED CONFIG) # SDL2_image::SDL2_image (Debian's version file is broken: no version)
+find_package(SDL2_mixer REQUIRED CONFIG) # SDL2_mixer::SDL2_mixer
+pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
+
+# The ttf, image and mixer targets do not carry SDL2::SDL2 themselves.
+vordane_library(vordane_media src/engine/media
+  LIBS vordane_foundation SDL2::SDL2 SDL2_ttf::SDL2_ttf SDL2_image::SDL2_image SDL2_mixer::SDL2_mixer
+       PkgConfig::EPOXY)
+
 add_library(vordane_app_libs INTERFACE)
-target_link_libraries(vordane_app_libs INTERFACE vordane_battlefield)
+target_link_libraries(vordane_app_libs INTERFACE vordane_battlefield vordane_media)

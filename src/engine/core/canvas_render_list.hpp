@@ -1,0 +1,34 @@
+// The drawing order of one viewport, worked out without any renderer: every visible canvas item with
+// its final transform (local frame -> viewport pixels), colour multiplier and clip, sorted by canvas
+// layer, then effective z, then tree order. Building it also re-records the drawing of items that asked
+// for a redraw. Sub-viewports found on the way are listed so the renderer can draw them first.
+#pragma once
+
+#include "engine/core/canvas_item.hpp"
+#include "engine/core/viewport.hpp"
+
+#include <vector>
+
+namespace vordane {
+
+struct CanvasDrawItem {
+    CanvasItem* item = nullptr;
+    Transform2D transform; // item's local frame -> viewport pixels
+    Color modulate;        // inherited modulates times the item's self-modulate
+    int z = 0;             // effective z index
+    int layer = 0;         // canvas layer number (0: the default canvas)
+    bool texture_repeat = false;
+    bool clipped = false;
+    Rect2 clip; // viewport pixels, when clipped
+};
+
+class CanvasRenderList {
+  public:
+    // `root` is the tree's root for the main viewport, or the sub-viewport node itself.
+    static CanvasRenderList build(Node& root, const Viewport& viewport, bool record_drawing = true);
+
+    std::vector<CanvasDrawItem> items;       // drawing order; items without drawing are left out
+    std::vector<SubViewport*> sub_viewports; // directly inside this viewport, in tree order
+};
+
+} // namespace vordane

@@ -1,0 +1,69 @@
+// Custom shader programs for 2D drawing and the per-draw parameters handed to them. A `Shader` is the
+// GLSL source of one program, loaded by path ("shaders/depth_write" reads shaders/depth_write.frag and,
+// when present, shaders/depth_write.vert); a `ShaderMaterial` pairs a shader with named parameter values
+// and is set on a canvas item. shaders/README.md describes what the engine provides to shader code.
+#pragma once
+
+#include "engine/core/math_types.hpp"
+#include "engine/core/texture_2d.hpp"
+#include "engine/core/vector3.hpp"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <variant>
+
+namespace vordane {
+
+class Shader {
+  public:
+    Shader(std::string path, std::string fragment_source, std::string vertex_source = "");
+
+    uint32_t get_id() const { return _id; }
+    // The normalised path ("shaders/depth_write").
+    const std::string& get_path() const { return _path; }
+    const std::string& get_fragment_source() const { return _fragment; }
+    // Empty: the engine's own vertex stage.
+    const std::string& get_vertex_source() const { return _vertex; }
+
+    // "res://shaders/x.gdshader", "shaders/x.frag" and "shaders/x" all name "shaders/x".
+    static std::string normalise_path(const std::string& path);
+
+  private:
+    uint32_t _id;
+    std::string _path;
+    std::string _fragment;
+    std::string _vertex;
+};
+
+using ShaderHandle = std::shared_ptr<const Shader>;
+
+// A parameter value: bool, int, float, vec2, vec3, vec4 (colour) or a texture (sampler2D).
+using ShaderParam = std::variant<bool, int, float, Vector2, Vector3, Color, TextureHandle>;
+
+class ShaderMaterial {
+  public:
+    explicit ShaderMaterial(ShaderHandle shader = nullptr) : _shader(std::move(shader)) {}
+
+    void set_shader(ShaderHandle shader) { _shader = std::move(shader); }
+    const ShaderHandle& get_shader() const { return _shader; }
+
+    void set_shader_parameter(const std::string& name, ShaderParam value) {
+        _params[name] = std::move(value);
+    }
+    void set_shader_parameter(const std::string& name, double value) {
+        _params[name] = static_cast<float>(value);
+    }
+    // nullptr when the parameter was never set (the shader's own default applies).
+    const ShaderParam* get_shader_parameter(const std::string& name) const;
+    const std::map<std::string, ShaderParam>& get_parameters() const { return _params; }
+
+  private:
+    ShaderHandle _shader;
+    std::map<std::string, ShaderParam> _params;
+};
+
+using MaterialHandle = std::shared_ptr<ShaderMaterial>;
+
+} // namespace vordane

@@ -1,0 +1,494 @@
+#include "engine/media/gl_canvas_renderer.hpp"
+
+#include "engine/core/resource_cache.hpp"
+#include "engine/media/font_library.hpp"
+#include "engine/media/media_log.hpp"
+#include "engine/media/sdl_resource_backend.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+namespace vordane {
+
+namespace {
+
+// Fully transparent texels take the colour of their opaque neighbours, so linear filtering and mipmaps
+// do not pull dark fringes into the edges of pictures with transparency.
+void bleed_transparent_edges(Image& img) {
+    const int w = img.width, h = img.height;
+    auto at = [&](int x, int y) { return &img.rgba[(static_cast<size_t>(y) * w + x) * 4]; };
+    for (int pass = 0; pass < 2; ++pass) {
+        std::vector<uint8_t> next = img.rgba;
+        bool changed = false;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                if (at(x, y)[3] != 0) continue;
+                int r = 0, g = 0, b = 0, n = 0;
+                for (int dy = -1; dy <= 1; ++dy) {
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        int nx = x + dx, ny = y + dy;
+                        if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+                        const uint8_t* p = at(nx, ny);
+                        if (p[3] == 0) continue;
+                        r += p[0], g += p[1], b += p[2], ++n;
+                    }
+                }
+                if (n == 0) continue;
+                uint8_t* q = &next[(static_cast<size_t>(y) * w + x) * 4];
+                q[0] = static_cast<uint8_t>(r / n);
+                q[1] = static_cast<uint8_t>(g / n);
+                q[2] = static_cast<uint8_t>(b / n);
+                q[3] = 1; // marks the texel as filled for the next pass; invisible
+                changed = true;
+            }
+        }
+        img.rgba.swap(next);
+        if (!changed) break;
+    }
+    for (size_t i = 3; i < img.rgba.size(); i += 4)
+        if (img.rgba[i] == 1) img.rgba[i] = 0;
+}
+
+bool is_axis_aligned(const Transform2D& t) {
+    return std::fabs(t.x.y) < 1e-5f && std::fabs(t.y.x) < 1e-5f && t.x.x > 0.0f && t.y.y > 0.0f;
+}
+
+} // namespace
+
+bool GlCanvasRenderer::DrawState::same_as(const DrawState& o) const {
+    if (program != o.program || material != o.material || texture.id != o.texture.id || repeat != o.repeat ||
+        clipped != o.clipped)
+        return false;
+    if (clipped)
+        for (int i = 0; i < 4; ++i)
+            if (clip[i] != o.clip[i]) return false;
+    return true;
+}
+
+GlCanvasRenderer::GlCanvasRenderer() = default;
+
+GlCanvasRenderer::~GlCanvasRenderer() {
+    if (!_ready) return;
+    _programs.clear();
+    _default_program.reset();
+    _atlas.reset();
+    for (auto& [id, t] : _textures)
+        glDeleteTextures(1, &t.info.id);
+    for (auto& [id, t] : _targets) {
+        glDeleteFramebuffers(1, &t.fbo);
+        glDeleteTextures(1, &t.texture);
+    }
+    glDeleteTextures(1, &_white.id);
+    glDeleteSamplers(4, _samplers);
+    glDeleteBuffers(1, &_vbo);
+    glDeleteVertexArrays(1, &_vao);
+}
+
+bool GlCanvasRenderer::init(std::string& error) {
+    int version = epoxy_gl_version();
+    if (version < 33) {
+        error = "OpenGL 3.3 is needed, the context offers " + std::to_string(version / 10) + "." +
+                std::to_string(version % 10);
+        return false;
+    }
+    _default_program = std::make_unique<GlShaderProgram>();
+    if (!_default_program->build(GlShaderProgram::default_vertex_body(),
+                                 GlShaderProgram::default_fragment_body(), error)) {
+        _default_program.reset();
+        return false;
+    }
+    glGenVertexArrays(1, &_vao);
+    glBindVertexArray(_vao);
+    glGenBuffers(1, &_vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+    const GLsizei stride = sizeof(CanvasVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(CanvasVertex, x)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(CanvasVertex, u)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(CanvasVertex, r)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(CanvasVertex, lx)));
+
+    glGenSamplers(4, _samplers);
+    for (int i = 0; i < 4; ++i) {
+        bool repeat = (i & 1) != 0, mips = (i & 2) != 0;
+        GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+        glSamplerParameteri(_samplers[i], GL_TEXTURE_WRAP_S, wrap);
+        glSamplerParameteri(_samplers[i], GL_TEXTURE_WRAP_T, wrap);
+        glSamplerParameteri(_samplers[i], GL_TEXTURE_MIN_FILTER, mips ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+        glSamplerParameteri(_samplers[i], GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    }
+    glGenTextures(1, &_white.id);
+    glBindTexture(GL_TEXTURE_2D, _white.id);
+    const uint8_t white[4] = {255, 255, 255, 255};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    _atlas = std::make_unique<GlyphAtlas>();
+    _ready = true;
+    return true;
+}
+
+GLuint GlCanvasRenderer::sampler_for(bool repeat, bool mipmaps) const {
+    return _samplers[(repeat ? 1 : 0) | (mipmaps ? 2 : 0)];
+}
+
+FontLibrary* GlCanvasRenderer::fonts() {
+    if (SdlResourceBackend* backend = SdlResourceBackend::installed()) return &backend->fonts();
+    if (!_own_fonts) _own_fonts = std::make_unique<FontLibrary>();
+    return _own_fonts.get();
+}
+
+GlShaderProgram* GlCanvasRenderer::program_for(const MaterialHandle& material) {
+    if (!material || !material->get_shader()) return _default_program.get();
+    const Shader& shader = *material->get_shader();
+    auto it = _programs.find(shader.get_id());
+    if (it == _programs.end()) {
+        auto program = std::make_unique<GlShaderProgram>();
+        std::string error;
+        const std::string& vertex = shader.get_vertex_source().empty()
+                                        ? std::string(GlShaderProgram::default_vertex_body())
+                                        : shader.get_vertex_source();
+        if (!program->build(vertex, shader.get_fragment_source(), error)) {
+            media_log_error("Shader failed to compile", Dict{{"path", shader.get_path()}, {"error", error}});
+            program.reset();
+        }
+        it = _programs.emplace(shader.get_id(), std::move(program)).first;
+    }
+    return it->second ? it->second.get() : _default_program.get();
+}
+
+GlCanvasRenderer::TextureInfo GlCanvasRenderer::resolve_texture(const TextureHandle& texture) {
+    if (!texture) return _white;
+    if (texture->is_render_target()) {
+        auto it = _targets.find(texture->get_id());
+        if (it == _targets.end()) return _white;
+        return {it->second.texture, false, it->second.width, it->second.height};
+    }
+    if (auto it = _textures.find(texture->get_id()); it != _textures.end()) return it->second.info;
+    std::optional<Image> pixels = ResourceCache::get().take_texture_pixels(*texture);
+    if (!pixels || pixels->is_empty()) {
+        if (!_missing_pixels_reported[texture->get_id()])
+            media_log_error("Texture has no pixels to draw", Dict{{"path", texture->get_path()}});
+        _missing_pixels_reported[texture->get_id()] = true;
+        return _white;
+    }
+    bleed_transparent_edges(*pixels);
+    GpuTexture gpu;
+    gpu.owner = texture;
+    gpu.info.width = pixels->width;
+    gpu.info.height = pixels->height;
+    gpu.info.mipmaps = true;
+    glGenTextures(1, &gpu.info.id);
+    glBindTexture(GL_TEXTURE_2D, gpu.info.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pixels->width, pixels->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 pixels->rgba.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    _textures[texture->get_id()] = gpu;
+    return gpu.info;
+}
+
+GlCanvasRenderer::RenderTarget& GlCanvasRenderer::ensure_target(SubViewport& viewport) {
+    const TextureHandle& tex = viewport.get_texture();
+    RenderTarget& t = _targets[tex->get_id()];
+    int w = viewport.get_width(), h = viewport.get_height();
+    if (t.fbo && t.width == w && t.height == h) return t;
+    if (!t.fbo) glGenFramebuffers(1, &t.fbo);
+    if (!t.texture) glGenTextures(1, &t.texture);
+    t.owner = tex;
+    t.width = w;
+    t.height = h;
+    glBindTexture(GL_TEXTURE_2D, t.texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.texture, 0);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        media_log_error("Render target is not usable",
+                        Dict{{"name", viewport.get_name()}, {"width", w}, {"height", h}});
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return t;
+}
+
+void GlCanvasRenderer::purge_dead_textures() {
+    for (auto it = _textures.begin(); it != _textures.end();) {
+        if (it->second.owner.expired()) {
+            glDeleteTextures(1, &it->second.info.id);
+            it = _textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = _targets.begin(); it != _targets.end();) {
+        if (it->second.owner.expired()) {
+            glDeleteFramebuffers(1, &it->second.fbo);
+            glDeleteTextures(1, &it->second.texture);
+            it = _targets.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void GlCanvasRenderer::render(SceneTree& tree, Viewport& main, int width, int height) {
+    if (!_ready) return;
+    _stats = {};
+    if (++_frames % 120 == 0) purge_dead_textures();
+    CanvasRenderList list = CanvasRenderList::build(*tree.root(), main);
+    render_sub_viewports(list.sub_viewports);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+    const Color& c = main.get_clear_color();
+    glClearColor(c.r, c.g, c.b, main.has_transparent_background() ? 0.0f : 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    draw_list(list, width, height, true);
+}
+
+void GlCanvasRenderer::render_sub_viewports(const std::vector<SubViewport*>& viewports) {
+    for (SubViewport* vp : viewports) {
+        if (!vp->consume_update()) continue;
+        CanvasRenderList list = CanvasRenderList::build(*vp, *vp);
+        render_sub_viewports(list.sub_viewports); // what it shows is drawn before it
+        RenderTarget& target = ensure_target(*vp);
+        glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+        glViewport(0, 0, target.width, target.height);
+        const Color& c = vp->get_clear_color();
+        if (vp->has_transparent_background())
+            glClearColor(0, 0, 0, 0);
+        else
+            glClearColor(c.r, c.g, c.b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        draw_list(list, target.width, target.height, false);
+        ++_stats.sub_viewports;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GlCanvasRenderer::push(const DrawState& state, size_t first_vertex) {
+    size_t count = _vertices.size() - first_vertex;
+    if (count == 0) return;
+    if (!_batches.empty()) {
+        Batch& last = _batches.back();
+        if (last.state.same_as(state) && static_cast<size_t>(last.first + last.count) == first_vertex) {
+            last.count += static_cast<GLsizei>(count);
+            return;
+        }
+    }
+    _batches.push_back({state, static_cast<GLint>(first_vertex), static_cast<GLsizei>(count)});
+}
+
+void GlCanvasRenderer::emit_text(const DrawString& text, const Transform2D& transform, const Color& modulate,
+                                 DrawState state) {
+    FontLibrary* library = fonts();
+    if (!library || !library->is_ready()) return;
+    FontHandle font = text.font ? text.font : ResourceCache::get().get_default_font();
+    if (!font || font->get_chain().empty()) return;
+    // Rasterise at the size the text has on screen, so zoomed text stays sharp.
+    float scale = std::sqrt(std::fabs(transform.determinant()));
+    if (scale < 1e-4f) return;
+    int raster = std::clamp(static_cast<int>(std::lround(text.font_size * scale)), 1, 512);
+    float k = static_cast<float>(text.font_size) / static_cast<float>(raster); // local units per raster pixel
+    LineLayout layout = library->layout_line(*font, text.text, raster);
+    float line_width = layout.width * k;
+    Vector2 origin = text.position;
+    if (text.alignment != HorizontalAlignment::LEFT) {
+        float room = text.width > 0.0f ? text.width : 0.0f;
+        float shift =
+            text.alignment == HorizontalAlignment::CENTER ? (room - line_width) * 0.5f : room - line_width;
+        origin.x += shift;
+    }
+    if (is_axis_aligned(transform)) {
+        Vector2 screen = transform.xform(origin);
+        origin = transform.affine_inverse().xform({std::round(screen.x), std::round(screen.y)});
+    }
+    int outline =
+        text.outline_size > 0 ? std::max(1, static_cast<int>(std::lround(text.outline_size * scale))) : 0;
+    const auto& chain = font->get_chain();
+    for (int pass = outline > 0 ? 0 : 1; pass < 2; ++pass) {
+        bool outline_pass = pass == 0;
+        Color c = (outline_pass ? text.outline_color : text.color) * modulate;
+        int grow = outline_pass ? outline : 0;
+        for (const GlyphPlacement& g : layout.glyphs) {
+            TTF_Font* face =
+                outline_pass ? library->get_face(chain[static_cast<size_t>(g.chain_index)], raster, outline)
+                             : g.face;
+            if (!face) continue;
+            const GlyphAtlas::Entry& e = _atlas->get(face, g.codepoint);
+            if (!e.texture) continue;
+            float cx = g.pen_x + static_cast<float>(std::min(0, g.min_x) - grow);
+            float cy = static_cast<float>(-g.face_ascent - grow);
+            Vector2 p0 = origin + Vector2{cx, cy} * k;
+            Vector2 p1 = p0 + Vector2{static_cast<float>(e.w), static_cast<float>(e.h)} * k;
+            const float inv = 1.0f / GlyphAtlas::PAGE_SIZE;
+            float u0 = e.x * inv, v0 = e.y * inv, u1 = (e.x + e.w) * inv, v1 = (e.y + e.h) * inv;
+            size_t first = _vertices.size();
+            auto vert = [&](Vector2 local, float u, float v) {
+                Vector2 p = transform.xform(local);
+                _vertices.push_back({p.x, p.y, u, v, c.r, c.g, c.b, c.a, local.x, local.y});
+            };
+            vert(p0, u0, v0);
+            vert({p1.x, p0.y}, u1, v0);
+            vert(p1, u1, v1);
+            vert(p0, u0, v0);
+            vert(p1, u1, v1);
+            vert({p0.x, p1.y}, u0, v1);
+            DrawState s = state;
+            s.texture = {e.texture, false, GlyphAtlas::PAGE_SIZE, GlyphAtlas::PAGE_SIZE};
+            s.repeat = false;
+            push(s, first);
+        }
+    }
+}
+
+void GlCanvasRenderer::draw_list(const CanvasRenderList& list, int width, int height, bool to_window) {
+    _vertices.clear();
+    _batches.clear();
+    for (const CanvasDrawItem& d : list.items) {
+        ++_stats.items;
+        DrawState base;
+        base.program = program_for(d.item->get_material());
+        base.material = base.program == _default_program.get() ? nullptr : d.item->get_material().get();
+        base.repeat = d.texture_repeat;
+        base.clipped = d.clipped;
+        if (d.clipped) {
+            int x0 = static_cast<int>(std::floor(d.clip.position.x)),
+                y0 = static_cast<int>(std::floor(d.clip.position.y));
+            int x1 = static_cast<int>(std::ceil(d.clip.end().x)),
+                y1 = static_cast<int>(std::ceil(d.clip.end().y));
+            base.clip[0] = x0;
+            base.clip[1] = y0;
+            base.clip[2] = std::max(0, x1 - x0);
+            base.clip[3] = std::max(0, y1 - y0);
+        }
+        Transform2D xform = d.transform;
+        for (const DrawCommand& cmd : d.item->get_draw_commands()) {
+            if (auto* st = std::get_if<DrawSetTransform>(&cmd)) {
+                xform = d.transform * st->transform;
+                continue;
+            }
+            if (auto* ds = std::get_if<DrawString>(&cmd)) {
+                emit_text(*ds, xform, d.modulate, base);
+                continue;
+            }
+            size_t first = _vertices.size();
+            TessellatedDraw t = CanvasTessellator::tessellate(cmd, xform, d.modulate, _vertices);
+            if (_vertices.size() == first) continue;
+            DrawState s = base;
+            s.texture = resolve_texture(t.texture);
+            s.repeat = base.repeat || t.needs_repeat;
+            push(s, first);
+        }
+    }
+    if (_batches.empty()) return;
+
+    glBindVertexArray(_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+    size_t bytes = _vertices.size() * sizeof(CanvasVertex);
+    if (bytes > _vbo_capacity) {
+        _vbo_capacity = std::max(bytes, _vbo_capacity * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vbo_capacity), nullptr, GL_STREAM_DRAW);
+    } else {
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vbo_capacity), nullptr,
+                     GL_STREAM_DRAW); // orphan
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), _vertices.data());
+    _stats.vertices += static_cast<int>(_vertices.size());
+
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    const float y_sign = to_window ? -1.0f : 1.0f;
+
+    GlShaderProgram* current = nullptr;
+    // Material textures share the units above 0, so a material is applied again whenever the shader or
+    // the material changes from one batch to the next.
+    GlShaderProgram* applied_program = nullptr;
+    const ShaderMaterial* applied_material = nullptr;
+    std::vector<std::pair<int, TextureHandle>> material_textures;
+    bool scissor = false;
+    for (const Batch& b : _batches) {
+        const DrawState& s = b.state;
+        if (s.program != current) {
+            current = s.program;
+            glUseProgram(current->id());
+            glUniform2f(current->location("u_target_size"), static_cast<float>(width),
+                        static_cast<float>(height));
+            glUniform1f(current->location("u_y_sign"), y_sign);
+            glUniform2f(current->location("SCREEN_PIXEL_SIZE"), 1.0f / width, 1.0f / height);
+            glUniform1f(current->location("TIME"), _time);
+        }
+        if (current != _default_program.get()) {
+            if (applied_program != current || applied_material != s.material) {
+                material_textures.clear();
+                current->apply_material(s.material, material_textures);
+                for (auto& [unit, tex] : material_textures) {
+                    TextureInfo info = resolve_texture(tex);
+                    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+                    glBindTexture(GL_TEXTURE_2D, info.id);
+                    glBindSampler(static_cast<GLuint>(unit), sampler_for(s.repeat, info.mipmaps));
+                }
+                glActiveTexture(GL_TEXTURE0);
+                applied_program = current;
+                applied_material = s.material;
+            }
+        }
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, s.texture.id);
+        glBindSampler(0, sampler_for(s.repeat, s.texture.mipmaps));
+        glUniform2f(current->location("TEXTURE_PIXEL_SIZE"), 1.0f / s.texture.width, 1.0f / s.texture.height);
+        if (s.clipped) {
+            if (!scissor) glEnable(GL_SCISSOR_TEST);
+            scissor = true;
+            int gl_y = to_window ? height - (s.clip[1] + s.clip[3]) : s.clip[1];
+            glScissor(s.clip[0], gl_y, s.clip[2], s.clip[3]);
+        } else if (scissor) {
+            glDisable(GL_SCISSOR_TEST);
+            scissor = false;
+        }
+        glDrawArrays(GL_TRIANGLES, b.first, b.count);
+        ++_stats.draw_calls;
+    }
+    if (scissor) glDisable(GL_SCISSOR_TEST);
+    glBindSampler(0, 0);
+}
+
+std::optional<Image> GlCanvasRenderer::read_framebuffer(int width, int height) {
+    if (!_ready || width <= 0 || height <= 0) return std::nullopt;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    Image img;
+    img.width = width;
+    img.height = height;
+    img.rgba.resize(static_cast<size_t>(width) * height * 4);
+    std::vector<uint8_t> rows(img.rgba.size());
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    const size_t stride = static_cast<size_t>(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::copy_n(&rows[static_cast<size_t>(height - 1 - y) * stride], stride,
+                    &img.rgba[static_cast<size_t>(y) * stride]);
+    return img;
+}
+
+std::optional<Image> GlCanvasRenderer::read_render_target(const Texture2D& target) {
+    auto it = _targets.find(target.get_id());
+    if (!_ready || it == _targets.end()) return std::nullopt;
+    const RenderTarget& t = it->second;
+    Image img;
+    img.width = t.width;
+    img.height = t.height;
+    img.rgba.resize(static_cast<size_t>(t.width) * t.height * 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    // Render targets are drawn top row first (see the vertex stage's y sign).
+    glReadPixels(0, 0, t.width, t.height, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return img;
+}
+
+} // namespace vordane

@@ -1,0 +1,118 @@
+// The OpenGL 3.3 renderer of the canvas: it draws a scene tree's viewports (sub-viewports into their
+// render targets first, then the window) by turning each item's draw commands into triangles, collecting
+// them into as few draw calls as the order allows (one per run of equal shader, material, texture and
+// clip), with text as quads from a glyph atlas. Custom shaders compile on first use; one that fails is
+// reported once and its items draw with the plain shader. Needs a current GL context for every call.
+#pragma once
+
+#include "engine/core/canvas_render_list.hpp"
+#include "engine/core/canvas_tessellator.hpp"
+#include "engine/core/image.hpp"
+#include "engine/core/scene_tree.hpp"
+#include "engine/media/gl_shader_program.hpp"
+#include "engine/media/glyph_atlas.hpp"
+
+#include <epoxy/gl.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vordane {
+
+class FontLibrary;
+
+class GlCanvasRenderer {
+  public:
+    struct FrameStats {
+        int items = 0;
+        int draw_calls = 0;
+        int vertices = 0;
+        int sub_viewports = 0;
+    };
+
+    GlCanvasRenderer();
+    ~GlCanvasRenderer();
+    GlCanvasRenderer(const GlCanvasRenderer&) = delete;
+    GlCanvasRenderer& operator=(const GlCanvasRenderer&) = delete;
+
+    // False, with the reason, when the current context cannot run the renderer.
+    bool init(std::string& error);
+
+    // One frame of the tree into the window's framebuffer (width x height pixels).
+    void render(SceneTree& tree, Viewport& main, int width, int height);
+    // The frame just drawn, top row first (call before presenting it).
+    std::optional<Image> read_framebuffer(int width, int height);
+    // A sub-viewport's last image, top row first; nullopt before it was drawn.
+    std::optional<Image> read_render_target(const Texture2D& target);
+    void finish() { glFinish(); }
+
+    void set_time(float seconds) { _time = seconds; }
+    const FrameStats& last_stats() const { return _stats; }
+
+  private:
+    struct TextureInfo {
+        GLuint id = 0;
+        bool mipmaps = false;
+        int width = 1, height = 1;
+    };
+    struct GpuTexture {
+        TextureInfo info;
+        std::weak_ptr<Texture2D> owner;
+    };
+    struct RenderTarget {
+        GLuint fbo = 0;
+        GLuint texture = 0;
+        int width = 0, height = 0;
+        std::weak_ptr<Texture2D> owner;
+    };
+    struct DrawState {
+        GlShaderProgram* program = nullptr;
+        const ShaderMaterial* material = nullptr;
+        TextureInfo texture;
+        bool repeat = false;
+        bool clipped = false;
+        int clip[4] = {0, 0, 0, 0}; // x, y, w, h in target pixels (top-left origin)
+        bool same_as(const DrawState& o) const;
+    };
+    struct Batch {
+        DrawState state;
+        GLint first = 0;
+        GLsizei count = 0;
+    };
+
+    void render_sub_viewports(const std::vector<SubViewport*>& viewports);
+    void draw_list(const CanvasRenderList& list, int width, int height, bool to_window);
+    void emit_text(const DrawString& text, const Transform2D& transform, const Color& modulate,
+                   DrawState state);
+    void push(const DrawState& state, size_t first_vertex);
+    TextureInfo resolve_texture(const TextureHandle& texture);
+    RenderTarget& ensure_target(SubViewport& viewport);
+    GlShaderProgram* program_for(const MaterialHandle& material);
+    GLuint sampler_for(bool repeat, bool mipmaps) const;
+    void purge_dead_textures();
+    FontLibrary* fonts();
+
+    bool _ready = false;
+    GLuint _vao = 0;
+    GLuint _vbo = 0;
+    size_t _vbo_capacity = 0;
+    GLuint _samplers[4] = {0, 0, 0, 0};
+    TextureInfo _white;
+    std::unique_ptr<GlShaderProgram> _default_program;
+    std::map<uint32_t, std::unique_ptr<GlShaderProgram>> _programs; // by shader id; null: failed
+    std::map<uint32_t, GpuTexture> _textures;                       // by texture id
+    std::map<uint32_t, RenderTarget> _targets;                      // by texture id
+    std::map<uint32_t, bool> _missing_pixels_reported;
+    std::unique_ptr<GlyphAtlas> _atlas;
+    std::unique_ptr<FontLibrary> _own_fonts;
+    std::vector<CanvasVertex> _vertices;
+    std::vector<Batch> _batches;
+    FrameStats _stats;
+    float _time = 0.0f;
+    uint64_t _frames = 0;
+};
+
+} // namespace vordane

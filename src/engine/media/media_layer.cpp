@@ -1,0 +1,84 @@
+#include "engine/media/media_layer.hpp"
+
+#include "engine/core/host.hpp"
+#include "engine/core/resource_cache.hpp"
+#include "engine/media/media_log.hpp"
+#include "engine/media/sdl_resource_backend.hpp"
+
+#include <cstdlib>
+
+namespace vordane {
+
+MediaLayerOptions MediaLayerOptions::from_host() {
+    Host& host = Host::get();
+    MediaLayerOptions o;
+    o.screenshot_path = host.arg_value("--screenshot");
+    if (o.screenshot_path && o.screenshot_path->empty()) o.screenshot_path.reset();
+    if (auto frames = host.arg_value("--screenshot-frames")) {
+        int n = std::atoi(frames->c_str());
+        if (n > 0 && n < 100000) o.screenshot_frames = n;
+    }
+    if (auto res = host.arg_value("--resolution")) {
+        int w = 0, h = 0;
+        if (std::sscanf(res->c_str(), "%dx%d", &w, &h) == 2 && w >= 64 && h >= 64 && w <= 8192 && h <= 8192) {
+            o.display.width = w;
+            o.display.height = h;
+        }
+    }
+    // A screenshot run measures what is drawn, not how fast the screen refreshes.
+    if (o.screenshot_path) o.display.vsync = false;
+    return o;
+}
+
+MediaLayer::MediaLayer(MediaLayerOptions options) : _options(std::move(options)) {}
+
+MediaLayer::~MediaLayer() = default;
+
+std::unique_ptr<MediaLayer> MediaLayer::create_if_wanted() {
+    MediaLayerOptions options = MediaLayerOptions::from_host();
+    Host& host = Host::get();
+    bool wanted = MediaDisplay::display_wanted() || (options.screenshot_path && !host.has_arg("--headless"));
+    if (!wanted) return nullptr;
+    return std::make_unique<MediaLayer>(std::move(options));
+}
+
+void MediaLayer::on_services_ready(SceneTree&) {
+    _backend = SdlResourceBackend::install();
+    if (!_display.open(_options.display) && _options.screenshot_path) {
+        media_log_error("Screenshot not taken: no window", Dict{{"path", *_options.screenshot_path}});
+        Host::get().request_quit(1);
+    }
+}
+
+void MediaLayer::on_frame_begin(SceneTree& tree) {
+    _display.pump_events(tree);
+}
+
+void MediaLayer::on_frame_end(SceneTree& tree) {
+    if (!_display.is_open()) return;
+    _display.render(tree);
+    ++_frames;
+    if (_options.screenshot_path && !_screenshot_done && _frames >= _options.screenshot_frames)
+        take_screenshot();
+    _display.present();
+}
+
+void MediaLayer::take_screenshot() {
+    _screenshot_done = true;
+    const std::string& path = *_options.screenshot_path;
+    std::optional<Image> frame = _display.capture_frame();
+    std::string error = "no OpenGL renderer";
+    if (frame && MediaDisplay::save_png(*frame, path, error)) {
+        media_log_info("Screenshot saved", Dict{{"path", path}, {"frames", _frames}});
+        Host::get().request_quit(0);
+    } else {
+        media_log_error("Screenshot not taken", Dict{{"path", path}, {"error", error}});
+        Host::get().request_quit(1);
+    }
+}
+
+void MediaLayer::on_shutdown(SceneTree&) {
+    _display.close();
+}
+
+} // namespace vordane

@@ -1,0 +1,53 @@
+// The media layer of the program's main loop: it installs the SDL resource backend, opens the window,
+// pumps input before each frame, draws and presents after it, and takes the screenshot asked for with
+// `--screenshot PATH` (after `--screenshot-frames N` frames, 5 by default; then the program quits).
+// `--resolution WxH` sets the window size.
+#pragma once
+
+#include "engine/media/media_display.hpp"
+#include "foundation/program.hpp"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace vordane {
+
+class SdlResourceBackend;
+
+struct MediaLayerOptions {
+    MediaDisplayOptions display;
+    std::optional<std::string> screenshot_path;
+    int screenshot_frames = 5;
+
+    // From the command line.
+    static MediaLayerOptions from_host();
+};
+
+class MediaLayer : public ProgramLayer {
+  public:
+    explicit MediaLayer(MediaLayerOptions options);
+    ~MediaLayer() override;
+
+    // A layer when the run wants a window (or a screenshot), else nullptr: the headless server.
+    static std::unique_ptr<MediaLayer> create_if_wanted();
+
+    void on_services_ready(SceneTree& tree) override;
+    void on_frame_begin(SceneTree& tree) override;
+    void on_frame_end(SceneTree& tree) override;
+    bool paces_frames() const override { return _display.is_vsync_active(); }
+    void on_shutdown(SceneTree& tree) override;
+
+    MediaDisplay& display() { return _display; }
+
+  private:
+    void take_screenshot();
+
+    MediaLayerOptions _options;
+    MediaDisplay _display;
+    std::shared_ptr<SdlResourceBackend> _backend;
+    int _frames = 0;
+    bool _screenshot_done = false;
+};
+
+} // namespace vordane

@@ -1,0 +1,40 @@
+#include "engine/media/media_log.hpp"
+
+#include "engine/core/engine_output.hpp"
+#include "foundation/log.hpp"
+
+namespace vordane {
+
+namespace {
+const char* CATEGORY = "System";
+
+std::string plain_line(const std::string& message, const Dict& context) {
+    std::string line = "[SYSTEM] " + message;
+    bool first = true;
+    for (const auto& [key, value] : context) {
+        line += (first ? " | " : ", ") + key + "=" + value.to_string();
+        first = false;
+    }
+    return line;
+}
+} // namespace
+
+void media_log_error(const std::string& message, const Dict& context) {
+    if (Log::instance())
+        log_error(CATEGORY, message, context);
+    else
+        EngineOutput::push_error(plain_line(message, context));
+}
+
+void media_log_warning(const std::string& message, const Dict& context) {
+    if (Log::instance())
+        log_warning(CATEGORY, message, context);
+    else
+        EngineOutput::push_warning(plain_line(message, context));
+}
+
+void media_log_info(const std::string& message, const Dict& context) {
+    log_info(CATEGORY, message, context);
+}
+
+} // namespace vordane

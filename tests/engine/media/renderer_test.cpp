@@ -1,0 +1,198 @@
+// The GL renderer under the offscreen driver: drawing order, inherited transform and modulate, shader
+// parameters, render targets sampled by other drawing, clipping, and the no-leak rule for materials.
+#include "engine/core/camera_2d.hpp"
+#include "engine/core/canvas_layer.hpp"
+#include "engine/core/engine_output.hpp"
+#include "engine/core/polygon_2d.hpp"
+#include "engine/core/resource_cache.hpp"
+#include "engine/core/sprite_2d.hpp"
+#include "engine/core/viewport.hpp"
+#include "engine/media/media_test_env.hpp"
+#include "support/test_env.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace vordane;
+using vordane::test::media_display;
+using vordane::test::render_frame;
+
+namespace {
+
+// An item that draws whatever the test hands it.
+class Painter : public Node2D {
+  public:
+    explicit Painter(std::string name, std::function<void(Painter&)> paint)
+        : Node2D(std::move(name)), _paint(std::move(paint)) {}
+
+  protected:
+    void _draw() override { _paint(*this); }
+
+  private:
+    std::function<void(Painter&)> _paint;
+};
+
+Painter* add_rect(Node* parent, const std::string& name, Rect2 rect, Color color, int z = 0) {
+    auto* p = parent->add_child_as(
+        std::make_unique<Painter>(name, [rect, color](Painter& self) { self.draw_rect(rect, color); }));
+    p->set_z_index(z);
+    return p;
+}
+
+std::vector<Vector2> square(float x, float y, float size) {
+    return {{x, y}, {x + size, y}, {x + size, y + size}, {x, y + size}};
+}
+
+class RendererTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(media_display().is_open()) << "no offscreen window";
+        ASSERT_TRUE(media_display().has_renderer()) << "no OpenGL 3.3 under the offscreen driver";
+        scene = h.tree->root()->add_child(std::make_unique<Node>("Scene"));
+        Viewport::main().set_canvas_transform(Transform2D::identity());
+    }
+    test::TreeHarness h;
+    Node* scene = nullptr;
+};
+
+const Color RED{1, 0, 0}, GREEN{0, 1, 0}, BLUE{0, 0, 1}, WHITE{1, 1, 1};
+
+} // namespace
+
+TEST_F(RendererTest, HigherZDrawsOverAndEqualZFollowsTreeOrder) {
+    // Three overlapping squares: the first in the tree has the highest z, the other two tie.
+    add_rect(scene, "Top", {10, 10, 60, 60}, RED, 5);
+    add_rect(scene, "TieFirst", {30, 30, 60, 60}, GREEN, 1);
+    add_rect(scene, "TieSecond", {50, 50, 60, 60}, BLUE, 1);
+    // A relative child of a low item stays under the high one; an absolute one may rise above it.
+    auto* low = add_rect(scene, "Low", {200, 10, 40, 40}, GREEN, -10);
+    add_rect(low, "RelativeChild", {210, 20, 40, 40}, BLUE, 12); // effective 2
+    add_rect(scene, "Middle", {215, 25, 40, 40}, RED, 3);
+    auto* absolute = add_rect(low, "AbsoluteChild", {300, 10, 40, 40}, BLUE, 4);
+    absolute->set_z_as_relative(false);
+    add_rect(scene, "UnderAbsolute", {310, 20, 40, 40}, RED, 3);
+
+    Image img = render_frame(*h.tree);
+    EXPECT_PIXEL_NEAR(img, 40, 40, RED);   // z 5 over both ties
+    EXPECT_PIXEL_NEAR(img, 80, 80, BLUE);  // tie: later in the tree over earlier
+    EXPECT_PIXEL_NEAR(img, 75, 40, GREEN); // only the first tie there
+    EXPECT_PIXEL_NEAR(img, 230, 40, RED);  // z 3 over effective 2
+    EXPECT_PIXEL_NEAR(img, 320, 30, BLUE); // absolute 4 over 3
+}
+
+TEST_F(RendererTest, ChildrenInheritTransformAndModulate) {
+    auto* parent = scene->add_child_as(std::make_unique<Node2D>("Parent"));
+    parent->set_position({400, 300});
+    parent->set_rotation(static_cast<float>(PI / 2)); // +x now points down the screen
+    parent->set_scale({2, 2});
+    parent->set_modulate({1, 0.5f, 1});
+    auto* child = add_rect(parent, "Child", {10, -5, 10, 10}, WHITE); // local x 10..20 -> screen y 320..340
+    child->set_self_modulate({1, 1, 0}); // removes blue from the child's own drawing only
+    auto* grandchild = add_rect(child, "Grandchild", {30, -5, 10, 10}, WHITE); // screen y 360..380
+
+    Image img = render_frame(*h.tree);
+    EXPECT_PIXEL_NEAR(img, 400, 330, (Color{1, 0.5f, 0}));          // parent modulate x self-modulate
+    EXPECT_PIXEL_NEAR(img, 400, 370, (Color{1, 0.5f, 1}));          // only the inherited modulate
+    EXPECT_PIXEL_NEAR(img, 430, 330, (Color{0.12f, 0.13f, 0.15f})); // nothing at the unrotated spot
+    (void)grandchild;
+}
+
+TEST_F(RendererTest, CameraMovesTheWorldButNotCanvasLayers) {
+    auto* camera = scene->add_child_as(std::make_unique<Camera2D>());
+    camera->set_position({1000, 1000});
+    camera->set_zoom({2, 2});
+    add_rect(scene, "World", {990, 990, 10, 10}, RED); // -> screen (620, 340)-(640, 360)
+    auto* hud = scene->add_child_as(std::make_unique<CanvasLayer>("Hud", 100));
+    add_rect(hud, "Hud", {10, 10, 20, 20}, GREEN);
+    Image img = render_frame(*h.tree);
+    EXPECT_PIXEL_NEAR(img, 630, 350, RED);
+    EXPECT_PIXEL_NEAR(img, 20, 20, GREEN);
+}
+
+TEST_F(RendererTest, ShaderParametersChangeWhatIsDrawnAndDoNotLeak) {
+    ShaderHandle lit = ResourceCache::get().load_shader("shaders/media_test_lit");
+    ASSERT_TRUE(lit);
+    auto make = [&](Vector2 at, std::optional<Color> albedo) {
+        auto* poly = scene->add_child_as(std::make_unique<Polygon2D>());
+        poly->set_polygon(square(at.x, at.y, 40));
+        auto mat = std::make_shared<ShaderMaterial>(lit);
+        mat->set_shader_parameter("ambient_intensity", 1.0);
+        mat->set_shader_parameter("diffuse_intensity", 0.0);
+        if (albedo) mat->set_shader_parameter("albedo", *albedo);
+        poly->set_material(mat);
+    };
+    make({10, 200}, Color{1, 0, 0});
+    make({60, 200}, Color{0, 0, 1});
+    make({110, 200}, std::nullopt); // takes the file's default (white), not the blue set just before
+    Image img = render_frame(*h.tree);
+    EXPECT_PIXEL_NEAR(img, 30, 220, RED);
+    EXPECT_PIXEL_NEAR(img, 80, 220, BLUE);
+    EXPECT_PIXEL_NEAR(img, 130, 220, WHITE);
+}
+
+TEST_F(RendererTest, RenderTargetIsSampledBySecondDraw) {
+    auto* target = scene->add_child_as(std::make_unique<SubViewport>("Target", 64, 32));
+    target->set_transparent_background(true);
+    add_rect(target, "LeftHalf", {0, 0, 32, 32}, RED);
+    add_rect(target, "RightHalf", {32, 0, 32, 32}, BLUE);
+    // The target's picture stretched over a 128 x 64 rectangle of the window.
+    auto* sprite = scene->add_child_as(std::make_unique<Sprite2D>("Show", target->get_texture()));
+    sprite->set_centered(false);
+    sprite->set_position({500, 100});
+    sprite->set_scale({2, 2});
+
+    Image img = render_frame(*h.tree);
+    EXPECT_PIXEL_NEAR(img, 530, 130, RED);
+    EXPECT_PIXEL_NEAR(img, 600, 130, BLUE);
+    // Not drawn into the window by itself: its items only reach the screen through the sprite.
+    EXPECT_PIXEL_NEAR(img, 16, 16, (Color{0.12f, 0.13f, 0.15f}));
+    auto picture = media_display().capture_render_target(target->get_texture());
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->width, 64);
+    EXPECT_PIXEL_NEAR(*picture, 5, 5, RED); // top row first, as drawn
+}
+
+TEST_F(RendererTest, RepeatingTextureAndClipRect) {
+    // Quadrants of 2 x 2 texels, so the probes below sit inside one colour even after filtering.
+    Image checker(4, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            checker.set_pixel(x, y, (x < 2) == (y < 2) ? RED : GREEN);
+    TextureHandle tex = ResourceCache::get().create_texture(checker, "checker");
+    auto* poly = scene->add_child_as(std::make_unique<Polygon2D>());
+    poly->set_polygon(square(700, 300, 80));
+    poly->set_uv({{0, 0}, {16, 0}, {16, 16}, {0, 16}}); // texels: the 4-texel picture four times over
+    poly->set_texture(tex);
+    poly->set_texture_repeat(CanvasItem::TextureRepeat::ENABLED);
+    auto* clipper = scene->add_child_as(std::make_unique<Node2D>("Clip"));
+    clipper->set_clip_rect(Rect2{900, 300, 20, 20});
+    add_rect(clipper, "Clipped", {880, 280, 80, 80}, BLUE);
+
+    Image img = render_frame(*h.tree);
+    // 80 px over 4 repeats: 10-pixel cells, red at the top-left of each 20-pixel tile.
+    EXPECT_PIXEL_NEAR(img, 705, 305, RED);
+    EXPECT_PIXEL_NEAR(img, 715, 305, GREEN);
+    EXPECT_PIXEL_NEAR(img, 725, 305, RED);
+    EXPECT_PIXEL_NEAR(img, 775, 305, GREEN);
+    EXPECT_PIXEL_NEAR(img, 705, 315, GREEN);
+    EXPECT_PIXEL_NEAR(img, 910, 310, BLUE);
+    EXPECT_PIXEL_NEAR(img, 890, 310, (Color{0.12f, 0.13f, 0.15f}));
+}
+
+TEST_F(RendererTest, BrokenShaderIsReportedOnceAndDrawsPlain) {
+    auto shader = std::make_shared<Shader>("shaders/broken_for_test", "void main() { frag_color = nope; }");
+    OutputCapture capture;
+    for (int i = 0; i < 2; ++i) {
+        auto* poly = scene->add_child_as(std::make_unique<Polygon2D>());
+        poly->set_polygon(square(10 + 50.0f * i, 400, 40));
+        poly->set_color(GREEN);
+        poly->set_material(std::make_shared<ShaderMaterial>(shader));
+    }
+    Image img = render_frame(*h.tree);
+    render_frame(*h.tree);
+    EXPECT_PIXEL_NEAR(img, 30, 420, GREEN);
+    EXPECT_PIXEL_NEAR(img, 80, 420, GREEN);
+    ASSERT_EQ(capture.errors.size(), 1u);
+    EXPECT_NE(capture.errors[0].find("Shader failed to compile"), std::string::npos);
+}
