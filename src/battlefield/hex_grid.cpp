@@ -171,8 +171,13 @@ void HexGrid::SearchScratch::reset(size_t count) {
 }
 
 bool HexGrid::_walkable_for_search(HexCoord hex) const {
-    const HexCell* cell = get_cell(hex);
+    const HexCell* cell = _search_cell(hex);
     return cell && cell->is_walkable();
+}
+
+const HexCell* HexGrid::_search_cell(HexCoord hex) const {
+    return (hex.q >= 0 && hex.q < grid_width && hex.r >= 0 && hex.r < grid_height) ? hex_data.find(hex)
+                                                                                   : nullptr;
 }
 
 int HexGrid::_get_movement_cost(HexCoord from, HexCoord to) const {
@@ -180,8 +185,17 @@ int HexGrid::_get_movement_cost(HexCoord from, HexCoord to) const {
     return get_terrain_cost(to) + (climb > 0 ? climb : 0);
 }
 
+namespace {
+// The step cost between two cells that exist (the searches' fast form of _get_movement_cost).
+int step_cost(const HexCell& from, const HexCell& to) {
+    int climb = to.elevation - from.elevation;
+    return TerrainType::get_movement_cost(to.terrain) + (climb > 0 ? climb : 0);
+}
+} // namespace
+
 std::vector<HexCoord> HexGrid::find_path(HexCoord start, HexCoord goal, int max_distance) const {
-    if (!is_valid_hex(start) || !is_valid_hex(goal)) return {};
+    const HexCell* start_cell = _search_cell(start);
+    if (!start_cell || !is_valid_hex(goal)) return {};
     // An occupied goal is unwalkable, so a unit's path to its own hex is [] too.
     if (!_walkable_for_search(goal)) return {};
 
@@ -197,9 +211,13 @@ std::vector<HexCoord> HexGrid::find_path(HexCoord start, HexCoord goal, int max_
     while (!s.frontier.empty()) {
         // The first of the cheapest: among equal costs the hex that entered the frontier first.
         size_t best = 0;
+        int best_cost = s.cost[static_cast<size_t>(s.frontier[0])];
         for (size_t k = 1; k < s.frontier.size(); ++k) {
-            if (s.cost[static_cast<size_t>(s.frontier[k])] < s.cost[static_cast<size_t>(s.frontier[best])])
+            int c = s.cost[static_cast<size_t>(s.frontier[k])];
+            if (c < best_cost) {
                 best = k;
+                best_cost = c;
+            }
         }
         const int current = s.frontier[best];
         s.frontier.erase(s.frontier.begin() + static_cast<std::ptrdiff_t>(best));
@@ -207,10 +225,12 @@ std::vector<HexCoord> HexGrid::find_path(HexCoord start, HexCoord goal, int max_
         if (current == goal_index) break;
 
         const HexCoord current_hex = _hex(current);
-        const int current_cost = s.cost[static_cast<size_t>(current)];
-        for (HexCoord n : get_neighbors(current_hex)) {
-            if (!_walkable_for_search(n)) continue;
-            const int new_cost = current_cost + _get_movement_cost(current_hex, n);
+        const HexCell& current_cell = *_search_cell(current_hex);
+        for (HexCoord d : HEX_DIRECTIONS) {
+            const HexCoord n = current_hex + d;
+            const HexCell* cell = _search_cell(n);
+            if (!cell || !cell->is_walkable()) continue;
+            const int new_cost = best_cost + step_cost(current_cell, *cell);
             if (max_distance > 0 && new_cost > max_distance) continue;
             const size_t ni = static_cast<size_t>(_index(n));
             if (s.cost[ni] < 0 || new_cost < s.cost[ni]) {
@@ -235,7 +255,7 @@ std::vector<HexCoord> HexGrid::find_path(HexCoord start, HexCoord goal, int max_
 std::vector<HexCoord> HexGrid::get_reachable_hexes(HexCoord start, int movement_points) const {
     std::vector<HexCoord> reachable;
     // A start off the board has no place in the search; it reaches nothing.
-    if (!is_valid_hex(start)) return reachable;
+    if (!_search_cell(start)) return reachable;
 
     SearchScratch& s = _scratch;
     s.reset(static_cast<size_t>(grid_width) * static_cast<size_t>(grid_height));
@@ -247,15 +267,19 @@ std::vector<HexCoord> HexGrid::get_reachable_hexes(HexCoord start, int movement_
     for (size_t head = 0; head < s.frontier.size(); ++head) {
         const int current = s.frontier[head];
         const HexCoord current_hex = _hex(current);
+        const HexCell& current_cell = *_search_cell(current_hex);
         const int c = s.cost[static_cast<size_t>(current)];
-        for (HexCoord n : get_neighbors(current_hex)) {
+        for (HexCoord d : HEX_DIRECTIONS) {
+            const HexCoord n = current_hex + d;
+            const HexCell* cell = _search_cell(n);
+            if (!cell) continue;
             const bool is_start = n == start;
-            if (!is_start && !_walkable_for_search(n)) continue;
-            const int new_cost = c + _get_movement_cost(current_hex, n);
+            if (!is_start && !cell->is_walkable()) continue;
+            const int new_cost = c + step_cost(current_cell, *cell);
             const size_t ni = static_cast<size_t>(_index(n));
             if (new_cost <= movement_points && (s.cost[ni] < 0 || new_cost < s.cost[ni])) {
                 s.cost[ni] = new_cost;
-                const bool empty = !has_unit(n);
+                const bool empty = cell->unit == nullptr;
                 if (is_start || empty) s.frontier.push_back(static_cast<int>(ni));
                 if (!is_start && empty && !s.listed[ni]) {
                     s.listed[ni] = 1;

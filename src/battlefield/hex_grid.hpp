@@ -113,6 +113,8 @@ class HexGrid : public Node2D, public BoardView {
 
     int _index(HexCoord hex) const { return hex.q * grid_height + hex.r; }
     HexCoord _hex(int index) const { return {index / grid_height, index % grid_height}; }
+    // The cell of a hex on the board, without the virtual BoardView path (the searches' inner loop).
+    const HexCell* _search_cell(HexCoord hex) const;
     bool _walkable_for_search(HexCoord hex) const;
 
     bool _started = false;
