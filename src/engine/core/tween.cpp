@@ -117,23 +117,26 @@ bool Tween::step(double delta, bool tree_paused) {
         double step_len = 0.0;
         for (auto& tw : group) step_len = std::max(step_len, tw->delay + tw->duration);
         double t = _step_elapsed + remaining;
+        // A step that ends within rounding of its length is over: every tweener in it must have started
+        // and reached its final value, or a callback right after a step of odd length would be skipped.
+        const bool step_done = t + 1e-12 >= step_len;
         for (auto& tw : group) {
             double local = t - tw->delay;
-            if (local < 0.0) continue;
+            if (local < 0.0 && !step_done) continue;
             if (!tw->started) {
                 tw->started = true;
                 if (tw->on_start) tw->on_start();
             }
             if (_killed) return false;
-            double w = tw->duration <= 0.0 ? 1.0 : std::min(1.0, local / tw->duration);
+            double w = tw->duration <= 0.0 || step_done ? 1.0 : std::clamp(local / tw->duration, 0.0, 1.0);
             if (tw->apply) tw->apply(ease_value(tw->trans, tw->ease, w));
             if (_killed) return false;
         }
-        if (t + 1e-12 < step_len) {
+        if (!step_done) {
             _step_elapsed = t;
             return true;
         }
-        remaining = t - step_len;
+        remaining = std::max(0.0, t - step_len);
         _step_elapsed = 0.0;
         step_finished.emit(static_cast<int>(_current));
         ++_current;
