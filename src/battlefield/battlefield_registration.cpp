@@ -1,0 +1,19 @@
+#include "battlefield/battlefield_registration.hpp"
+
+#include "battlefield/hex_board_drawing.hpp"
+#include "battlefield/hex_grid.hpp"
+#include "battlefield/map_generator_preview.hpp"
+#include "engine/core/scene_tree.hpp"
+
+#include <memory>
+
+namespace vordane {
+
+void register_battlefield_client() {
+    HexGrid::set_drawing_factory([] { return std::make_unique<HexBoardDrawing>(); });
+    auto preview = []() -> std::unique_ptr<Node> { return std::make_unique<MapGeneratorPreview>(); };
+    SceneRegistry::register_scene(MapGeneratorPreview::SCENE_PATH, preview);
+    SceneRegistry::register_scene("map_preview", preview);
+}
+
+} // namespace vordane
