@@ -9,7 +9,6 @@
 #include "rules/unit_view.hpp"
 
 #include <algorithm>
-#include <queue>
 
 namespace vordane {
 
@@ -66,15 +65,19 @@ int MovementSystem::calculate_jump_distance(const UnitView& mech) {
     return std::max(0, *jump - leg_reduction(mech, *jump));
 }
 
+int MovementSystem::_terrain_step_cost(int terrain, int movement_type) {
+    if (movement_type == JUMP) return 1;
+    int cost = 1;
+    if (movement_type == WALK || movement_type == RUN)
+        cost = TerrainType::get_movement_cost_by_type(terrain, movement_type);
+    return std::max(1, cost + TerrainType::get_cost_modifier(terrain));
+}
+
 int MovementSystem::calculate_movement_cost(HexCoord from_hex, HexCoord to_hex, int movement_type,
                                             const BoardView& hex_grid) {
     if (!hex_grid.is_valid_hex(to_hex)) return OFF_BOARD_STEP_COST;
     if (movement_type == JUMP) return 1;
-    const int terrain = hex_grid.get_terrain(to_hex);
-    int cost = 1;
-    if (movement_type == WALK || movement_type == RUN)
-        cost = TerrainType::get_movement_cost_by_type(terrain, movement_type);
-    cost = std::max(1, cost + TerrainType::get_cost_modifier(terrain));
+    int cost = _terrain_step_cost(hex_grid.get_terrain(to_hex), movement_type);
     const int climb = hex_grid.get_elevation(to_hex) - hex_grid.get_elevation(from_hex);
     if (climb > 0) cost += climb * ELEVATION_COST_PER_LEVEL;
     return cost;
@@ -121,81 +124,109 @@ ReachableHexDetails MovementSystem::get_reachable_hexes_with_details(HexCoord st
     const int height = hex_grid.get_grid_height();
     if (width <= 0 || height <= 0) return results;
 
-    // States are (hex, facing) with facing -1..5 stored as 0..6. Hexes off the board appear only as the
-    // start, which gets a slot of its own past the board's.
+    // Hexes are slots in board order; a start off the board gets the slot past the board's. What a step
+    // into a hex costs and whether it may be entered depend on that hex alone (plus the climb), so they
+    // are read from the board once per search instead of once per step.
     const int board_slots = width * height;
     const auto hex_slot = [&](HexCoord h) {
         return hex_grid.is_valid_hex(h) ? h.q * height + h.r : board_slots;
     };
-    const auto state_of = [&](int slot, int facing) { return slot * 7 + (facing + 1); };
-    const int state_count = (board_slots + 1) * 7;
+    std::vector<int> elevation(static_cast<size_t>(board_slots + 1));
+    std::vector<int> entry_cost(static_cast<size_t>(board_slots + 1));
+    std::vector<char> enterable(static_cast<size_t>(board_slots + 1), 0);
+    for (int q = 0; q < width; ++q) {
+        for (int r = 0; r < height; ++r) {
+            const HexCoord h{q, r};
+            const auto slot = static_cast<size_t>(q * height + r);
+            elevation[slot] = hex_grid.get_elevation(h);
+            entry_cost[slot] = _terrain_step_cost(hex_grid.get_terrain(h), movement_type);
+            enterable[slot] = mech == nullptr || can_enter_hex(h, movement_type, *mech, hex_grid);
+        }
+    }
+    elevation[static_cast<size_t>(board_slots)] = hex_grid.get_elevation(start_hex);
 
+    // States are (hex, facing) with facing -1..5 stored as 0..6.
+    const auto state_of = [](int slot, int facing) { return slot * 7 + (facing + 1); };
+    const int state_count = (board_slots + 1) * 7;
     constexpr int UNSEEN = -1;
     std::vector<int> best(static_cast<size_t>(state_count), UNSEEN);
     std::vector<int> parent(static_cast<size_t>(state_count), -1);
     std::vector<HexCoord> state_hex(static_cast<size_t>(state_count));
     std::vector<char> recorded(static_cast<size_t>(board_slots + 1), 0);
+    results.reserve(static_cast<size_t>(board_slots));
 
     int start_facing = -1;
     if (mech != nullptr) start_facing = mech->get_facing().value_or(-1);
     // Every negative facing turns for free and facings repeat every six hexsides.
     start_facing = start_facing < 0 ? -1 : start_facing % 6;
 
-    struct QueueEntry {
-        int cost;
-        uint32_t
-            order; // equal costs leave in the order they were queued, so results never depend on the heap
-        int state;
-        bool operator>(const QueueEntry& o) const { return cost != o.cost ? cost > o.cost : order > o.order; }
+    // Every step costs at least one point, so a queue of buckets by cost serves as the priority queue:
+    // buckets are taken in ascending cost and each in the order its states were queued, which fixes the
+    // order among equal costs independently of any sort.
+    std::vector<std::vector<int>> buckets(1);
+    const auto push = [&](int cost, int state) {
+        if (static_cast<size_t>(cost) >= buckets.size()) buckets.resize(static_cast<size_t>(cost) + 1);
+        buckets[static_cast<size_t>(cost)].push_back(state);
     };
-    std::priority_queue<QueueEntry, std::vector<QueueEntry>, std::greater<QueueEntry>> queue;
-    uint32_t order = 0;
 
     const int start_state = state_of(hex_slot(start_hex), start_facing);
     best[static_cast<size_t>(start_state)] = 0;
     state_hex[static_cast<size_t>(start_state)] = start_hex;
-    queue.push({0, order++, start_state});
+    push(0, start_state);
 
+    const bool jumping = movement_type == JUMP;
     int taken = 0;
-    while (!queue.empty() && taken < MAX_SEARCH_ITERATIONS) {
-        const QueueEntry entry = queue.top();
-        queue.pop();
-        ++taken;
-        // A state improved after this entry was queued has been expanded already at its better cost.
-        if (entry.cost > best[static_cast<size_t>(entry.state)]) continue;
+    for (size_t cost_index = 0; cost_index < buckets.size() && taken < MAX_SEARCH_ITERATIONS; ++cost_index) {
+        // Steps from this bucket land in later ones, so it does not change while it is read.
+        const std::vector<int> bucket = std::move(buckets[cost_index]);
+        for (size_t b = 0; b < bucket.size() && taken < MAX_SEARCH_ITERATIONS; ++b) {
+            const int cost = static_cast<int>(cost_index);
+            const int state = bucket[b];
+            ++taken;
+            // A state improved after this entry was queued has been expanded already at its better cost.
+            if (cost > best[static_cast<size_t>(state)]) continue;
 
-        const HexCoord h = state_hex[static_cast<size_t>(entry.state)];
-        const int facing = entry.state % 7 - 1;
-        const int slot = entry.state / 7;
+            const HexCoord h = state_hex[static_cast<size_t>(state)];
+            const int facing = state % 7 - 1;
+            const int slot = state / 7;
 
-        if (h != start_hex && !recorded[static_cast<size_t>(slot)]) {
-            recorded[static_cast<size_t>(slot)] = 1;
-            ReachEntry reach;
-            reach.cost = entry.cost;
-            reach.end_facing = facing;
-            for (int s = entry.state; s != -1; s = parent[static_cast<size_t>(s)])
-                reach.path.push_back(state_hex[static_cast<size_t>(s)]);
-            std::reverse(reach.path.begin(), reach.path.end());
-            results.add(h, std::move(reach));
-        }
+            if (h != start_hex && !recorded[static_cast<size_t>(slot)]) {
+                recorded[static_cast<size_t>(slot)] = 1;
+                ReachEntry reach;
+                reach.cost = cost;
+                reach.end_facing = facing;
+                size_t length = 0;
+                for (int s = state; s != -1; s = parent[static_cast<size_t>(s)])
+                    ++length;
+                reach.path.resize(length);
+                for (int s = state; s != -1; s = parent[static_cast<size_t>(s)])
+                    reach.path[--length] = state_hex[static_cast<size_t>(s)];
+                results.add(h, std::move(reach));
+            }
 
-        for (int i = 0; i < 6; ++i) {
-            const HexCoord n = h + HEX_DIRECTIONS[static_cast<size_t>(i)];
-            if (!hex_grid.is_valid_hex(n)) continue;
-            if (mech != nullptr && !can_enter_hex(n, movement_type, *mech, hex_grid)) continue;
-            if (!MovementRestrictions::is_elevation_change_valid(h, n, hex_grid, movement_type)) continue;
-            // The unit turns to face the step's direction before it steps.
-            const int g = neighbor_index_to_facing(i);
-            const int k = entry.cost + get_rotation_cost(facing, g) +
-                          calculate_movement_cost(h, n, movement_type, hex_grid);
-            if (max_distance >= 0 && k > max_distance) continue;
-            const int next = state_of(hex_slot(n), g);
-            int& known = best[static_cast<size_t>(next)];
-            if (known == UNSEEN || k < known) {
-                known = k;
-                parent[static_cast<size_t>(next)] = entry.state;
-                state_hex[static_cast<size_t>(next)] = n;
-                queue.push({k, order++, next});
+            const int from_elevation = elevation[static_cast<size_t>(slot)];
+            for (int i = 0; i < 6; ++i) {
+                const HexCoord n = h + HEX_DIRECTIONS[static_cast<size_t>(i)];
+                if (n.q < 0 || n.q >= width || n.r < 0 || n.r >= height) continue;
+                const int n_slot = n.q * height + n.r;
+                if (!enterable[static_cast<size_t>(n_slot)]) continue;
+                const int climb = elevation[static_cast<size_t>(n_slot)] - from_elevation;
+                if (!jumping && climb > MovementRestrictions::MAX_ELEVATION_CLIMB) continue;
+                // The unit turns to face the step's direction before it steps.
+                const int g = neighbor_index_to_facing(i);
+                const int step = jumping ? 1
+                                         : entry_cost[static_cast<size_t>(n_slot)] +
+                                               std::max(0, climb) * ELEVATION_COST_PER_LEVEL;
+                const int k = cost + get_rotation_cost(facing, g) + step;
+                if (max_distance >= 0 && k > max_distance) continue;
+                const int next = state_of(n_slot, g);
+                int& known = best[static_cast<size_t>(next)];
+                if (known == UNSEEN || k < known) {
+                    known = k;
+                    parent[static_cast<size_t>(next)] = state;
+                    state_hex[static_cast<size_t>(next)] = n;
+                    push(k, next);
+                }
             }
         }
     }

@@ -38,6 +38,7 @@ class ReachableHexDetails {
     std::vector<Item>::const_iterator end() const { return _items.end(); }
 
     void add(HexCoord hex, ReachEntry entry) { _items.emplace_back(hex, std::move(entry)); }
+    void reserve(size_t count) { _items.reserve(count); }
 
   private:
     std::vector<Item> _items;
@@ -90,6 +91,11 @@ class MovementSystem {
     // Every hex on the board within `range` steps of `center`, center included, in the board's loop
     // order (dq ascending, then dr ascending).
     static std::vector<HexCoord> hexes_in_range(HexCoord center, int range, const BoardView& hex_grid);
+
+  private:
+    // The terrain part of a step: walking or running cost plus the terrain's modifier, at least 1; any
+    // other type 1.
+    static int _terrain_step_cost(int terrain, int movement_type);
 };
 
 } // namespace vordane
