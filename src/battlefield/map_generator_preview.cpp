@@ -176,27 +176,34 @@ float MapGeneratorPreview::fit_scale() const {
         ORIGIN.y + hex_size * hex_geometry::SQRT3 * (MAP_HEIGHT - 0.5 + 0.5 * (MAP_WIDTH - 1));
     const double right = ORIGIN.x + hex_size * (1.5 * (MAP_WIDTH - 1) + 1.0);
     Vector2 view = get_viewport_rect().size;
-    double s = std::min(1.0, std::min((view.y - 10.0) / (bottom + 10.0), (view.x - 10.0) / (right + 10.0)));
+    double s = std::min(1.0, std::min((view.y - MAP_TOP_MARGIN - 10.0) / bottom, (view.x - 10.0) / right));
     return static_cast<float>(std::max(0.1, s));
+}
+
+Vector2 MapGeneratorPreview::map_to_screen(Vector2 map_point) const {
+    return map_point * fit_scale() + Vector2{0.0f, MAP_TOP_MARGIN};
 }
 
 void MapGeneratorPreview::_draw() {
     if (map_data.empty()) return;
     FontHandle font = ResourceCache::get().get_default_font();
-    // The map is taller than a landscape window at this hex size: it is shown scaled to fit.
-    draw_set_transform({0.0f, 0.0f}, 0.0f, Vector2{fit_scale(), fit_scale()});
+    // The map is taller than a landscape window at this hex size: it is shown scaled to fit, below the
+    // help line; the level texts stay at their own size so they remain readable.
+    const float k = fit_scale();
+    draw_set_transform({0.0f, MAP_TOP_MARGIN}, 0.0f, Vector2{k, k});
     for (auto [hex, cell] : map_data) {
-        Vector2 pos = _hex_to_pixel(hex);
-        const float k = 1.0f + 0.1f * static_cast<float>(cell.elevation);
+        const float m = 1.0f + 0.1f * static_cast<float>(cell.elevation);
         Color c = TerrainType::get_color(cell.terrain);
-        _draw_hex(pos, static_cast<float>(hex_size), Color{c.r * k, c.g * k, c.b * k, c.a * k});
-        if (cell.elevation != 0) {
-            draw_string(font, pos + Vector2{-5.0f, 3.0f}, printf_string("%+d", cell.elevation),
-                        HorizontalAlignment::LEFT, -1.0f, 10,
-                        cell.elevation > 0 ? colors::YELLOW : colors::CYAN);
-        }
+        _draw_hex(_hex_to_pixel(hex), static_cast<float>(hex_size),
+                  Color{c.r * m, c.g * m, c.b * m, c.a * m});
     }
     draw_set_transform({0.0f, 0.0f});
+    for (auto [hex, cell] : map_data) {
+        if (cell.elevation == 0) continue;
+        draw_string(font, map_to_screen(_hex_to_pixel(hex)) + Vector2{-5.0f, 3.0f},
+                    printf_string("%+d", cell.elevation), HorizontalAlignment::LEFT, -1.0f, 10,
+                    cell.elevation > 0 ? colors::YELLOW : colors::CYAN);
+    }
     draw_string(font, {10.0f, 20.0f}, help_text(), HorizontalAlignment::LEFT, -1.0f, 14, colors::WHITE);
 }
 

@@ -21,6 +21,7 @@ class MapGeneratorPreview : public Node2D {
     static constexpr const char* SCENE_PATH = "scenes/map_preview";
     static constexpr int MAP_WIDTH = 12;
     static constexpr int MAP_HEIGHT = 16;
+    static constexpr float MAP_TOP_MARGIN = 12.0f;
 
     // A steep step between neighbours, as the statistics report it (each pair appears from both sides).
     struct ElevationTransition {
@@ -45,8 +46,10 @@ class MapGeneratorPreview : public Node2D {
     static std::string terrain_display_name(int terrain);
     // The help line drawn at the top of the screen.
     std::string help_text() const;
-    // The scale that fits the whole map into the window (at most 1).
+    // The scale that fits the whole map into the window below the help line (at most 1), and where a
+    // point of the map's own layout lands on the screen.
     float fit_scale() const;
+    Vector2 map_to_screen(Vector2 map_point) const;
 
   protected:
     void _ready() override;

@@ -6,6 +6,7 @@
 #include "battlefield/hex_geometry.hpp"
 #include "battlefield/hex_grid.hpp"
 #include "battlefield/hex_surface_renderer.hpp"
+#include "battlefield/map_generator_preview.hpp"
 #include "engine/core/camera_2d.hpp"
 #include "engine/core/image.hpp"
 #include "engine/core/random.hpp"
@@ -13,6 +14,7 @@
 #include "engine/core/viewport.hpp"
 #include "engine/media/media_display.hpp"
 #include "engine/media/sdl_resource_backend.hpp"
+#include "rules/terrain_type.hpp"
 #include "support/test_env.hpp"
 
 #include <gtest/gtest.h>
@@ -234,6 +236,35 @@ TEST_F(BoardScreenshot, LabelsAppearWhenSwitchedOn) {
     Image on = frame_at(centre, 1.0f);
     EXPECT_EQ(count_yellow(off), 0);
     EXPECT_GT(count_yellow(on), 15) << "the \"+" << grid->get_elevation(*raised) << "\" label in yellow";
+}
+
+TEST(MapPreviewScreenshot, ShowsAGeneratedMap) {
+    ASSERT_TRUE(display().is_open() && display().has_renderer());
+    test::TreeHarness h;
+    Viewport::main().set_canvas_transform(Transform2D::identity());
+    Random::global().push_script({BOARD_SEED});
+    auto* preview = h.tree->root()->add_child_as(std::make_unique<MapGeneratorPreview>());
+    ASSERT_EQ(preview->current_seed, BOARD_SEED);
+    MediaDisplay& d = display();
+    d.render(*h.tree);
+    auto img = d.capture_frame();
+    d.present();
+    ASSERT_TRUE(img);
+    std::string error;
+    EXPECT_TRUE(MediaDisplay::save_png(*img, output_path("map_preview.png"), error)) << error;
+    // Every hex shows its terrain colour (scaled by elevation) at its centre, scaled to fit the window.
+    int matched = 0;
+    for (auto [hex, cell] : preview->map_data) {
+        Vector2 p =
+            preview->map_to_screen(preview->_hex_to_pixel(hex) + Vector2{8.0f, -10.0f}); // off the text
+        Color c = img->get_pixel(static_cast<int>(p.x), static_cast<int>(p.y));
+        Color t = TerrainType::get_color(cell.terrain);
+        float m = 1.0f + 0.1f * static_cast<float>(cell.elevation);
+        if (std::fabs(c.r - t.r * m) < 0.06f && std::fabs(c.g - t.g * m) < 0.06f &&
+            std::fabs(c.b - t.b * m) < 0.06f)
+            ++matched;
+    }
+    EXPECT_GT(matched, 180) << "of 192 hexes";
 }
 
 } // namespace
