@@ -3,6 +3,7 @@
 #include "battlefield/hex_board_drawing.hpp"
 #include "battlefield/hex_grid.hpp"
 #include "battlefield/map_generator_preview.hpp"
+#include "battlefield/mech_sprite_preview.hpp"
 #include "engine/core/scene_tree.hpp"
 
 #include <memory>
@@ -14,6 +15,9 @@ void register_battlefield_client() {
     auto preview = []() -> std::unique_ptr<Node> { return std::make_unique<MapGeneratorPreview>(); };
     SceneRegistry::register_scene(MapGeneratorPreview::SCENE_PATH, preview);
     SceneRegistry::register_scene("map_preview", preview);
+    auto unit_preview = []() -> std::unique_ptr<Node> { return std::make_unique<MechSpritePreview>(); };
+    SceneRegistry::register_scene(MechSpritePreview::SCENE_PATH, unit_preview);
+    SceneRegistry::register_scene("unit_preview", unit_preview);
 }
 
 } // namespace vordane
