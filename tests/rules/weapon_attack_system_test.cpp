@@ -30,7 +30,9 @@ TEST(ToHit, WorkedExampleLineForLine) {
                 {"facing", 0},
                 {"hex_position", Array{5, 5}}};
     DictUnitView a(attacker), t(target);
+    Random::global().reset_draw_count();
     ToHitResult r = WeaponAttackSystem::calculate_to_hit(a, t, Dict{}, 5);
+    EXPECT_EQ(Random::global().draw_count(), 0u);
     EXPECT_EQ(r.target_number, 11);
     EXPECT_TRUE(r.can_shoot);
     EXPECT_EQ(r.modifiers.keys(), (std::vector<std::string>{"gunnery_skill", "attacker_moved", "target_tmm",
