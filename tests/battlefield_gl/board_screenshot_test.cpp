@@ -238,6 +238,35 @@ TEST_F(BoardScreenshot, LabelsAppearWhenSwitchedOn) {
     EXPECT_GT(count_yellow(on), 15) << "the \"+" << grid->get_elevation(*raised) << "\" label in yellow";
 }
 
+TEST(BoardFallbackScreenshot, BoardDrawsItselfWithoutARenderer) {
+    ASSERT_TRUE(display().is_open() && display().has_renderer());
+    test::TreeHarness h;
+    auto* camera = h.tree->root()->add_child_as(std::make_unique<Camera2D>());
+    camera->make_current();
+    Random::global().push_script({BOARD_SEED});
+    auto board = std::make_unique<HexGrid>();
+    board->use_depth_renderer = false;
+    board->set_drawing(std::make_unique<HexBoardDrawing>());
+    HexGrid* grid = h.tree->root()->add_child_as(std::move(board));
+    HexCoord flat{-1, -1};
+    for (auto [hex, cell] : grid->hex_data)
+        if (cell.terrain == T::CLEAR && cell.elevation == 0 && hex.q > 2 && hex.r > 2) flat = hex;
+    ASSERT_TRUE(grid->is_valid_hex(flat));
+    camera->set_position(grid->hex_to_pixel(flat));
+    MediaDisplay& d = display();
+    d.render(*h.tree);
+    auto img = d.capture_frame();
+    d.present();
+    ASSERT_TRUE(img);
+    std::string error;
+    EXPECT_TRUE(MediaDisplay::save_png(*img, output_path("board_fallback.png"), error)) << error;
+    // The gradient's centre colour of a flat clear hex, at the middle of the screen.
+    Color c = img->get_pixel(640, 360);
+    EXPECT_NEAR(c.r, 0.52f, 0.05f) << describe(c);
+    EXPECT_NEAR(c.g, 0.91f, 0.05f) << describe(c);
+    EXPECT_NEAR(c.b, 0.39f, 0.05f) << describe(c);
+}
+
 TEST(MapPreviewScreenshot, ShowsAGeneratedMap) {
     ASSERT_TRUE(display().is_open() && display().has_renderer());
     test::TreeHarness h;
