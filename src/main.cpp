@@ -1,10 +1,19 @@
 // Program entry: hands the command line to the host, then runs the program's lifecycle (services, first
-// scene, main loop until a quit request or SIGINT/SIGTERM, clean teardown).
+// scene, main loop until a quit request or SIGINT/SIGTERM, clean teardown). With a display (or a
+// screenshot asked for) the media layer opens the window; `--scene PATH` picks the first scene.
+#include "engine/core/host.hpp"
+#include "engine/media/media_layer.hpp"
+#include "engine/media/media_test_scene.hpp"
 #include "foundation/program.hpp"
 
 int main(int argc, char** argv) {
     vordane::Program::init_host(argc, argv);
     vordane::Program::install_signal_handlers();
-    vordane::Program program;
+    vordane::register_media_test_scene();
+    vordane::ProgramOptions options;
+    if (auto scene = vordane::Host::get().arg_value("--scene"); scene && !scene->empty())
+        options.first_scene = *scene;
+    vordane::Program program(options);
+    if (auto media = vordane::MediaLayer::create_if_wanted()) program.add_layer(std::move(media));
     return program.run();
 }

@@ -11,9 +11,14 @@ namespace vordane {
 
 namespace {
 constexpr int MAX_PIXEL_SIZE = 512;
-}
 
-FontLibrary::FontLibrary() {
+uint64_t next_library_id() {
+    static uint64_t next = 0;
+    return ++next;
+}
+} // namespace
+
+FontLibrary::FontLibrary() : _id(next_library_id()) {
     _ready = TTF_Init() == 0; // counted: every library pairs it with one TTF_Quit
     if (!_ready)
         media_log_error("Font rendering is not available", Dict{{"error", std::string(TTF_GetError())}});

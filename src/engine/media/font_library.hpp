@@ -6,6 +6,7 @@
 
 #include "engine/core/font.hpp"
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -37,6 +38,8 @@ class FontLibrary {
     FontLibrary& operator=(const FontLibrary&) = delete;
 
     bool is_ready() const { return _ready; }
+    // Unique per library: glyphs cached for one library's faces must not be taken for another's.
+    uint64_t get_id() const { return _id; }
     // nullptr (reported once per file) when the file does not open.
     TTF_Font* get_face(const std::string& path, int size, int outline = 0);
     LineLayout layout_line(const Font& font, std::string_view text, int size);
@@ -45,6 +48,7 @@ class FontLibrary {
     bool has_glyph(const Font& font, char32_t codepoint, int size);
 
   private:
+    uint64_t _id;
     bool _ready = false;
     std::map<std::string, TTF_Font*> _faces;
     std::map<std::string, bool> _failed;

@@ -56,9 +56,17 @@ bool is_axis_aligned(const Transform2D& t) {
 
 } // namespace
 
+// Materials with the same shader and equal parameters draw alike, so their items share a draw call (the
+// tops of one board row usually do).
+static bool same_material(const ShaderMaterial* a, const ShaderMaterial* b) {
+    if (a == b) return true;
+    if (!a || !b) return false;
+    return a->get_shader() == b->get_shader() && a->get_parameters() == b->get_parameters();
+}
+
 bool GlCanvasRenderer::DrawState::same_as(const DrawState& o) const {
-    if (program != o.program || material != o.material || texture.id != o.texture.id || repeat != o.repeat ||
-        clipped != o.clipped)
+    if (program != o.program || texture.id != o.texture.id || repeat != o.repeat || clipped != o.clipped ||
+        !same_material(material, o.material))
         return false;
     if (clipped)
         for (int i = 0; i < 4; ++i)
@@ -122,7 +130,7 @@ bool GlCanvasRenderer::init(std::string& error) {
         GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
         glSamplerParameteri(_samplers[i], GL_TEXTURE_WRAP_S, wrap);
         glSamplerParameteri(_samplers[i], GL_TEXTURE_WRAP_T, wrap);
-        glSamplerParameteri(_samplers[i], GL_TEXTURE_MIN_FILTER, mips ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+        glSamplerParameteri(_samplers[i], GL_TEXTURE_MIN_FILTER, mips ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
         glSamplerParameteri(_samplers[i], GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     }
     glGenTextures(1, &_white.id);
@@ -286,6 +294,11 @@ void GlCanvasRenderer::emit_text(const DrawString& text, const Transform2D& tran
                                  DrawState state) {
     FontLibrary* library = fonts();
     if (!library || !library->is_ready()) return;
+    if (library->get_id() != _atlas_library_id) {
+        // Another backend's faces: the cached glyphs belong to faces that may no longer exist.
+        _atlas = std::make_unique<GlyphAtlas>();
+        _atlas_library_id = library->get_id();
+    }
     FontHandle font = text.font ? text.font : ResourceCache::get().get_default_font();
     if (!font || font->get_chain().empty()) return;
     // Rasterise at the size the text has on screen, so zoomed text stays sharp.

@@ -107,6 +107,7 @@ class GlCanvasRenderer {
     std::map<uint32_t, RenderTarget> _targets;                      // by texture id
     std::map<uint32_t, bool> _missing_pixels_reported;
     std::unique_ptr<GlyphAtlas> _atlas;
+    uint64_t _atlas_library_id = 0;
     std::unique_ptr<FontLibrary> _own_fonts;
     std::vector<CanvasVertex> _vertices;
     std::vector<Batch> _batches;

@@ -92,14 +92,13 @@ bool MediaDisplay::open(const MediaDisplayOptions& options) {
     update_size();
     _start_ticks = host.ticks_usec();
     host.set_display_available(true, get_driver_name());
-    media_log_info(
-        "Window open",
-        Dict{{"driver", get_driver_name()},
-             {"width", _width},
-             {"height", _height},
-             {"renderer", _renderer ? std::string(reinterpret_cast<const char*>(glGetString(GL_RENDERER)))
-                                    : std::string("none")}});
     return true;
+}
+
+std::string MediaDisplay::get_renderer_name() const {
+    if (!_renderer) return "none";
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return name ? name : "unknown";
 }
 
 void MediaDisplay::close() {
@@ -164,18 +163,24 @@ void MediaDisplay::render(SceneTree& tree) {
         CanvasRenderList::build(*tree.root(), Viewport::main());
         return;
     }
-    SDL_GL_MakeCurrent(_window, _context);
+    make_current();
     _renderer->set_time(static_cast<float>((Host::get().ticks_usec() - _start_ticks) / 1e6));
     _renderer->render(tree, Viewport::main(), _width, _height);
 }
 
+void MediaDisplay::make_current() {
+    if (_window && _context) SDL_GL_MakeCurrent(_window, _context);
+}
+
 std::optional<Image> MediaDisplay::capture_frame() {
     if (!_renderer) return std::nullopt;
+    make_current();
     return _renderer->read_framebuffer(_width, _height);
 }
 
 std::optional<Image> MediaDisplay::capture_render_target(const TextureHandle& target) {
     if (!_renderer || !target) return std::nullopt;
+    make_current();
     return _renderer->read_render_target(*target);
 }
 

@@ -44,6 +44,8 @@ class MediaDisplay {
     int get_width() const { return _width; }
     int get_height() const { return _height; }
     std::string get_driver_name() const;
+    // The GL renderer's name ("llvmpipe ..."), or "none".
+    std::string get_renderer_name() const;
     // Presenting waits for the screen's refresh.
     bool is_vsync_active() const { return _vsync; }
 
@@ -58,6 +60,9 @@ class MediaDisplay {
     void present();
 
     static bool save_png(const Image& image, const std::string& path, std::string& error);
+
+    // Makes this window's GL context the current one (several windows may be open, as in tests).
+    void make_current();
 
   private:
     void update_size();

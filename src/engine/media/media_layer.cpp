@@ -39,12 +39,25 @@ std::unique_ptr<MediaLayer> MediaLayer::create_if_wanted() {
     Host& host = Host::get();
     bool wanted = MediaDisplay::display_wanted() || (options.screenshot_path && !host.has_arg("--headless"));
     if (!wanted) return nullptr;
-    return std::make_unique<MediaLayer>(std::move(options));
+    auto layer = std::make_unique<MediaLayer>(std::move(options));
+    layer->start();
+    return layer;
+}
+
+void MediaLayer::start() {
+    if (_backend) return;
+    _backend = SdlResourceBackend::install();
+    _display.open(_options.display);
 }
 
 void MediaLayer::on_services_ready(SceneTree&) {
-    _backend = SdlResourceBackend::install();
-    if (!_display.open(_options.display) && _options.screenshot_path) {
+    start();
+    if (_display.is_open()) {
+        media_log_info("Window open", Dict{{"driver", _display.get_driver_name()},
+                                           {"width", _display.get_width()},
+                                           {"height", _display.get_height()},
+                                           {"renderer", _display.get_renderer_name()}});
+    } else if (_options.screenshot_path) {
         media_log_error("Screenshot not taken: no window", Dict{{"path", *_options.screenshot_path}});
         Host::get().request_quit(1);
     }

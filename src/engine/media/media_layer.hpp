@@ -29,8 +29,11 @@ class MediaLayer : public ProgramLayer {
     explicit MediaLayer(MediaLayerOptions options);
     ~MediaLayer() override;
 
-    // A layer when the run wants a window (or a screenshot), else nullptr: the headless server.
+    // A started layer when the run wants a window (or a screenshot), else nullptr: the headless server.
+    // The window opens here, before the services start, so they already see a display.
     static std::unique_ptr<MediaLayer> create_if_wanted();
+    // Installs the SDL resource backend and opens the window (once).
+    void start();
 
     void on_services_ready(SceneTree& tree) override;
     void on_frame_begin(SceneTree& tree) override;

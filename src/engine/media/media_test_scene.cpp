@@ -105,7 +105,7 @@ class HudPanel : public Node2D {
                               "Wrapped text: the long line is broken at spaces so that it fits the box it is "
                               "given, here about five hundred pixels wide.",
                               HorizontalAlignment::LEFT, 520, 16, colors::LIGHT_BLUE);
-        draw_string(nullptr, {700, 685}, "centred", HorizontalAlignment::CENTER, 520, 16, colors::WHITE, 3,
+        draw_string(nullptr, {700, 685}, "centred", HorizontalAlignment::CENTER, 520, 16, colors::WHITE, 2,
                     {0.6f, 0.1f, 0.1f});
     }
 };
