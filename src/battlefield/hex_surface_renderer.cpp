@@ -56,11 +56,8 @@ HexSurfaceRenderer::HexSurfaceRenderer() : Node2D("HexSurfaceRenderer") {}
 
 HexSurfaceRenderer::~HexSurfaceRenderer() = default;
 
-void HexSurfaceRenderer::_enter_tree() {
-    // The child tree is built in _ready: children added while the tree is being entered would be
-    // entered a second time by the walk that is under way.
-}
-
+// The child tree is built in _ready, not on entering the tree: children added while the tree is being
+// entered would be entered a second time by the walk that is under way.
 void HexSurfaceRenderer::_ready() {
     if (main_root) return;
     ResourceCache& cache = ResourceCache::get();

@@ -151,7 +151,6 @@ class HexSurfaceRenderer : public Node2D {
     std::vector<Node2D*> debug_quads() const;
 
   protected:
-    void _enter_tree() override;
     void _ready() override;
     void _process(double delta) override;
     void _input(InputEvent& event) override;

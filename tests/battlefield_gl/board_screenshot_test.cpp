@@ -154,6 +154,13 @@ TEST_F(BoardScreenshot, FixedSeedBoardLooksRight) {
     Image battle = frame_at(grid->hex_to_pixel(*unit_hex), 0.8f);
     EXPECT_TRUE(MediaDisplay::save_png(battle, output_path("board_battle_view.png"), error)) << error;
     renderer->set_show_elevation_labels(false);
+
+    // The highest ground, close up.
+    HexCoord highest{0, 0};
+    for (auto [hex, cell] : grid->hex_data)
+        if (cell.elevation > grid->get_elevation(highest)) highest = hex;
+    Image heights = frame_at(grid->hex_to_pixel(highest), 1.0f);
+    EXPECT_TRUE(MediaDisplay::save_png(heights, output_path("board_heights.png"), error)) << error;
 }
 
 TEST_F(BoardScreenshot, RaisedTopAboveItsCliffFace) {
