@@ -1,6 +1,7 @@
 // Program entry: hands the command line to the host, then runs the program's lifecycle (services, first
 // scene, main loop until a quit request or SIGINT/SIGTERM, clean teardown). With a display (or a
 // screenshot asked for) the media layer opens the window; `--scene PATH` picks the first scene.
+#include "battlefield/battlefield_registration.hpp"
 #include "engine/core/host.hpp"
 #include "engine/media/media_layer.hpp"
 #include "engine/media/media_test_scene.hpp"
@@ -10,6 +11,7 @@ int main(int argc, char** argv) {
     vordane::Program::init_host(argc, argv);
     vordane::Program::install_signal_handlers();
     vordane::register_media_test_scene();
+    vordane::register_battlefield_client();
     vordane::ProgramOptions options;
     if (auto scene = vordane::Host::get().arg_value("--scene"); scene && !scene->empty())
         options.first_scene = *scene;
