@@ -7,6 +7,7 @@
 #include "engine/core/random.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "foundation/log.hpp"
+#include "foundation/program.hpp"
 #include "support/test_env.hpp"
 
 #include <gtest/gtest.h>
@@ -71,6 +72,17 @@ TEST_F(PreviewTest, AcceptRegeneratesAndCancelCloses) {
     h.tree->push_input(esc);
     h.advance(1.0 / 60.0);
     EXPECT_TRUE(token.expired()) << "Esc frees the scene";
+}
+
+TEST_F(PreviewTest, CancelEndsTheRunWhenThePreviewIsTheScene) {
+    Program::clear_stop_request();
+    h.tree->change_scene_to_node(std::make_unique<MapGeneratorPreview>());
+    h.advance(1.0 / 60.0);
+    ASSERT_NE(dynamic_cast<MapGeneratorPreview*>(h.tree->current_scene()), nullptr);
+    InputEvent esc = InputEvent::key(keys::ESCAPE, true);
+    h.tree->push_input(esc);
+    EXPECT_TRUE(Program::stop_requested());
+    Program::clear_stop_request();
 }
 
 TEST_F(PreviewTest, StatisticsAndSteepSteps) {
