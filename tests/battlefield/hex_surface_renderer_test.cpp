@@ -388,10 +388,10 @@ TEST_F(RendererTest, LabelTextsAndColours) {
     renderer->_refresh_labels();
     EXPECT_EQ(by_centre({4, 4})->get_text(), "-1\n4,4");
     // All switches off: no labels.
-    for (auto setter :
-         {&HexSurfaceRenderer::set_show_elevation_labels, &HexSurfaceRenderer::set_show_coordinates,
-          &HexSurfaceRenderer::set_show_terrain_type, &HexSurfaceRenderer::set_show_movement_cost})
-        (renderer->*setter)(false);
+    renderer->set_show_elevation_labels(false);
+    renderer->set_show_coordinates(false);
+    renderer->set_show_terrain_type(false);
+    renderer->set_show_movement_cost(false);
     EXPECT_TRUE(renderer->get_labels().empty());
     EXPECT_EQ(HexSurfaceRenderer::_terrain_type_to_abbrev(13), "RUB");
     EXPECT_EQ(HexSurfaceRenderer::_terrain_type_to_abbrev(14), "?");
