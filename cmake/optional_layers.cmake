@@ -11,5 +11,8 @@ vordane_library(vordane_media src/engine/media
   LIBS vordane_foundation SDL2::SDL2 SDL2_ttf::SDL2_ttf SDL2_image::SDL2_image SDL2_mixer::SDL2_mixer
        PkgConfig::EPOXY)
 
+# The battle HUD (its widgets read the battle units).
+vordane_library(vordane_hud src/hud LIBS vordane_battlefield)
+
 add_library(vordane_app_libs INTERFACE)
-target_link_libraries(vordane_app_libs INTERFACE vordane_battlefield vordane_media)
+target_link_libraries(vordane_app_libs INTERFACE vordane_battlefield vordane_hud vordane_media)

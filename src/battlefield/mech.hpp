@@ -201,7 +201,10 @@ class Mech : public Node2D, public UnitView {
 
     // The HUD's bars and icons, created by every unit that enters a tree from then on; empty: none.
     static void set_status_indicators_factory(StatusIndicatorsFactory factory);
-    // Drawing order at a screen y on an elevation level: y truncated + 1000 per level, within -4096..4096.
+    // Drawing order at a screen y on an elevation level: y truncated + 1000 per level above ground (levels
+    // below count as ground) + UNIT_DEPTH_LIFT, within -4096..4096. The lift keeps a unit on the ground
+    // above the terrain of its own hex and of the hexes its picture overlaps.
+    static constexpr int UNIT_DEPTH_LIFT = 250;
     static int compute_draw_order(float screen_y, int elevation);
 
     // With a board: placed on its hex (raised by its level) and ordered by depth. Always redrawn.

@@ -43,8 +43,12 @@ void Mech::set_status_indicators_factory(StatusIndicatorsFactory factory) {
 }
 
 int Mech::compute_draw_order(float screen_y, int elevation) {
+    // The terrain's own keys are its screen depth: the top of the unit's hex lies at about y + 20, the
+    // hex south of it at y + 131, their decorators 210 above their centres, highlights 100 above their
+    // hex. A unit on the ground must still draw over all of that, and units below ground level sort as if
+    // on it, or they would vanish under the hexes they stand on.
     const double y = std::isfinite(screen_y) ? std::trunc(static_cast<double>(screen_y)) : 0.0;
-    const double order = y + 1000.0 * static_cast<double>(elevation);
+    const double order = y + 1000.0 * static_cast<double>(std::max(0, elevation)) + UNIT_DEPTH_LIFT;
     return static_cast<int>(
         std::clamp(order, static_cast<double>(CanvasItem::Z_MIN), static_cast<double>(CanvasItem::Z_MAX)));
 }

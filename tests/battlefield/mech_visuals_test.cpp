@@ -78,10 +78,29 @@ TEST(MechDrawOrder, DepthFromScreenYAndElevationWithinTheCanvasRange) {
         int elevation;
         int expected;
     };
-    for (const Case& c : {Case{500.7f, 2, 2500}, Case{300.0f, -1, -700}, Case{0.0f, 0, 0}, Case{-0.9f, 0, 0},
-                          Case{1500.0f, 3, 4096}, Case{4096.5f, 0, 4096}, Case{-200.0f, -4, -4096},
-                          Case{100.0f, 2000000, 4096}, Case{NAN, 1, 1000}})
+    // y truncated + 1000 per level above ground + 250, clamped.
+    for (const Case& c :
+         {Case{500.7f, 2, 2750}, Case{300.0f, 1, 1550}, Case{0.0f, 0, 250}, Case{-0.9f, 0, 250},
+          // Below ground level sorts as on the ground, not under every hex.
+          Case{300.0f, -1, 550}, Case{1500.0f, 3, 4096}, Case{3846.5f, 0, 4096}, Case{-4500.0f, 0, -4096},
+          Case{100.0f, 2000000, 4096}, Case{NAN, 1, 1250}})
         EXPECT_EQ(Mech::compute_draw_order(c.y, c.elevation), c.expected) << c.y << " " << c.elevation;
+}
+
+// Terrain keys are the surfaces' screen depths (tops at ground y + 20, decorators at centre y + 210,
+// highlights 100 over their hex): none of the hex a unit stands on, nor of the hex south of it that its
+// picture overlaps, may draw over the unit.
+TEST(MechDrawOrder, GroundUnitDrawsOverTheTerrainItOverlaps) {
+    for (int elevation : {-1, 0, 1, 2}) {
+        const float ground_y = 700.0f;
+        const float unit_y = ground_y - 10.0f * elevation;
+        const int unit = Mech::compute_draw_order(unit_y, elevation);
+        const float south = ground_y + 110.85f;
+        for (float terrain_key : {ground_y + 20.0f, ground_y + 210.0f, south + 20.0f, south + 121.0f})
+            EXPECT_GT(unit, static_cast<int>(terrain_key)) << elevation;
+    }
+    // Higher ground still wins over lower ground in front of it.
+    EXPECT_GT(Mech::compute_draw_order(600.0f, 1), Mech::compute_draw_order(800.0f, 0));
 }
 
 TEST(MechDrawOrder, PositionAndOrderComeFromTheBoard) {
@@ -90,7 +109,7 @@ TEST(MechDrawOrder, PositionAndOrderComeFromTheBoard) {
     Mech unit;
     unit.update_visual_position(&grid);
     EXPECT_EQ(unit.get_position(), Vector2(0.0f, 0.0f));
-    EXPECT_EQ(unit.get_z_index(), 0);
+    EXPECT_EQ(unit.get_z_index(), Mech::UNIT_DEPTH_LIFT);
 
     grid.hex_data.at({2, 3}).elevation = 2;
     grid.set_position({10.0f, 20.0f});
@@ -98,7 +117,7 @@ TEST(MechDrawOrder, PositionAndOrderComeFromTheBoard) {
     unit.update_visual_position(&grid);
     const Vector2 expected = grid.hex_to_pixel({2, 3}, true) + Vector2(10.0f, 20.0f);
     EXPECT_EQ(unit.get_position(), expected);
-    EXPECT_EQ(unit.get_z_index(), static_cast<int>(expected.y) + 2000);
+    EXPECT_EQ(unit.get_z_index(), static_cast<int>(expected.y) + 2000 + Mech::UNIT_DEPTH_LIFT);
 
     // Deep in the map a high hex would order past the canvas limit.
     grid.hex_data.at({11, 15}).elevation = 4;
