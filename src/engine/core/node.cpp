@@ -19,6 +19,7 @@ Node::~Node() {
     while (!_children.empty()) {
         std::unique_ptr<Node> child = std::move(_children.back());
         _children.pop_back();
+        _child_by_name.erase(child->_name);
         child->_parent = nullptr;
         child.reset();
     }
@@ -27,19 +28,27 @@ Node::~Node() {
 std::string Node::unique_child_name(const std::string& wanted, const Node* except) const {
     std::string base = wanted.empty() ? "Node" : wanted;
     auto taken = [&](const std::string& n) {
-        for (const auto& c : _children)
-            if (c.get() != except && c->_name == n) return true;
-        return false;
+        auto it = _child_by_name.find(n);
+        return it != _child_by_name.end() && it->second != except;
     };
     if (!taken(base)) return base;
-    for (int i = 2;; ++i) {
-        std::string candidate = base + std::to_string(i);
+    int& next = const_cast<Node*>(this)->_next_suffix[base];
+    if (next < 2) next = 2;
+    for (;; ++next) {
+        std::string candidate = base + std::to_string(next);
         if (!taken(candidate)) return candidate;
     }
 }
 
 void Node::set_name(const std::string& name) {
-    _name = _parent ? _parent->unique_child_name(name, this) : name;
+    if (!_parent) {
+        _name = name;
+        return;
+    }
+    std::string unique = _parent->unique_child_name(name, this);
+    _parent->_child_by_name.erase(_name);
+    _name = std::move(unique);
+    _parent->_child_by_name[_name] = this;
 }
 
 Node* Node::add_child(std::unique_ptr<Node> child) {
@@ -47,6 +56,7 @@ Node* Node::add_child(std::unique_ptr<Node> child) {
     Node* raw = child.get();
     raw->_name = unique_child_name(raw->_name, nullptr);
     raw->_parent = this;
+    _child_by_name[raw->_name] = raw;
     _children.push_back(std::move(child));
     if (_tree) {
         raw->propagate_enter(_tree);
@@ -62,6 +72,7 @@ std::unique_ptr<Node> Node::remove_child(Node* child) {
     if (_tree) child->propagate_exit();
     std::unique_ptr<Node> owned = std::move(*it);
     _children.erase(it);
+    _child_by_name.erase(owned->_name);
     owned->_parent = nullptr;
     return owned;
 }
@@ -120,14 +131,9 @@ Node* Node::get_node_or_null(const std::string& path) const {
             cur = cur->_parent;
             if (!cur) return nullptr;
         } else {
-            const Node* next = nullptr;
-            for (const auto& c : cur->_children)
-                if (c->_name == part) {
-                    next = c.get();
-                    break;
-                }
-            if (!next) return nullptr;
-            cur = next;
+            auto found = cur->_child_by_name.find(part);
+            if (found == cur->_child_by_name.end()) return nullptr;
+            cur = found->second;
         }
         if (slash == std::string::npos) break;
         pos = slash + 1;
@@ -206,7 +212,9 @@ void Node::propagate_enter(SceneTree* tree) {
     tree->node_entered(this);
     _enter_tree();
     tree_entered.emit();
-    for (size_t i = 0; i < _children.size(); ++i) _children[i]->propagate_enter(tree);
+    // A child added during _enter_tree has entered through add_child already.
+    for (size_t i = 0; i < _children.size(); ++i)
+        if (_children[i]->_tree != tree) _children[i]->propagate_enter(tree);
 }
 
 void Node::propagate_ready() {

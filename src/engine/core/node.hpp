@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,10 @@ private:
     std::string _name;
     Node* _parent = nullptr;
     std::vector<std::unique_ptr<Node>> _children;
+    // Name -> child, and the next number to try per base name: keeps adding many same-named children
+    // (pooled polygons, labels) linear instead of quadratic.
+    std::unordered_map<std::string, Node*> _child_by_name;
+    std::unordered_map<std::string, int> _next_suffix;
     SceneTree* _tree = nullptr;
     bool _ready_done = false;
     bool _queued_free = false;

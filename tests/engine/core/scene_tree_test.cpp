@@ -60,6 +60,29 @@ TEST(NodeTree, DuplicateNamesAreMadeUnique) {
     EXPECT_EQ(two->get_name(), "Mech2");
 }
 
+TEST(NodeTree, ChildAddedWhileEnteringEntersOnceAndManyNamesakesStayUnique) {
+    struct Spawner : Node {
+        int child_enters = 0;
+        void _enter_tree() override {
+            auto child = std::make_unique<Node>("Child");
+            child->tree_entered.connect([this] { ++child_enters; });
+            add_child(std::move(child));
+        }
+    };
+    TreeHarness h;
+    auto* s = h.tree->root()->add_child_as(std::make_unique<Spawner>());
+    EXPECT_EQ(s->child_enters, 1);
+
+    Node* pool = h.tree->root()->add_child(std::make_unique<Node>("Pool"));
+    for (int i = 0; i < 2000; ++i) pool->add_child(std::make_unique<Node>("Poly"));
+    EXPECT_EQ(pool->get_child(0)->get_name(), "Poly");
+    EXPECT_EQ(pool->get_child(1999)->get_name(), "Poly2000");
+    EXPECT_EQ(pool->get_node_or_null("Poly1500"), pool->get_child(1499));
+    pool->get_child(0)->set_name("Renamed");
+    EXPECT_EQ(pool->get_node_or_null("Renamed"), pool->get_child(0));
+    EXPECT_EQ(pool->get_node_or_null("Poly"), nullptr);
+}
+
 TEST(Signals, OrderOneShotAndFreedListenerDisconnects) {
     std::vector<std::string> log; // outlives the tree, whose teardown still logs
     TreeHarness h;
