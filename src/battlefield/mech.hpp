@@ -265,11 +265,14 @@ class Mech : public Node2D, public UnitView {
     virtual void _on_heat_changed();
 
   private:
+    void _stop_sprite_tint_tween();
     void _calculate_target_movement_modifier();
     int _structure_current(const char* location) const;
 
     bool _is_shutdown = false;
     bool _destruction_announced = false;
+    // The sprite's running return to white after a restart; a later tint (glow, shutdown) replaces it.
+    std::shared_ptr<Tween> _sprite_tint_tween;
 };
 
 } // namespace vordane

@@ -142,6 +142,11 @@ void Mech::_on_heat_changed() {
     _update_status_indicators();
 }
 
+void Mech::_stop_sprite_tint_tween() {
+    if (_sprite_tint_tween) _sprite_tint_tween->kill();
+    _sprite_tint_tween.reset();
+}
+
 void Mech::_draw() {
     if (status_indicators != nullptr) status_indicators->update_indicators();
 
@@ -180,6 +185,7 @@ void Mech::show_shutdown_effect() {
     smoke_tween->parallel();
     effect_tweens::position_y(*smoke_tween, smoke_sprite, -20.0f, 1.0);
 
+    _stop_sprite_tint_tween();
     if (sprite != nullptr) sprite->set_modulate(Color(0.5f, 0.5f, 0.5f, 1.0f));
     queue_redraw();
 }
@@ -196,8 +202,9 @@ void Mech::hide_shutdown_effect() {
         fade->tween_callback([smoke]() { smoke->hide(); });
     }
     if (sprite != nullptr && sprite->is_inside_tree()) {
-        auto back = sprite->create_tween();
-        effect_tweens::modulate(*back, sprite, colors::WHITE, 0.3);
+        _stop_sprite_tint_tween();
+        _sprite_tint_tween = sprite->create_tween();
+        effect_tweens::modulate(*_sprite_tint_tween, sprite, colors::WHITE, 0.3);
     }
     queue_redraw();
 }
@@ -227,6 +234,8 @@ void Mech::show_heat_dissipation_effect(int dissipated) {
 void Mech::update_overheat_glow(int current_heat) {
     // While shut down the shutdown tint rules the picture.
     if (sprite == nullptr || _is_shutdown) return;
+    // The glow set after a restart must not be faded back to white by the restart's own tween.
+    _stop_sprite_tint_tween();
     if (current_heat < HEAT_GLOW_START) {
         sprite->set_modulate(colors::WHITE);
         return;

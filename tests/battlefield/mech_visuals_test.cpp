@@ -312,6 +312,18 @@ TEST_F(MechInTree, ShutdownSmokeLoopsAndRestartFades) {
     EXPECT_FALSE(smoke->is_visible());
 }
 
+TEST_F(MechInTree, GlowAfterRestartIsNotFadedAway) {
+    Mech& unit = add_unit(100, true);
+    unit.set_is_shutdown(true);
+    harness.advance(1.0);
+    // The heat phase restarts the unit, then shows the glow of the heat left.
+    unit.set_is_shutdown(false);
+    unit.update_overheat_glow(24);
+    harness.advance(0.5);
+    expect_color(unit.sprite->get_modulate(), 1.0f, 1.0f - 0.55f * 5.0f / 11.0f, 1.0f - 0.75f * 5.0f / 11.0f,
+                 1.0f);
+}
+
 TEST_F(MechInTree, ExplosionStepsAndRestart) {
     Mech& unit = add_unit(100, true);
     unit.show_explosion_effect();
