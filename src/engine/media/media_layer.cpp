@@ -74,6 +74,23 @@ void MediaLayer::on_frame_end(SceneTree& tree) {
     if (_options.screenshot_path && !_screenshot_done && _frames >= _options.screenshot_frames)
         take_screenshot();
     _display.present();
+    check_vsync();
+}
+
+void MediaLayer::check_vsync() {
+    // 30 frames in well under 30 refreshes of a 60 Hz screen: presenting does not wait.
+    constexpr int SAMPLE_FRAMES = 30;
+    if (!_display.is_vsync_active() || !_vsync_effective) return;
+    uint64_t now = Host::get().ticks_usec();
+    if (_frames == 1) _first_present_usec = now;
+    if (_frames == 1 + SAMPLE_FRAMES) {
+        double per_frame_ms = static_cast<double>(now - _first_present_usec) / 1000.0 / SAMPLE_FRAMES;
+        if (per_frame_ms < 8.0) {
+            _vsync_effective = false;
+            media_log_info("Presenting does not wait for the screen: the loop paces itself",
+                           Dict{{"frame_ms", per_frame_ms}});
+        }
+    }
 }
 
 void MediaLayer::take_screenshot() {

@@ -38,19 +38,24 @@ class MediaLayer : public ProgramLayer {
     void on_services_ready(SceneTree& tree) override;
     void on_frame_begin(SceneTree& tree) override;
     void on_frame_end(SceneTree& tree) override;
-    bool paces_frames() const override { return _display.is_vsync_active(); }
+    // Only while presenting really waits for the screen: some drivers (Xvfb) accept vertical sync and
+    // then return at once, and the loop would spin.
+    bool paces_frames() const override { return _display.is_vsync_active() && _vsync_effective; }
     void on_shutdown(SceneTree& tree) override;
 
     MediaDisplay& display() { return _display; }
 
   private:
     void take_screenshot();
+    void check_vsync();
 
     MediaLayerOptions _options;
     MediaDisplay _display;
     std::shared_ptr<SdlResourceBackend> _backend;
     int _frames = 0;
     bool _screenshot_done = false;
+    bool _vsync_effective = true;
+    uint64_t _first_present_usec = 0;
 };
 
 } // namespace vordane
