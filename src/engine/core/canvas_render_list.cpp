@@ -50,17 +50,33 @@ class Builder {
             if (auto* sub = dynamic_cast<SubViewport*>(child)) {
                 _out.sub_viewports.push_back(sub);
             } else if (auto* layer = dynamic_cast<CanvasLayer*>(child)) {
-                if (!layer->is_visible()) continue;
+                if (!layer->is_visible()) {
+                    collect_sub_viewports(*layer);
+                    continue;
+                }
                 _canvases.push_back({layer->get_layer(), layer->get_transform(), {}});
                 walk(*layer, Context{}, _canvases.size() - 1);
             } else if (auto* item = dynamic_cast<CanvasItem*>(child)) {
-                if (item->is_visible()) visit_item(*item, ctx, canvas);
+                if (item->is_visible())
+                    visit_item(*item, ctx, canvas);
+                else
+                    collect_sub_viewports(*item);
             } else {
                 // A plain node: what lies below starts afresh at the canvas origin.
                 Context fresh;
                 fresh.clip = ctx.clip;
                 walk(*child, fresh, canvas);
             }
+        }
+    }
+
+    // A sub-viewport renders whether or not the branch holding it is visible.
+    void collect_sub_viewports(Node& node) {
+        for (Node* child : node.get_children()) {
+            if (auto* sub = dynamic_cast<SubViewport*>(child))
+                _out.sub_viewports.push_back(sub);
+            else
+                collect_sub_viewports(*child);
         }
     }
 

@@ -130,4 +130,11 @@ TEST(CanvasOrder, SubViewportsAreListedAndTheirItemsKeptOutOfTheWindow) {
     EXPECT_TRUE(target->get_texture()->is_render_target());
     target->set_size(32, 16);
     EXPECT_EQ(target->get_texture()->get_height(), 16);
+    // Still drawn when the branch holding it is hidden: what it shows may be used elsewhere.
+    auto* hidden = h.tree->root()->add_child_as(std::make_unique<Dot>("Hidden"));
+    hidden->hide();
+    auto* nested = hidden->add_child_as(std::make_unique<SubViewport>("Nested", 8, 8));
+    list = CanvasRenderList::build(*h.tree->root(), Viewport::main());
+    ASSERT_EQ(list.sub_viewports.size(), 2u);
+    EXPECT_EQ(list.sub_viewports[1], nested);
 }
