@@ -13,10 +13,6 @@ struct Image {
     int width = 0;
     int height = 0;
     std::vector<uint8_t> rgba; // width * height * 4 bytes, rows top to bottom
-    // The size the picture stands for when it was rasterised finer than that (an SVG drawn at twice its
-    // size stays a texture of its own size); 0: width and height.
-    int logical_width = 0;
-    int logical_height = 0;
 
     Image() = default;
     Image(int w, int h, Color fill = colors::TRANSPARENT);

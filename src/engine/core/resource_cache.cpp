@@ -89,9 +89,7 @@ TextureHandle ResourceCache::load_texture(const std::string& path) {
         _failed_textures[resolved] = true;
         return nullptr;
     }
-    int width = image.logical_width > 0 ? image.logical_width : image.width;
-    int height = image.logical_height > 0 ? image.logical_height : image.height;
-    auto tex = std::make_shared<Texture2D>(path, width, height);
+    auto tex = std::make_shared<Texture2D>(path, image.width, image.height);
     if (!image.rgba.empty()) _pending_pixels[tex->get_id()] = std::move(image);
     _texture_sources[tex->get_id()] = resolved;
     _textures[resolved] = tex;
@@ -103,9 +101,7 @@ TextureHandle ResourceCache::create_texture(const Image& image, const std::strin
         report(true, "Texture from an empty image", Dict{{"name", name}});
         return nullptr;
     }
-    int width = image.logical_width > 0 ? image.logical_width : image.width;
-    int height = image.logical_height > 0 ? image.logical_height : image.height;
-    auto tex = std::make_shared<Texture2D>(name, width, height);
+    auto tex = std::make_shared<Texture2D>(name, image.width, image.height);
     _pending_pixels[tex->get_id()] = image;
     return tex;
 }

@@ -6,8 +6,6 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cstring>
 
 namespace vordane {
@@ -28,19 +26,15 @@ SdlResourceBackend::~SdlResourceBackend() {
     if (_image_ready) IMG_Quit();
 }
 
-namespace {
-
-bool is_svg_path(const std::string& path) {
-    if (path.size() < 4) return false;
-    std::string ext = path.substr(path.size() - 4);
-    for (char& c : ext)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext == ".svg";
-}
-
-bool copy_surface(SDL_Surface* loaded, Image& out, std::string& error) {
+bool SdlResourceBackend::load_image(const std::string& resolved_path, Image& out, std::string& error) {
+    SDL_Surface* loaded = IMG_Load(resolved_path.c_str());
+    if (!loaded) {
+        error = IMG_GetError();
+        return false;
+    }
     // ABGR8888 is R, G, B, A in memory order on every byte order SDL supports for it.
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0);
+    SDL_FreeSurface(loaded);
     if (!rgba) {
         error = SDL_GetError();
         return false;
@@ -57,36 +51,6 @@ bool copy_surface(SDL_Surface* loaded, Image& out, std::string& error) {
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
     return true;
-}
-
-} // namespace
-
-bool SdlResourceBackend::load_image(const std::string& resolved_path, Image& out, std::string& error) {
-    SDL_Surface* loaded = IMG_Load(resolved_path.c_str());
-    if (!loaded) {
-        error = IMG_GetError();
-        return false;
-    }
-    int w = loaded->w, h = loaded->h;
-    // Effects are drawn up to four times their size: pictures drawn from vectors are rasterised finer
-    // (up to 1024 pixels a side) and keep their own size as the texture's.
-    int factor = std::max(w, h) > 0 ? std::min(3, 1024 / std::max(w, h)) : 1;
-    if (is_svg_path(resolved_path) && factor > 1) {
-        SDL_RWops* rw = SDL_RWFromFile(resolved_path.c_str(), "rb");
-        SDL_Surface* fine = rw ? IMG_LoadSizedSVG_RW(rw, w * factor, h * factor) : nullptr;
-        if (rw) SDL_RWclose(rw);
-        if (fine) {
-            SDL_FreeSurface(loaded);
-            loaded = fine;
-        }
-    }
-    bool ok = copy_surface(loaded, out, error);
-    SDL_FreeSurface(loaded);
-    if (ok && (out.width != w || out.height != h)) {
-        out.logical_width = w;
-        out.logical_height = h;
-    }
-    return ok;
 }
 
 FontMetrics SdlResourceBackend::get_font_metrics(const Font& font, int size) {
