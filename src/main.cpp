@@ -5,13 +5,17 @@
 #include "engine/core/host.hpp"
 #include "engine/media/media_layer.hpp"
 #include "engine/media/media_test_scene.hpp"
+#include "foundation/audio_manager.hpp"
 #include "foundation/program.hpp"
+#include "hud/mech_status_indicators.hpp"
 
 int main(int argc, char** argv) {
     vordane::Program::init_host(argc, argv);
     vordane::Program::install_signal_handlers();
     vordane::register_media_test_scene();
     vordane::register_battlefield_client();
+    vordane::MechStatusIndicators::install();
+    vordane::Program::register_service("AudioManager", [] { return std::make_unique<vordane::AudioManager>(); });
     vordane::ProgramOptions options;
     if (auto scene = vordane::Host::get().arg_value("--scene"); scene && !scene->empty())
         options.first_scene = *scene;
