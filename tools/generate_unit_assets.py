@@ -24,72 +24,8 @@ Usage: python3 tools/generate_unit_assets.py [--out REPO_ROOT] [--only-effects]
 import argparse
 import math
 import os
-import struct
-import zlib
 
-# --------------------------------------------------------------------------------------------
-# PNG output
-
-
-def _paeth(a, b, c):
-    p = a + b - c
-    pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-    if pa <= pb and pa <= pc:
-        return a
-    return b if pb <= pc else c
-
-
-def _filter_row(ftype, row, prev, bpp):
-    out = bytearray(len(row))
-    for i in range(len(row)):
-        a = row[i - bpp] if i >= bpp else 0
-        b = prev[i]
-        c = prev[i - bpp] if i >= bpp else 0
-        if ftype == 0:
-            pred = 0
-        elif ftype == 1:
-            pred = a
-        elif ftype == 2:
-            pred = b
-        elif ftype == 3:
-            pred = (a + b) >> 1
-        else:
-            pred = _paeth(a, b, c)
-        out[i] = (row[i] - pred) & 0xFF
-    return out
-
-
-def write_png(path, width, height, pixels, channels):
-    """pixels: flat list of ints 0..255, row-major, `channels` per pixel (3 = RGB, 4 = RGBA)."""
-    bpp = channels
-    stride = width * bpp
-    raw = bytearray()
-    prev = bytearray(stride)
-    for y in range(height):
-        row = bytearray(pixels[y * stride:(y + 1) * stride])
-        best = None
-        for ftype in range(5):
-            f = _filter_row(ftype, row, prev, bpp)
-            score = sum(v if v < 128 else 256 - v for v in f)
-            if best is None or score < best[0]:
-                best = (score, ftype, f)
-        raw.append(best[1])
-        raw += best[2]
-        prev = row
-    color_type = 2 if channels == 3 else 6
-
-    def chunk(tag, data):
-        c = struct.pack(">I", len(data)) + tag + data
-        return c + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
-
-    png = b"\x89PNG\r\n\x1a\n"
-    png += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, color_type, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(bytes(raw), 9))
-    png += chunk(b"IEND", b"")
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(png)
-
+from asset_common import Svg, pts, write_png
 
 # --------------------------------------------------------------------------------------------
 # Small vector helpers
@@ -585,74 +521,6 @@ def generate_mechs(root, verbose=True):
 
 # --------------------------------------------------------------------------------------------
 # Effect pictures (SVG, basic shapes and gradients only so nanosvg renders them)
-
-
-class Svg:
-    def __init__(self, width, height):
-        self.w = width
-        self.h = height
-        self.defs = []
-        self.body = []
-        self._grad = 0
-
-    @staticmethod
-    def _attrs(attrs):
-        parts = []
-        for k, v in attrs.items():
-            if v is None:
-                continue
-            if isinstance(v, float):
-                v = ("%.2f" % v).rstrip("0").rstrip(".")
-            parts.append('%s="%s"' % (k.replace("_", "-"), v))
-        return " ".join(parts)
-
-    def add(self, tag, **attrs):
-        self.body.append("<%s %s/>" % (tag, self._attrs(attrs)))
-
-    def open_group(self, **attrs):
-        self.body.append("<g %s>" % self._attrs(attrs))
-
-    def close_group(self):
-        self.body.append("</g>")
-
-    def _stops(self, stops):
-        return "".join('<stop offset="%.3f" stop-color="%s" stop-opacity="%.3f"/>' % st for st in stops)
-
-    def linear(self, x1, y1, x2, y2, stops):
-        self._grad += 1
-        gid = "g%d" % self._grad
-        self.defs.append(
-            '<linearGradient id="%s" gradientUnits="userSpaceOnUse" x1="%.2f" y1="%.2f" x2="%.2f" y2="%.2f">'
-            "%s</linearGradient>" % (gid, x1, y1, x2, y2, self._stops(stops)))
-        return "url(#%s)" % gid
-
-    def radial(self, cx, cy, r, stops):
-        self._grad += 1
-        gid = "g%d" % self._grad
-        self.defs.append(
-            '<radialGradient id="%s" gradientUnits="userSpaceOnUse" cx="%.2f" cy="%.2f" r="%.2f">'
-            "%s</radialGradient>" % (gid, cx, cy, r, self._stops(stops)))
-        return "url(#%s)" % gid
-
-    def text(self):
-        out = ['<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d">'
-               % (self.w, self.h, self.w, self.h)]
-        if self.defs:
-            out.append("<defs>")
-            out.extend(self.defs)
-            out.append("</defs>")
-        out.extend(self.body)
-        out.append("</svg>")
-        return "\n".join(out) + "\n"
-
-    def save(self, path):
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w", encoding="ascii", newline="\n") as f:
-            f.write(self.text())
-
-
-def pts(points):
-    return " ".join("%.2f,%.2f" % p for p in points)
 
 
 def star(cx, cy, n, r_out, r_in, phase=0.0, jitter=None):
