@@ -63,13 +63,7 @@ Dict to_record(const AmmoRow& row) {
 }
 
 const CatalogueIndex& table() {
-    static const CatalogueIndex index = [] {
-        std::vector<Dict> records;
-        records.reserve(std::size(ROWS));
-        for (const auto& row : ROWS)
-            records.push_back(to_record(row));
-        return CatalogueIndex(std::move(records));
-    }();
+    static const CatalogueIndex index = CatalogueIndex::from_rows(ROWS, to_record);
     return index;
 }
 
@@ -84,12 +78,11 @@ const Dict* AmmoDatabase::find(std::string_view ammo_id) {
 }
 
 const Dict& AmmoDatabase::get_ammo(std::string_view ammo_id) {
-    const Dict* row = find(ammo_id);
-    return row != nullptr ? *row : CatalogueIndex::empty_record();
+    return table().get(ammo_id);
 }
 
 std::vector<std::string> AmmoDatabase::get_all_ids() {
-    return database().keys();
+    return table().ids();
 }
 
 const Dict& AmmoDatabase::get_ammo_for_weapon(std::string_view weapon_ammo_type) {
@@ -101,14 +94,11 @@ const Dict& AmmoDatabase::get_ammo_for_weapon(std::string_view weapon_ammo_type)
 }
 
 bool AmmoDatabase::has_ammo(std::string_view ammo_id) {
-    return find(ammo_id) != nullptr;
+    return table().contains(ammo_id);
 }
 
 std::vector<const Dict*> AmmoDatabase::get_explosive_ammo() {
-    std::vector<const Dict*> out;
-    for (const Dict* row : table().rows())
-        if (row->get_bool("explosive")) out.push_back(row);
-    return out;
+    return table().rows_where([](const Dict& row) { return row.get_bool("explosive"); });
 }
 
 int AmmoDatabase::get_shots_per_ton(std::string_view ammo_id) {

@@ -22,6 +22,11 @@ const Dict* CatalogueIndex::find(std::string_view id) const {
     return it != _by_id.end() ? it->second : nullptr;
 }
 
+const Dict& CatalogueIndex::get(std::string_view id) const {
+    const Dict* row = find(id);
+    return row != nullptr ? *row : empty_record();
+}
+
 const Dict& CatalogueIndex::empty_record() {
     static const Dict empty;
     return empty;

@@ -5,6 +5,7 @@
 
 #include "engine/core/value.hpp"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -19,10 +20,33 @@ class CatalogueIndex {
     CatalogueIndex(const CatalogueIndex&) = delete;
     CatalogueIndex& operator=(const CatalogueIndex&) = delete;
 
+    // One record per row of a compile-time table, in the table's order. Returned as a prvalue, so a
+    // function-local static can be initialised from it directly.
+    template <typename Row, std::size_t N, typename ToRecord>
+    static CatalogueIndex from_rows(const Row (&rows)[N], ToRecord to_record) {
+        std::vector<Dict> records;
+        records.reserve(N);
+        for (const Row& row : rows)
+            records.push_back(to_record(row));
+        return CatalogueIndex(std::move(records));
+    }
+
     const Dict& database() const { return _database; }
     // The records in catalogue order.
     const std::vector<const Dict*>& rows() const { return _rows; }
     const Dict* find(std::string_view id) const;
+    bool contains(std::string_view id) const { return find(id) != nullptr; }
+    // The record with that id, or empty_record().
+    const Dict& get(std::string_view id) const;
+    // The ids in catalogue order.
+    std::vector<std::string> ids() const { return _database.keys(); }
+    // The records, in catalogue order, for which `keep(record)` holds.
+    template <typename Predicate> std::vector<const Dict*> rows_where(Predicate keep) const {
+        std::vector<const Dict*> out;
+        for (const Dict* row : _rows)
+            if (keep(*row)) out.push_back(row);
+        return out;
+    }
 
     static const Dict& empty_record();
 

@@ -155,13 +155,7 @@ Dict to_record(const EquipmentRow& row) {
 }
 
 const CatalogueIndex& table() {
-    static const CatalogueIndex index = [] {
-        std::vector<Dict> records;
-        records.reserve(std::size(ROWS));
-        for (const auto& row : ROWS)
-            records.push_back(to_record(row));
-        return CatalogueIndex(std::move(records));
-    }();
+    static const CatalogueIndex index = CatalogueIndex::from_rows(ROWS, to_record);
     return index;
 }
 
@@ -176,23 +170,19 @@ const Dict* EquipmentDatabase::find(std::string_view equipment_id) {
 }
 
 const Dict& EquipmentDatabase::get_equipment(std::string_view equipment_id) {
-    const Dict* row = find(equipment_id);
-    return row != nullptr ? *row : CatalogueIndex::empty_record();
+    return table().get(equipment_id);
 }
 
 std::vector<std::string> EquipmentDatabase::get_all_ids() {
-    return database().keys();
+    return table().ids();
 }
 
 bool EquipmentDatabase::has_equipment(std::string_view equipment_id) {
-    return find(equipment_id) != nullptr;
+    return table().contains(equipment_id);
 }
 
 std::vector<const Dict*> EquipmentDatabase::get_equipment_by_type(int type) {
-    std::vector<const Dict*> out;
-    for (const Dict* row : table().rows())
-        if (row->get_int("type", -1) == type) out.push_back(row);
-    return out;
+    return table().rows_where([type](const Dict& row) { return row.get_int("type", -1) == type; });
 }
 
 std::vector<const Dict*> EquipmentDatabase::get_heat_sinks() {
@@ -212,12 +202,10 @@ std::vector<const Dict*> EquipmentDatabase::get_structures() {
 }
 
 std::vector<const Dict*> EquipmentDatabase::get_equipment_by_tech(std::string_view tech_base) {
-    std::vector<const Dict*> out;
-    for (const Dict* row : table().rows()) {
-        const Value* tech = row->find("tech_base");
-        if (tech != nullptr && tech->is_string() && tech->as_string() == tech_base) out.push_back(row);
-    }
-    return out;
+    return table().rows_where([tech_base](const Dict& row) {
+        const Value* tech = row.find("tech_base");
+        return tech != nullptr && tech->is_string() && tech->as_string() == tech_base;
+    });
 }
 
 } // namespace vordane

@@ -260,13 +260,7 @@ Dict to_record(const WeaponRow& row) {
 }
 
 const CatalogueIndex& table() {
-    static const CatalogueIndex index = [] {
-        std::vector<Dict> records;
-        records.reserve(std::size(ROWS));
-        for (const auto& row : ROWS)
-            records.push_back(to_record(row));
-        return CatalogueIndex(std::move(records));
-    }();
+    static const CatalogueIndex index = CatalogueIndex::from_rows(ROWS, to_record);
     return index;
 }
 
@@ -301,7 +295,7 @@ std::vector<Dict> WeaponsDatabase::get_by_category(int category) {
 }
 
 bool WeaponsDatabase::has_weapon(std::string_view weapon_id) {
-    return find(weapon_id) != nullptr;
+    return table().contains(weapon_id);
 }
 
 } // namespace vordane
