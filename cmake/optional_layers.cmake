@@ -15,4 +15,4 @@ vordane_library(vordane_media src/engine/media
 vordane_library(vordane_hud src/hud LIBS vordane_battlefield)
 
 add_library(vordane_app_libs INTERFACE)
-target_link_libraries(vordane_app_libs INTERFACE vordane_battlefield vordane_hud vordane_media)
+target_link_libraries(vordane_app_libs INTERFACE vordane_battlefield vordane_battle vordane_hud vordane_media)
