@@ -7,12 +7,11 @@
 #include "engine/core/scene_tree.hpp"
 #include "engine/core/viewport.hpp"
 #include "engine/media/media_display.hpp"
-#include "engine/media/sdl_resource_backend.hpp"
+
+#include "bench_frames.hpp"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -21,23 +20,6 @@ using namespace vordane;
 namespace {
 
 constexpr int BOARD_W = 12, BOARD_H = 16;
-
-MediaDisplay* bench_display() {
-    static std::unique_ptr<MediaDisplay> display;
-    static std::shared_ptr<SdlResourceBackend> backend;
-    if (!display) {
-        if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY"))
-            setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        backend = SdlResourceBackend::install();
-        display = std::make_unique<MediaDisplay>();
-        MediaDisplayOptions o;
-        o.hidden = true;
-        o.vsync = false;
-        o.resizable = false;
-        display->open(o);
-    }
-    return display->has_renderer() ? display.get() : nullptr;
-}
 
 // One hex top as the terrain renderer draws it: a textured, lit polygon, its outline and its label.
 class BoardHex : public Polygon2D {
@@ -106,35 +88,18 @@ struct Board {
 
 void run_board(benchmark::State& state, bool rebuild_every_frame) {
     const float zoom = static_cast<float>(state.range(0)) / 100.0f;
-    MediaDisplay* display = bench_display();
+    MediaDisplay* display = bench::bench_display();
     if (!display) {
         state.SkipWithError("no OpenGL 3.3 renderer");
         return;
     }
     Board board(zoom);
-    for (int i = 0; i < 10; ++i) {
-        board.tree->process_frame(1.0 / 60.0);
-        display->render(*board.tree);
-        display->renderer()->finish();
-        display->present();
-    }
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
+    bench::time_frames(state, *display, *board.tree, [&] {
         if (rebuild_every_frame)
             for (size_t i = 0; i < board.hexes.size(); ++i)
                 board.hexes[i]->rebuild_material(static_cast<int>(i) / BOARD_H,
                                                  static_cast<int>(i) % BOARD_H);
-        board.tree->process_frame(1.0 / 60.0);
-        display->render(*board.tree);
-        display->renderer()->finish();
-        auto end = std::chrono::steady_clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-        display->present();
-    }
-    const auto& stats = display->renderer()->last_stats();
-    state.counters["items"] = stats.items;
-    state.counters["draw_calls"] = stats.draw_calls;
-    state.counters["vertices"] = stats.vertices;
+    });
 }
 
 } // namespace

@@ -13,12 +13,11 @@
 #include "engine/core/scene_tree.hpp"
 #include "engine/core/viewport.hpp"
 #include "engine/media/media_display.hpp"
-#include "engine/media/sdl_resource_backend.hpp"
+
+#include "bench_frames.hpp"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <memory>
 
 using namespace vordane;
@@ -26,26 +25,6 @@ using namespace vordane;
 namespace {
 
 constexpr uint32_t BENCH_SEED = 1146;
-
-MediaDisplay* renderer_display() {
-    static std::unique_ptr<MediaDisplay> display;
-    static std::shared_ptr<SdlResourceBackend> backend;
-    if (!display) {
-        if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY"))
-            setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        // Installing a backend empties the resource caches: keep one another benchmark installed.
-        if (!SdlResourceBackend::installed()) backend = SdlResourceBackend::install();
-        display = std::make_unique<MediaDisplay>();
-        MediaDisplayOptions o;
-        o.hidden = true;
-        o.vsync = false;
-        o.resizable = false;
-        o.width = 1280;
-        o.height = 720;
-        display->open(o);
-    }
-    return display->has_renderer() ? display.get() : nullptr;
-}
 
 class UnitMarker : public Node2D {
   public:
@@ -82,32 +61,15 @@ struct Battlefield {
 
 void run_frames(benchmark::State& state, bool redraw_every_frame) {
     const float zoom = static_cast<float>(state.range(0)) / 100.0f;
-    MediaDisplay* display = renderer_display();
+    MediaDisplay* display = bench::bench_display();
     if (!display) {
         state.SkipWithError("no OpenGL 3.3 renderer");
         return;
     }
     Battlefield field(zoom);
-    for (int i = 0; i < 10; ++i) {
-        field.tree->process_frame(1.0 / 60.0);
-        display->render(*field.tree);
-        display->renderer()->finish();
-        display->present();
-    }
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
+    bench::time_frames(state, *display, *field.tree, [&] {
         if (redraw_every_frame) field.renderer->render_overlays(field.highlights, field.grid);
-        field.tree->process_frame(1.0 / 60.0);
-        display->render(*field.tree);
-        display->renderer()->finish();
-        auto end = std::chrono::steady_clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-        display->present();
-    }
-    const auto& stats = display->renderer()->last_stats();
-    state.counters["items"] = stats.items;
-    state.counters["draw_calls"] = stats.draw_calls;
-    state.counters["vertices"] = stats.vertices;
+    });
     state.counters["surfaces"] = static_cast<double>(field.renderer->drawn_slot_count());
 }
 

@@ -13,8 +13,8 @@
 #include "engine/core/scene_tree.hpp"
 #include "engine/core/viewport.hpp"
 #include "engine/media/media_display.hpp"
-#include "engine/media/sdl_resource_backend.hpp"
 #include "rules/terrain_type.hpp"
+#include "support/shared_display.hpp"
 #include "support/test_env.hpp"
 
 #include <gtest/gtest.h>
@@ -34,38 +34,10 @@ using T = TerrainType;
 // A map with water, woods, buildings and hills (checked by the test itself).
 constexpr uint32_t BOARD_SEED = 1146;
 
-MediaDisplay& display() {
-    static std::unique_ptr<MediaDisplay> d;
-    static std::shared_ptr<SdlResourceBackend> backend;
-    if (!d) {
-        if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        backend = SdlResourceBackend::install();
-        d = std::make_unique<MediaDisplay>();
-        MediaDisplayOptions options;
-        options.hidden = true;
-        options.vsync = false;
-        options.resizable = false;
-        options.width = 1280;
-        options.height = 720;
-        d->open(options);
-    }
-    return *d;
-}
-
-std::string output_path(const std::string& name) {
-    const char* dir = std::getenv("VORDANE_SCREENSHOT_DIR");
-    return dir && *dir ? std::string(dir) + "/" + name : name;
-}
-
-float luminance(const Color& c) {
-    return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
-}
-
-std::string describe(const Color& c) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "(%.3f, %.3f, %.3f)", c.r, c.g, c.b);
-    return buf;
-}
+using test::describe;
+using test::luminance;
+using test::screenshot_path;
+using test::shared_display;
 
 class UnitMarker : public Node2D {
   public:
@@ -75,8 +47,8 @@ class UnitMarker : public Node2D {
 class BoardScreenshot : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(display().is_open()) << "no offscreen window";
-        ASSERT_TRUE(display().has_renderer()) << "no OpenGL 3.3 under the offscreen driver";
+        ASSERT_TRUE(shared_display().is_open()) << "no offscreen window";
+        ASSERT_TRUE(shared_display().has_renderer()) << "no OpenGL 3.3 under the offscreen driver";
         HexGrid::set_drawing_factory([] { return std::make_unique<HexBoardDrawing>(); });
         scene = h.tree->root()->add_child_as(std::make_unique<Node2D>("Battle"));
         camera = scene->add_child_as(std::make_unique<Camera2D>());
@@ -88,13 +60,7 @@ class BoardScreenshot : public ::testing::Test {
     }
     void TearDown() override { HexGrid::set_drawing_factory({}); }
 
-    Image frame() {
-        MediaDisplay& d = display();
-        d.render(*h.tree);
-        auto img = d.capture_frame();
-        d.present();
-        return img ? *img : Image();
-    }
+    Image frame() { return test::render_frame(*h.tree); }
     // The frame with the camera centred on a point of the board's frame.
     Image frame_at(Vector2 board_point, float zoom) {
         camera->set_zoom({zoom, zoom});
@@ -146,13 +112,13 @@ TEST_F(BoardScreenshot, FixedSeedBoardLooksRight) {
     Image overview = frame_at((lo + hi) * 0.5f, 0.29f);
     ASSERT_FALSE(overview.is_empty());
     std::string error;
-    EXPECT_TRUE(MediaDisplay::save_png(overview, output_path("board_overview.png"), error)) << error;
+    EXPECT_TRUE(MediaDisplay::save_png(overview, screenshot_path("board_overview.png"), error)) << error;
 
     // A battle view around the unit, with elevation and coordinate labels.
     renderer->set_show_elevation_labels(true);
     renderer->render_overlays(reach, grid);
     Image battle = frame_at(grid->hex_to_pixel(*unit_hex), 0.8f);
-    EXPECT_TRUE(MediaDisplay::save_png(battle, output_path("board_battle_view.png"), error)) << error;
+    EXPECT_TRUE(MediaDisplay::save_png(battle, screenshot_path("board_battle_view.png"), error)) << error;
     renderer->set_show_elevation_labels(false);
 
     // The highest ground, close up.
@@ -160,7 +126,7 @@ TEST_F(BoardScreenshot, FixedSeedBoardLooksRight) {
     for (auto [hex, cell] : grid->hex_data)
         if (cell.elevation > grid->get_elevation(highest)) highest = hex;
     Image heights = frame_at(grid->hex_to_pixel(highest), 1.0f);
-    EXPECT_TRUE(MediaDisplay::save_png(heights, output_path("board_heights.png"), error)) << error;
+    EXPECT_TRUE(MediaDisplay::save_png(heights, screenshot_path("board_heights.png"), error)) << error;
 }
 
 TEST_F(BoardScreenshot, RaisedTopAboveItsCliffFace) {
@@ -246,7 +212,7 @@ TEST_F(BoardScreenshot, LabelsAppearWhenSwitchedOn) {
 }
 
 TEST(BoardFallbackScreenshot, BoardDrawsItselfWithoutARenderer) {
-    ASSERT_TRUE(display().is_open() && display().has_renderer());
+    ASSERT_TRUE(shared_display().is_open() && shared_display().has_renderer());
     test::TreeHarness h;
     auto* camera = h.tree->root()->add_child_as(std::make_unique<Camera2D>());
     camera->make_current();
@@ -260,40 +226,34 @@ TEST(BoardFallbackScreenshot, BoardDrawsItselfWithoutARenderer) {
         if (cell.terrain == T::CLEAR && cell.elevation == 0 && hex.q > 2 && hex.r > 2) flat = hex;
     ASSERT_TRUE(grid->is_valid_hex(flat));
     camera->set_position(grid->hex_to_pixel(flat));
-    MediaDisplay& d = display();
-    d.render(*h.tree);
-    auto img = d.capture_frame();
-    d.present();
-    ASSERT_TRUE(img);
+    Image img = test::render_frame(*h.tree);
+    ASSERT_FALSE(img.is_empty());
     std::string error;
-    EXPECT_TRUE(MediaDisplay::save_png(*img, output_path("board_fallback.png"), error)) << error;
+    EXPECT_TRUE(MediaDisplay::save_png(img, screenshot_path("board_fallback.png"), error)) << error;
     // The gradient's centre colour of a flat clear hex, at the middle of the screen.
-    Color c = img->get_pixel(640, 360);
+    Color c = img.get_pixel(640, 360);
     EXPECT_NEAR(c.r, 0.52f, 0.05f) << describe(c);
     EXPECT_NEAR(c.g, 0.91f, 0.05f) << describe(c);
     EXPECT_NEAR(c.b, 0.39f, 0.05f) << describe(c);
 }
 
 TEST(MapPreviewScreenshot, ShowsAGeneratedMap) {
-    ASSERT_TRUE(display().is_open() && display().has_renderer());
+    ASSERT_TRUE(shared_display().is_open() && shared_display().has_renderer());
     test::TreeHarness h;
     Viewport::main().set_canvas_transform(Transform2D::identity());
     Random::global().push_script({BOARD_SEED});
     auto* preview = h.tree->root()->add_child_as(std::make_unique<MapGeneratorPreview>());
     ASSERT_EQ(preview->current_seed, BOARD_SEED);
-    MediaDisplay& d = display();
-    d.render(*h.tree);
-    auto img = d.capture_frame();
-    d.present();
-    ASSERT_TRUE(img);
+    Image img = test::render_frame(*h.tree);
+    ASSERT_FALSE(img.is_empty());
     std::string error;
-    EXPECT_TRUE(MediaDisplay::save_png(*img, output_path("map_preview.png"), error)) << error;
+    EXPECT_TRUE(MediaDisplay::save_png(img, screenshot_path("map_preview.png"), error)) << error;
     // Every hex shows its terrain colour (scaled by elevation) at its centre, scaled to fit the window.
     int matched = 0;
     for (auto [hex, cell] : preview->map_data) {
         Vector2 p =
             preview->map_to_screen(preview->_hex_to_pixel(hex) + Vector2{8.0f, -10.0f}); // off the text
-        Color c = img->get_pixel(static_cast<int>(p.x), static_cast<int>(p.y));
+        Color c = img.get_pixel(static_cast<int>(p.x), static_cast<int>(p.y));
         Color t = TerrainType::get_color(cell.terrain);
         float m = 1.0f + 0.1f * static_cast<float>(cell.elevation);
         if (std::fabs(c.r - t.r * m) < 0.06f && std::fabs(c.g - t.g * m) < 0.06f &&

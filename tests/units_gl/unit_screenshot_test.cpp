@@ -12,9 +12,9 @@
 #include "engine/core/random.hpp"
 #include "engine/core/sprite_2d.hpp"
 #include "engine/media/media_display.hpp"
-#include "engine/media/sdl_resource_backend.hpp"
 #include "hud/mech_status_indicators.hpp"
 #include "rules/terrain_type.hpp"
+#include "support/shared_display.hpp"
 #include "support/test_env.hpp"
 
 #include <gtest/gtest.h>
@@ -32,34 +32,7 @@ namespace {
 
 constexpr uint32_t BOARD_SEED = 1146;
 
-MediaDisplay& display() {
-    static std::unique_ptr<MediaDisplay> d;
-    static std::shared_ptr<SdlResourceBackend> backend;
-    if (!d) {
-        if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        backend = SdlResourceBackend::install();
-        d = std::make_unique<MediaDisplay>();
-        MediaDisplayOptions options;
-        options.hidden = true;
-        options.vsync = false;
-        options.resizable = false;
-        options.width = 1280;
-        options.height = 720;
-        d->open(options);
-    }
-    return *d;
-}
-
-std::string output_path(const std::string& name) {
-    const char* dir = std::getenv("VORDANE_SCREENSHOT_DIR");
-    return dir && *dir ? std::string(dir) + "/" + name : name;
-}
-
-std::string describe(const Color& c) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "(%.3f, %.3f, %.3f)", c.r, c.g, c.b);
-    return buf;
-}
+using test::describe;
 
 // Pixels in a square around a screen point that satisfy a test.
 int count_pixels(const Image& img, Vector2 centre, int radius,
@@ -86,8 +59,8 @@ int count_changed(const Image& a, const Image& b, Vector2 centre, int radius) {
 class UnitScreenshot : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(display().is_open()) << "no offscreen window";
-        ASSERT_TRUE(display().has_renderer()) << "no OpenGL 3.3 under the offscreen driver";
+        ASSERT_TRUE(test::shared_display().is_open()) << "no offscreen window";
+        ASSERT_TRUE(test::shared_display().has_renderer()) << "no OpenGL 3.3 under the offscreen driver";
         MechStatusIndicators::install();
         HexGrid::set_drawing_factory([] { return std::make_unique<HexBoardDrawing>(); });
     }
@@ -96,16 +69,10 @@ class UnitScreenshot : public ::testing::Test {
         Mech::set_status_indicators_factory({});
         Random::global().clear_script();
     }
-    Image frame() {
-        MediaDisplay& d = display();
-        d.render(*h.tree);
-        auto img = d.capture_frame();
-        d.present();
-        return img ? *img : Image();
-    }
+    Image frame() { return test::render_frame(*h.tree); }
     void save(const Image& img, const std::string& name) {
         std::string error;
-        EXPECT_TRUE(MediaDisplay::save_png(img, output_path(name), error)) << error;
+        EXPECT_TRUE(MediaDisplay::save_png(img, test::screenshot_path(name), error)) << error;
     }
 
     test::TreeHarness h;

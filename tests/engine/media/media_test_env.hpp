@@ -1,10 +1,8 @@
-// One offscreen GL window for the whole media test binary (opening a window per test costs more than the
-// tests), with the SDL resource backend installed, and small helpers to draw a tree and read pixels.
+// The media tests' window and pixel helpers: the shared offscreen window of tests/support, reached as
+// media_display(), and a tolerant colour comparison for pixel probes.
 #pragma once
 
-#include "engine/core/image.hpp"
-#include "engine/core/scene_tree.hpp"
-#include "engine/media/media_display.hpp"
+#include "support/shared_display.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,24 +11,13 @@
 
 namespace vordane::test {
 
-MediaDisplay& media_display();
-
-// Draws the tree into the window and reads the frame back; an empty image when GL is missing.
-Image render_frame(SceneTree& tree);
+inline MediaDisplay& media_display() {
+    return shared_display();
+}
 
 inline bool color_near(const Color& a, const Color& b, float tolerance = 0.06f) {
     return std::fabs(a.r - b.r) <= tolerance && std::fabs(a.g - b.g) <= tolerance &&
            std::fabs(a.b - b.b) <= tolerance && std::fabs(a.a - b.a) <= tolerance;
-}
-
-inline std::string describe(const Color& c) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "(%.3f, %.3f, %.3f, %.3f)", c.r, c.g, c.b, c.a);
-    return buf;
-}
-
-inline float luminance(const Color& c) {
-    return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
 }
 
 } // namespace vordane::test

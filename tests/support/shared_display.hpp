@@ -1,0 +1,69 @@
+// One hidden GL window for a whole test or benchmark binary (opening a window per test costs more than
+// the tests), with the SDL resource backend installed, and small helpers to draw a tree, read the frame
+// back, keep it as a screenshot and describe its pixels. Header-only: only binaries that link the media
+// layer include it.
+#pragma once
+
+#include "engine/core/image.hpp"
+#include "engine/core/scene_tree.hpp"
+#include "engine/media/media_display.hpp"
+#include "engine/media/sdl_resource_backend.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace vordane::test {
+
+// 1280 x 720, no vsync, fixed size. Without an explicit SDL_VIDEODRIVER the window is offscreen (EGL on
+// llvmpipe when there is no GPU); benchmarks pass `use_display_server` so that a running X server is
+// used instead. The first call decides. A resource backend installed earlier is kept, since installing
+// one empties the resource caches.
+inline MediaDisplay& shared_display(bool use_display_server = false) {
+    static std::unique_ptr<MediaDisplay> display;
+    static std::shared_ptr<SdlResourceBackend> backend;
+    if (!display) {
+        if (!std::getenv("SDL_VIDEODRIVER") && !(use_display_server && std::getenv("DISPLAY")))
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        if (!SdlResourceBackend::installed()) backend = SdlResourceBackend::install();
+        display = std::make_unique<MediaDisplay>();
+        MediaDisplayOptions options;
+        options.hidden = true;
+        options.vsync = false;
+        options.resizable = false;
+        options.width = 1280;
+        options.height = 720;
+        display->open(options);
+    }
+    return *display;
+}
+
+// Draws the tree into the shared window and reads the frame back before presenting it; an empty image
+// when GL is missing.
+inline Image render_frame(SceneTree& tree) {
+    MediaDisplay& d = shared_display();
+    d.render(tree);
+    auto frame = d.capture_frame();
+    d.present();
+    return frame ? *frame : Image();
+}
+
+// Where a test keeps a screenshot of that name: $VORDANE_SCREENSHOT_DIR when set, else the working
+// folder.
+inline std::string screenshot_path(const std::string& name) {
+    const char* dir = std::getenv("VORDANE_SCREENSHOT_DIR");
+    return dir && *dir ? std::string(dir) + "/" + name : name;
+}
+
+inline std::string describe(const Color& c) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "(%.3f, %.3f, %.3f, %.3f)", c.r, c.g, c.b, c.a);
+    return buf;
+}
+
+inline float luminance(const Color& c) {
+    return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
+}
+
+} // namespace vordane::test
