@@ -9,6 +9,7 @@
 #include "rules/movement_system.hpp"
 #include "rules/physical_attack_system.hpp"
 #include "rules/weapon_attack_system.hpp"
+#include "support/scripted_dice.hpp"
 #include "support/test_env.hpp"
 
 #include <gtest/gtest.h>
@@ -27,14 +28,7 @@ void set_points(Dict& map, const char* loc, int current) {
     map[loc].dict().set("current", current);
 }
 
-class MechDice : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        Random::global().clear_script();
-        Random::global().reset_draw_count();
-    }
-    void TearDown() override { Random::global().clear_script(); }
-};
+class MechDice : public test::ScriptedDice {};
 
 } // namespace
 

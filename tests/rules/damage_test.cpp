@@ -5,6 +5,7 @@
 #include "rules/mech_data.hpp"
 #include "rules/unit_view.hpp"
 #include "rules/weapon_attack_system.hpp"
+#include "support/scripted_dice.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +13,7 @@ using namespace vordane;
 
 namespace {
 
-void script_2d6(int first_die, int second_die) {
-    Random::global().push_script(
-        {static_cast<uint32_t>(first_die - 1), static_cast<uint32_t>(second_die - 1)});
-}
+using test::script_2d6;
 
 // A record with every location at the given points.
 Dict record_with(int armor_points, int structure_points) {
@@ -38,14 +36,7 @@ void set_points(Dict& r, const char* map, const char* loc, int current) {
     r[map].dict()[loc].dict().set("current", current);
 }
 
-class Dice : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        Random::global().clear_script();
-        Random::global().reset_draw_count();
-    }
-    void TearDown() override { Random::global().clear_script(); }
-};
+class Dice : public test::ScriptedDice {};
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "engine/core/random.hpp"
 #include "rules/heat_system.hpp"
 #include "rules/unit_view.hpp"
+#include "support/scripted_dice.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,20 +11,9 @@ using namespace vordane;
 
 namespace {
 
-// Scripted draws giving a 2d6 sum: (d1 - 1) and (d2 - 1) are the remainders modulo 6.
-void script_2d6(int first_die, int second_die) {
-    Random::global().push_script(
-        {static_cast<uint32_t>(first_die - 1), static_cast<uint32_t>(second_die - 1)});
-}
+using test::script_2d6;
 
-class HeatDraws : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        Random::global().clear_script();
-        Random::global().reset_draw_count();
-    }
-    void TearDown() override { Random::global().clear_script(); }
-};
+class HeatDraws : public test::ScriptedDice {};
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "rules/board_view.hpp"
 #include "rules/unit_view.hpp"
 #include "rules/weapon_attack_system.hpp"
+#include "support/scripted_dice.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +12,7 @@ using namespace vordane;
 
 namespace {
 
-void script_2d6(int first_die, int second_die) {
-    Random::global().push_script(
-        {static_cast<uint32_t>(first_die - 1), static_cast<uint32_t>(second_die - 1)});
-}
+using test::script_2d6;
 
 Mech* fake_occupant(const void* object) {
     return reinterpret_cast<Mech*>(const_cast<void*>(object));
