@@ -231,16 +231,7 @@ void Mech::change_facing(int new_facing, bool is_jump) {
 }
 
 int Mech::get_attacker_movement_modifier() const {
-    switch (movement_type_used) {
-    case WALK:
-        return 1;
-    case RUN:
-        return 2;
-    case JUMP:
-        return 3;
-    default:
-        return 0;
-    }
+    return MovementSystem::get_attacker_movement_modifier(movement_type_used);
 }
 
 // --- Damage ---
