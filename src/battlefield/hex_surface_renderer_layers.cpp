@@ -33,6 +33,19 @@ std::vector<Vector2> square(Vector2 from, Vector2 to) {
     return {from, {to.x, from.y}, to, {from.x, to.y}};
 }
 
+// The material of a debug quad drawn with the occlusion shader: its colour, tested against the depth
+// pass with the identity mapping.
+std::shared_ptr<ShaderMaterial> occlusion_test_material(const ShaderHandle& shader,
+                                                        SubViewport* depth_viewport, Color color) {
+    auto m = std::make_shared<ShaderMaterial>(shader);
+    if (depth_viewport) m->set_shader_parameter("depth_tex", depth_viewport->get_texture());
+    m->set_shader_parameter("albedo", color);
+    m->set_shader_parameter("debug_visualize", ShaderParam(false));
+    m->set_shader_parameter("depth_uv_scale", Vector2{1.0f, 1.0f});
+    m->set_shader_parameter("depth_uv_offset", Vector2{0.0f, 0.0f});
+    return m;
+}
+
 } // namespace
 
 // --- Label switches ---------------------------------------------------------------------------------
@@ -282,15 +295,8 @@ void HexSurfaceRenderer::_create_depth_test_quads() {
         quad->set_polygon(square(from, to));
         quad->set_color(color);
         quad->set_uv(std::vector<Vector2>(4, Vector2{0.0f, depth_value}));
-        if (occlusion_shader) {
-            auto m = std::make_shared<ShaderMaterial>(occlusion_shader);
-            if (depth_viewport) m->set_shader_parameter("depth_tex", depth_viewport->get_texture());
-            m->set_shader_parameter("albedo", color);
-            m->set_shader_parameter("debug_visualize", ShaderParam(false));
-            m->set_shader_parameter("depth_uv_scale", Vector2{1.0f, 1.0f});
-            m->set_shader_parameter("depth_uv_offset", Vector2{0.0f, 0.0f});
-            quad->set_material(m);
-        }
+        if (occlusion_shader)
+            quad->set_material(occlusion_test_material(occlusion_shader, depth_viewport, color));
         quad->set_z_as_relative(false);
         quad->set_z_index(z);
         Node2D* node = _debug_main_container->add_child_as(std::move(quad));
@@ -328,17 +334,9 @@ void HexSurfaceRenderer::_update_debug_test() {
         auto quad = std::make_unique<Polygon2D>(surface ? "SurfaceTestQuad" : "DepthTestQuad");
         quad->set_polygon(square(from, to));
         quad->set_color(color);
-        if (shader) {
-            auto m = std::make_shared<ShaderMaterial>(shader);
-            if (surface) {
-                if (depth_viewport) m->set_shader_parameter("depth_tex", depth_viewport->get_texture());
-                m->set_shader_parameter("albedo", color);
-                m->set_shader_parameter("debug_visualize", ShaderParam(false));
-                m->set_shader_parameter("depth_uv_scale", Vector2{1.0f, 1.0f});
-                m->set_shader_parameter("depth_uv_offset", Vector2{0.0f, 0.0f});
-            }
-            quad->set_material(m);
-        }
+        if (shader)
+            quad->set_material(surface ? occlusion_test_material(shader, depth_viewport, color)
+                                       : std::make_shared<ShaderMaterial>(shader));
         quad->set_z_as_relative(false);
         quad->set_z_index(z);
         return container->add_child_as(std::move(quad));
