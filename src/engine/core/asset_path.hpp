@@ -1,8 +1,8 @@
-// Where the game's read-only assets ("assets/audio/...", "shaders/...") live on disk. Asset paths are
-// relative to the asset root; "res://" in front is accepted and dropped. The root follows the same rule
-// as the resource cache's (resource_cache.hpp): $VORDANE_ASSET_ROOT when set, else the source tree the
-// program was built from when it still holds "assets", else the working directory. Audio needs only
-// this, not the cache's fonts and textures.
+// Where the game's read-only assets ("assets/audio/...", "shaders/...") live on disk: the one rule the
+// resource cache, the audio server and the audio backends resolve paths by. Asset paths are relative to
+// the asset root; "res://" in front is accepted and dropped. The root is $VORDANE_ASSET_ROOT when set,
+// else the source tree the program was built from when it still holds "assets", else the working
+// directory.
 #pragma once
 
 #include <string>

@@ -60,21 +60,13 @@ void ResourceCache::report(bool is_error, const std::string& message, const Dict
         EngineOutput::push_warning(line);
 }
 
-std::string ResourceCache::asset_root() {
-    return AssetPath::root();
-}
-
-std::string ResourceCache::resolve_path(const std::string& path) {
-    return AssetPath::resolve(path);
-}
-
 bool ResourceCache::exists(const std::string& path) const {
     if (path.empty()) return false;
-    return file_exists(resolve_path(path)) || shader_exists(path);
+    return AssetPath::exists(path) || shader_exists(path);
 }
 
 TextureHandle ResourceCache::load_texture(const std::string& path) {
-    std::string resolved = resolve_path(path);
+    std::string resolved = AssetPath::resolve(path);
     if (auto it = _textures.find(resolved); it != _textures.end()) return it->second;
     if (path.empty() || !file_exists(resolved)) {
         if (!_failed_textures[resolved]) report(true, "Texture not found", Dict{{"path", path}});
@@ -118,7 +110,8 @@ std::optional<Image> ResourceCache::take_texture_pixels(const Texture2D& texture
         return out;
     }
     auto src = _texture_sources.find(texture.get_id());
-    std::string resolved = src != _texture_sources.end() ? src->second : resolve_path(texture.get_path());
+    std::string resolved =
+        src != _texture_sources.end() ? src->second : AssetPath::resolve(texture.get_path());
     if (texture.get_path().empty() && src == _texture_sources.end()) return std::nullopt;
     Image image;
     std::string error;
@@ -129,13 +122,13 @@ std::optional<Image> ResourceCache::take_texture_pixels(const Texture2D& texture
 
 bool ResourceCache::shader_exists(const std::string& path) const {
     if (path.empty()) return false;
-    return file_exists(resolve_path(Shader::normalise_path(path) + ".frag"));
+    return AssetPath::exists(Shader::normalise_path(path) + ".frag");
 }
 
 ShaderHandle ResourceCache::load_shader(const std::string& path) {
     std::string key = Shader::normalise_path(path);
     if (auto it = _shaders.find(key); it != _shaders.end()) return it->second;
-    std::string base = resolve_path(key);
+    std::string base = AssetPath::resolve(key);
     auto fragment = read_text_file(base + ".frag");
     if (key.empty() || !fragment) {
         if (!_failed_shaders[key]) report(true, "Shader not found", Dict{{"path", path}});
@@ -156,7 +149,7 @@ FontHandle ResourceCache::get_default_font() {
         const char* system;
     };
     for (Face face : {Face{DEFAULT_FONT, SYSTEM_DEFAULT_FONT}, Face{SYMBOL_FONT, SYSTEM_SYMBOL_FONT}}) {
-        std::string resolved = resolve_path(face.asset);
+        std::string resolved = AssetPath::resolve(face.asset);
         if (file_exists(resolved)) {
             chain.push_back(resolved);
         } else if (file_exists(face.system)) {
@@ -172,7 +165,7 @@ FontHandle ResourceCache::get_default_font() {
 }
 
 FontHandle ResourceCache::load_font(const std::string& path) {
-    std::string resolved = resolve_path(path);
+    std::string resolved = AssetPath::resolve(path);
     if (auto it = _fonts.find(resolved); it != _fonts.end()) return it->second;
     if (path.empty() || !file_exists(resolved)) {
         report(true, "Font not found", Dict{{"path", path}});

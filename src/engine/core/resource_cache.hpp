@@ -36,10 +36,8 @@ class ResourceCache {
     // nullptr restores the default, which writes to the engine's error output.
     void set_error_reporter(ErrorReporter reporter);
 
-    // The folder asset paths are relative to (AssetPath's rule: $VORDANE_ASSET_ROOT, else the source
-    // tree when it holds "assets", else the working directory).
-    static std::string asset_root();
-    static std::string resolve_path(const std::string& path);
+    // Asset paths are resolved by AssetPath (engine/core/asset_path.hpp). True for a readable file or a
+    // shader base path with its ".frag".
     bool exists(const std::string& path) const;
 
     // Textures. Loading decodes the file once; the pixels wait for the renderer to take them.
