@@ -352,9 +352,17 @@ bool ErrorHandler::check_not_null(const void* value, const std::string& value_na
 
 Result ErrorHandler::safe_read_json(const std::string& path, const Value& default_value) {
     (void)default_value;
-    Result text = safe_read_text(path);
-    if (text.is_error()) return text;
-    JsonParseResult parsed = parse_json(text.unwrap_or("").as_string());
+    FileRead read = read_file(path);
+    if (!read.found) {
+        return Result::error("Archivo no encontrado: " + path, ErrorCategory::FILE_SYSTEM,
+                             ErrorSeverity::MEDIUM, Dict{{"path", path}});
+    }
+    if (!read.ok) {
+        return Result::error("No se puede abrir archivo: " + path + " (Error: " + read.error + ")",
+                             ErrorCategory::FILE_SYSTEM, ErrorSeverity::MEDIUM,
+                             Dict{{"path", path}, {"error_code", read.error}});
+    }
+    JsonParseResult parsed = parse_json(read.text);
     if (!parsed.ok) {
         return Result::error("JSON inválido en " + path + ": " + parsed.error_message + " (línea " +
                                  std::to_string(parsed.error_line) + ")",
@@ -392,10 +400,10 @@ Result ErrorHandler::safe_read_text(const std::string& path) {
         return Result::error("Archivo no encontrado: " + path, ErrorCategory::FILE_SYSTEM,
                              ErrorSeverity::MEDIUM, Dict{{"path", path}});
     }
+    // Unlike the JSON reader's, this message carries no error text; the context still does.
     if (!read.ok) {
-        return Result::error("No se puede abrir archivo: " + path + " (Error: " + read.error + ")",
-                             ErrorCategory::FILE_SYSTEM, ErrorSeverity::MEDIUM,
-                             Dict{{"path", path}, {"error_code", read.error}});
+        return Result::error("No se puede abrir archivo: " + path, ErrorCategory::FILE_SYSTEM,
+                             ErrorSeverity::MEDIUM, Dict{{"path", path}, {"error_code", read.error}});
     }
     return Result::ok(std::move(read.text));
 }

@@ -314,7 +314,13 @@ TEST_F(ErrorHandlerTest, SafeFileOperationsReturnErrorsWithoutRecordingThem) {
     ASSERT_TRUE(UserDir::make_dirs("a_dir"));
     auto dir = EH::safe_read_text("a_dir");
     ASSERT_TRUE(dir.is_error());
-    EXPECT_EQ(dir.get_error()->message.rfind("No se puede abrir archivo: a_dir", 0), 0u);
+    EXPECT_EQ(dir.get_error()->message, "No se puede abrir archivo: a_dir");
+    EXPECT_FALSE(dir.get_error()->context.get_string("error_code").empty());
+    auto dir_json = EH::safe_read_json("a_dir");
+    ASSERT_TRUE(dir_json.is_error());
+    EXPECT_EQ(dir_json.get_error()->message, "No se puede abrir archivo: a_dir (Error: " +
+                                                 dir_json.get_error()->context.get_string("error_code") +
+                                                 ")");
 
     auto write_dir = EH::safe_write_json("a_dir", Dict{});
     ASSERT_TRUE(write_dir.is_error());
