@@ -10,9 +10,8 @@ namespace vordane {
 namespace {
 
 constexpr Color BAR_BACKGROUND{0.0f, 0.0f, 0.0f, 0.65f};
-constexpr Color HEALTH_GREEN{0.2f, 0.85f, 0.25f};
-constexpr Color HEALTH_YELLOW{0.95f, 0.85f, 0.15f};
-constexpr Color HEAT_BLUE{0.25f, 0.55f, 1.0f};
+// The plain named colours, like the red and orange of the other thresholds.
+constexpr Color HEAT_BLUE{0.0f, 0.0f, 1.0f};
 constexpr int ICON_FONT_SIZE = 14;
 constexpr float ICON_SPACING = 18.0f;
 // Above the unit's name (whose baseline is 65 px above the centre), so neither hides the other.
@@ -69,8 +68,8 @@ double MechStatusIndicators::heat_fraction(const Mech& unit) {
 
 Color MechStatusIndicators::health_color(double fraction) {
     if (fraction < 0.3) return colors::RED;
-    if (fraction < 0.6) return HEALTH_YELLOW;
-    return HEALTH_GREEN;
+    if (fraction < 0.6) return colors::YELLOW;
+    return colors::GREEN;
 }
 
 Color MechStatusIndicators::heat_color(double fraction) {

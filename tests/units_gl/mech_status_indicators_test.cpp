@@ -30,9 +30,7 @@ TEST(MechStatusIndicators, ColourThresholds) {
         Color health;
         Color heat;
     };
-    const Color green = Indicators::health_color(1.0), blue = Indicators::heat_color(0.0);
-    const Color yellow = Indicators::health_color(0.5);
-    EXPECT_NE(green, yellow);
+    const Color green = colors::GREEN, yellow = colors::YELLOW, blue = Color(0.0f, 0.0f, 1.0f);
     for (const Case& c :
          {Case{1.0, green, colors::RED}, Case{0.71, green, colors::RED}, Case{0.7, green, colors::ORANGE},
           Case{0.6, green, colors::ORANGE}, Case{0.59, yellow, colors::ORANGE},
