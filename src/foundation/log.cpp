@@ -228,9 +228,9 @@ void Log::movement(const std::string& message, const std::string& mech_name, std
 
 void Log::heat(const std::string& message, const std::string& mech_name, int64_t current_heat,
                int64_t max_heat) {
-    // A capacity of zero or less has no ratio: any heat at all counts as the top of the scale.
-    double ratio = max_heat > 0 ? static_cast<double>(current_heat) / static_cast<double>(max_heat)
-                                : (current_heat > 0 ? 1.0 : 0.0);
+    // A capacity of zero has no ratio: any heat at all counts as the top of the scale.
+    double ratio = max_heat != 0 ? static_cast<double>(current_heat) / static_cast<double>(max_heat)
+                                 : (current_heat > 0 ? 1.0 : 0.0);
     Level level = ratio >= 0.9 ? Level::WARNING : (ratio >= 0.7 ? Level::INFO : Level::DEBUG);
     log_level(level, "Heat", message, Dict{{"mech", mech_name}, {"heat", current_heat}, {"max", max_heat}});
 }

@@ -283,8 +283,8 @@ TEST_F(LogTest, HeatLevelFollowsTheRatio) {
         int max;
         const char* tag;
     };
-    const Case cases[] = {
-        {27, 30, "WARN"}, {21, 30, "INFO"}, {20, 30, "DEBUG"}, {5, 0, "WARN"}, {0, 0, "DEBUG"}};
+    const Case cases[] = {{27, 30, "WARN"}, {21, 30, "INFO"}, {20, 30, "DEBUG"},
+                          {5, 0, "WARN"},   {0, 0, "DEBUG"},  {10, -30, "DEBUG"}};
     for (const Case& c : cases) {
         OutputCapture out;
         log->heat("hot", "Atlas", c.heat, c.max);
