@@ -81,6 +81,8 @@ void HexGrid::choose_map_seed() {
         log_warning("System",
                     "Match map seed is 0: falling back to a random map seed, the opponent's map may differ");
     }
+    // A draw of 0 is drawn again: the generator would replace a 0 by a seed of its own, and
+    // terrain_seed would no longer name the map that was built.
     terrain_seed = 0;
     while (terrain_seed == 0)
         terrain_seed = static_cast<int64_t>(Random::global().randi());
@@ -133,16 +135,20 @@ HexCoord HexGrid::pixel_to_hex(Vector2 pixel) const {
 
 std::vector<HexCoord> HexGrid::get_hexes_in_range(HexCoord center, int range_val) const {
     std::vector<HexCoord> out;
-    if (range_val < 0) return out;
-    // Past the board's own span a larger range adds no hex on the board, so the loop is bounded.
-    const int range = std::min(range_val, std::max(grid_width, 0) + std::max(grid_height, 0));
-    for (int dq = -range; dq <= range; ++dq) {
-        const int from = std::max(-range, -dq - range);
-        const int to = std::min(range, -dq + range);
-        for (int dr = from; dr <= to; ++dr) {
-            HexCoord h{center.q + dq, center.r + dr};
-            if (is_valid_hex(h)) out.push_back(h);
-        }
+    if (range_val < 0 || grid_width <= 0 || grid_height <= 0) return out;
+    // The loops of the hexagon (dq, then dr, both ascending) cut down to the offsets that land on the
+    // board: the same hexes in the same order, without walking offsets that cannot hit it, however large
+    // the range or however far off the board the centre lies. 64-bit so no bound overflows.
+    const int64_t range = range_val;
+    const int64_t cq = center.q;
+    const int64_t cr = center.r;
+    const int64_t dq_from = std::max(-range, -cq);
+    const int64_t dq_to = std::min(range, int64_t{grid_width} - 1 - cq);
+    for (int64_t dq = dq_from; dq <= dq_to; ++dq) {
+        const int64_t dr_from = std::max({-range, -dq - range, -cr});
+        const int64_t dr_to = std::min({range, -dq + range, int64_t{grid_height} - 1 - cr});
+        for (int64_t dr = dr_from; dr <= dr_to; ++dr)
+            out.push_back({static_cast<int>(cq + dq), static_cast<int>(cr + dr)});
     }
     return out;
 }
@@ -254,28 +260,37 @@ std::vector<HexCoord> HexGrid::find_path(HexCoord start, HexCoord goal, int max_
 
 std::vector<HexCoord> HexGrid::get_reachable_hexes(HexCoord start, int movement_points) const {
     std::vector<HexCoord> reachable;
-    // A start off the board has no place in the search; it reaches nothing.
-    if (!_search_cell(start)) return reachable;
+    if (grid_width <= 0 || grid_height <= 0 || hex_data.empty()) return reachable;
 
     SearchScratch& s = _scratch;
     s.reset(static_cast<size_t>(grid_width) * static_cast<size_t>(grid_height));
-    const int start_index = _index(start);
-    s.cost[static_cast<size_t>(start_index)] = 0;
-    s.frontier.push_back(start_index);
+    // A start off the board (level 0 there) is expanded once, like any other, but has no slot of its
+    // own: the queue holds OFF_BOARD_START for it, and no neighbour can ever be it.
+    constexpr int OFF_BOARD_START = -1;
+    const HexCell* start_cell = _search_cell(start);
+    if (start_cell) {
+        const int start_index = _index(start);
+        s.cost[static_cast<size_t>(start_index)] = 0;
+        s.frontier.push_back(start_index);
+    } else {
+        s.frontier.push_back(OFF_BOARD_START);
+    }
 
     // A first-in first-out queue; a hex is queued again each time its cost improves.
     for (size_t head = 0; head < s.frontier.size(); ++head) {
         const int current = s.frontier[head];
-        const HexCoord current_hex = _hex(current);
-        const HexCell& current_cell = *_search_cell(current_hex);
-        const int c = s.cost[static_cast<size_t>(current)];
+        const bool off_board = current == OFF_BOARD_START;
+        const HexCoord current_hex = off_board ? start : _hex(current);
+        const int current_elevation = off_board ? 0 : _search_cell(current_hex)->elevation;
+        const int c = off_board ? 0 : s.cost[static_cast<size_t>(current)];
         for (HexCoord d : HEX_DIRECTIONS) {
             const HexCoord n = current_hex + d;
             const HexCell* cell = _search_cell(n);
             if (!cell) continue;
             const bool is_start = n == start;
             if (!is_start && !cell->is_walkable()) continue;
-            const int new_cost = c + step_cost(current_cell, *cell);
+            const int climb = cell->elevation - current_elevation;
+            const int new_cost = c + TerrainType::get_movement_cost(cell->terrain) + (climb > 0 ? climb : 0);
             const size_t ni = static_cast<size_t>(_index(n));
             if (new_cost <= movement_points && (s.cost[ni] < 0 || new_cost < s.cost[ni])) {
                 s.cost[ni] = new_cost;

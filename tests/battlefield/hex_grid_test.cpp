@@ -94,6 +94,20 @@ TEST(HexGridGeometry, NeighboursAndRangeOrder) {
     EXPECT_TRUE(std::is_sorted(all.begin(), all.end()));
     for (HexCoord h : g->get_hexes_in_range({3, 9}, 4))
         EXPECT_LE(g->hex_distance(h, {3, 9}), 4);
+    // A centre far off the board still finds the board's hexes in range, in the same loop order.
+    for (HexCoord far : {HexCoord{40, 0}, HexCoord{-30, 40}, HexCoord{5, -1000}}) {
+        for (int range : {29, 35, 1000, 5000, INT_MAX}) {
+            SCOPED_TRACE(testing::Message() << far << " range " << range);
+            std::vector<HexCoord> expected;
+            for (auto [hex, cell] : g->hex_data)
+                if (g->hex_distance(hex, far) <= range) expected.push_back(hex);
+            EXPECT_EQ(g->get_hexes_in_range(far, range), expected);
+        }
+    }
+    // 29 steps west of (40, 0) lies the whole last column.
+    std::vector<HexCoord> column = g->get_hexes_in_range({40, 0}, 29);
+    EXPECT_EQ(column.size(), 16u);
+    EXPECT_TRUE(std::all_of(column.begin(), column.end(), [](HexCoord h) { return h.q == 11; }));
 }
 
 TEST(HexGridStore, OffBoardQueriesAreSafe) {
@@ -377,7 +391,9 @@ TEST(HexGridSearch, ReachCases) {
     std::vector<HexCoord> around = g->get_reachable_hexes({2, 4}, 3);
     for (HexCoord h : around)
         EXPECT_EQ(g->get_unit(h), nullptr) << h;
-    EXPECT_TRUE(g->get_reachable_hexes({-1, 3}, 5).empty());
+    // A start off the board stands at level 0 and enters the board through its neighbours on it.
+    EXPECT_EQ(g->get_reachable_hexes({-1, 3}, 1), (std::vector<HexCoord>{{0, 2}, {0, 3}}));
+    EXPECT_TRUE(g->get_reachable_hexes({-5, 3}, 5).empty());
 }
 
 // Cheapest costs from a start by plain relaxation, as a reference for the searches.
