@@ -437,11 +437,11 @@ void HexSurfaceRenderer::_draw_surface_slot(const SurfaceDrawEntry& entry, int s
         TextureHandle normal = _lookup_texture(s.normal_map);
         if (normal) {
             m->set_shader_parameter("normal_map", normal);
-            m->set_shader_parameter("use_normal_map", ShaderParam(true));
+            m->set_shader_parameter("use_normal_map", true);
         } else {
             // A reused material must not keep the previous surface's normal map.
             m->set_shader_parameter("normal_map", TextureHandle{});
-            m->set_shader_parameter("use_normal_map", ShaderParam(false));
+            m->set_shader_parameter("use_normal_map", false);
         }
         poly->set_material(m);
     } else {

@@ -40,7 +40,7 @@ std::shared_ptr<ShaderMaterial> occlusion_test_material(const ShaderHandle& shad
     auto m = std::make_shared<ShaderMaterial>(shader);
     if (depth_viewport) m->set_shader_parameter("depth_tex", depth_viewport->get_texture());
     m->set_shader_parameter("albedo", color);
-    m->set_shader_parameter("debug_visualize", ShaderParam(false));
+    m->set_shader_parameter("debug_visualize", false);
     m->set_shader_parameter("depth_uv_scale", Vector2{1.0f, 1.0f});
     m->set_shader_parameter("depth_uv_offset", Vector2{0.0f, 0.0f});
     return m;

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <variant>
 
 namespace vordane {
@@ -52,9 +53,18 @@ class ShaderMaterial {
     void set_shader_parameter(const std::string& name, ShaderParam value) {
         _params[name] = std::move(value);
     }
+    // Scalars keep their kind: without these a bool or an int would convert to the double overload and
+    // be stored as a float. A double literal (1.0) is stored as a float.
+    void set_shader_parameter(const std::string& name, bool value) { _params[name] = value; }
+    void set_shader_parameter(const std::string& name, int value) { _params[name] = value; }
+    void set_shader_parameter(const std::string& name, float value) { _params[name] = value; }
     void set_shader_parameter(const std::string& name, double value) {
         _params[name] = static_cast<float>(value);
     }
+    // Other scalars (unsigned, long, size_t, char) and pointers (a string literal would become a bool)
+    // are refused at compile time: cast to the kind the shader declares.
+    template <typename T, typename = std::enable_if_t<std::is_arithmetic_v<T> || std::is_pointer_v<T>>>
+    void set_shader_parameter(const std::string& name, T value) = delete;
     // nullptr when the parameter was never set (the shader's own default applies).
     const ShaderParam* get_shader_parameter(const std::string& name) const;
     const std::map<std::string, ShaderParam>& get_parameters() const { return _params; }
