@@ -5,8 +5,19 @@
 #include "rules/unit_view.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 namespace vordane {
+
+namespace {
+
+int saturate_int(int64_t value) {
+    return static_cast<int>(
+        std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+} // namespace
 
 Dict HeatEffects::to_dict() const {
     return Dict{{"name", name},
@@ -85,10 +96,13 @@ HeatDissipationResult HeatSystem::apply_heat_dissipation(UnitView& mech,
                                                          bool was_shutdown_before_this_phase) {
     HeatDissipationResult result;
     result.initial_heat = mech.get_heat().value_or(0);
-    const int dissipation = mech.get_heat_dissipation().value_or(10);
-    const int new_heat = std::max(0, result.initial_heat - dissipation);
+    // The server's records carry whatever the client sent: work in 64 bits and saturate, so that no
+    // recorded heat or dissipation can overflow.
+    const int64_t initial = result.initial_heat;
+    const int64_t dissipation = mech.get_heat_dissipation().value_or(10);
+    const int new_heat = saturate_int(std::max<int64_t>(0, initial - dissipation));
     mech.set_heat(new_heat);
-    result.heat_removed = result.initial_heat - new_heat;
+    result.heat_removed = saturate_int(initial - new_heat);
     result.current_heat = new_heat;
     // A unit that shut down during this phase stays down until the next one.
     result.restarted = was_shutdown_before_this_phase && new_heat < SHUTDOWN_HEAT;

@@ -9,6 +9,7 @@
 #include "rules/unit_view.hpp"
 
 #include <algorithm>
+#include <limits>
 
 namespace vordane {
 
@@ -56,7 +57,10 @@ int MovementSystem::calculate_walk_distance(const UnitView& mech) {
 }
 
 int MovementSystem::calculate_run_distance(const UnitView& mech) {
-    return static_cast<int>(calculate_walk_distance(mech) * 1.5);
+    // Saturated: one and a half times an absurd walking value must not leave the int range.
+    const double run = calculate_walk_distance(mech) * 1.5;
+    return run >= static_cast<double>(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max()
+                                                                       : static_cast<int>(run);
 }
 
 int MovementSystem::calculate_jump_distance(const UnitView& mech) {

@@ -4,7 +4,10 @@
 #include "engine/core/random.hpp"
 #include "rules/unit_view.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace vordane {
 
@@ -43,7 +46,10 @@ int PhysicalAttackSystem::calculate_kick_damage(int attacker_tonnage) {
 }
 
 int PhysicalAttackSystem::calculate_charge_damage(int attacker_tonnage, int hexes_moved) {
-    return divide_up(attacker_tonnage, 10) * hexes_moved;
+    // Saturated, so that no tonnage or distance can overflow the product.
+    const int64_t damage = static_cast<int64_t>(divide_up(attacker_tonnage, 10)) * hexes_moved;
+    return static_cast<int>(
+        std::clamp<int64_t>(damage, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 PhysicalToHitResult PhysicalAttackSystem::calculate_to_hit(const UnitView& attacker, const UnitView& target,

@@ -6,6 +6,8 @@
 #include "rules/weapon_attack_system.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 namespace vordane {
 
@@ -31,6 +33,11 @@ std::vector<const char*> explosion_neighbours(const std::string& location) {
     if (location == "left_arm") return {"left_torso"};
     if (location == "right_arm") return {"right_torso"};
     return {};
+}
+
+int saturate_int(int64_t value) {
+    return static_cast<int>(
+        std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 int count_destroyed_engine_parts(const UnitView& unit) {
@@ -224,10 +231,14 @@ void WeaponAttackSystem::_handle_ammo_explosion(UnitView& target, const Dict& am
         if (structure != nullptr && structure->has(location)) {
             const int armor_left = UnitView::points_current(target.get_armor_map(), location).value_or(0);
             const int structure_left = UnitView::points_current(structure, location).value_or(0);
-            apply_damage(target, location, std::max(0, armor_left) + std::max(0, structure_left));
+            apply_damage(
+                target, location,
+                saturate_int(static_cast<int64_t>(std::max(0, armor_left)) + std::max(0, structure_left)));
         }
     } else {
-        const int blast = static_cast<int>(ammo.get_int("shots_per_ton", 10)) * 2;
+        // Bins on the server's records come from the client: an absurd shot count must not overflow.
+        const int blast =
+            saturate_int(static_cast<int64_t>(saturate_int(ammo.get_int("shots_per_ton", 10))) * 2);
         apply_damage(target, "center_torso", blast);
         for (const char* neighbour : explosion_neighbours(location))
             apply_damage(target, neighbour, blast / 2);

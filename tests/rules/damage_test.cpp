@@ -273,6 +273,24 @@ TEST_F(Dice, AmmoExplosionWithoutCaseHitsCenterTorsoThenNeighbours) {
     EXPECT_EQ(armor_of(r, "right_arm"), 20);
 }
 
+// A bin with an absurd shot count (the server's records hold what the client sent) deals the most
+// damage there is, without overflowing.
+TEST_F(Dice, AmmoExplosionOfAnAbsurdBinSaturates) {
+    Dict r = record_with(20, 20);
+    r["equipment"].array().push_back(Dict{{"name", "Odd Ammo"},
+                                          {"type", 10},
+                                          {"explosive", true},
+                                          {"shots_per_ton", int64_t{1} << 40},
+                                          {"location", "right_arm"}});
+    script_2d6(4, 4);
+    Random::global().push_script({0});
+    WeaponAttackSystem::roll_critical_hits(r, "right_arm", 1);
+    EXPECT_EQ(armor_of(r, "center_torso"), 0);
+    EXPECT_EQ(armor_of(r, "right_torso"), 0);
+    EXPECT_TRUE(r.get_bool("is_destroyed"));
+    EXPECT_EQ(r.get_string("death_reason"), "center_torso destroyed");
+}
+
 TEST_F(Dice, ExplosiveWeaponIsDestroyedWithoutExplosion) {
     Dict r = record_with(20, 20);
     r["weapons"].array().push_back(

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace vordane;
 
 namespace {
@@ -153,6 +155,24 @@ TEST(HeatDissipation, MissingDissipationRemovesTen) {
     Dict record{{"heat", 12}};
     DictUnitView unit(record);
     EXPECT_EQ(HeatSystem::apply_heat_dissipation(unit).current_heat, 2);
+}
+
+// The server's records hold what a client sent: extreme values saturate instead of overflowing.
+TEST(HeatDissipation, ExtremeRecordValuesSaturate) {
+    constexpr int MIN = std::numeric_limits<int>::min();
+    constexpr int MAX = std::numeric_limits<int>::max();
+    Dict record{{"heat", 10}, {"heat_dissipation", MIN}};
+    DictUnitView unit(record);
+    HeatDissipationResult r = HeatSystem::apply_heat_dissipation(unit);
+    EXPECT_EQ(r.current_heat, MAX);
+    EXPECT_EQ(record.get_int("heat"), MAX);
+    EXPECT_EQ(r.heat_removed, 10 - MAX);
+
+    Dict cold{{"heat", MIN}, {"heat_dissipation", MAX}};
+    DictUnitView cold_unit(cold);
+    r = HeatSystem::apply_heat_dissipation(cold_unit);
+    EXPECT_EQ(r.current_heat, 0);
+    EXPECT_EQ(r.heat_removed, MIN);
 }
 
 TEST(HeatText, DescriptionAndColour) {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace vordane;
 
 namespace {
@@ -45,8 +47,19 @@ TEST(MovementPoints, WalkRunAndJumpWithHeat) {
         int walk, heat, expected_walk, expected_run;
     };
     const Case cases[] = {
-        {5, 0, 5, 7},  {5, 4, 5, 7}, {5, 5, 4, 6},  {6, 15, 3, 4}, {6, 10, 4, 6},
-        {2, 25, 1, 1}, {0, 0, 1, 1}, {9, 40, 4, 6}, {3, 0, 3, 4},  {6, 0, 6, 9},
+        {5, 0, 5, 7},
+        {5, 4, 5, 7},
+        {5, 5, 4, 6},
+        {6, 15, 3, 4},
+        {6, 10, 4, 6},
+        {2, 25, 1, 1},
+        {0, 0, 1, 1},
+        {9, 40, 4, 6},
+        {3, 0, 3, 4},
+        {6, 0, 6, 9},
+        // Running from an absurd walking value saturates.
+        {std::numeric_limits<int>::max(), 0, std::numeric_limits<int>::max(),
+         std::numeric_limits<int>::max()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.walk << " at " << c.heat);

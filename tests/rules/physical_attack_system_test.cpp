@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace vordane;
 
 namespace {
@@ -44,6 +46,9 @@ TEST(PhysicalDamage, RoundsUp) {
     EXPECT_EQ(PAS::calculate_charge_damage(80, 2), 16);
     EXPECT_EQ(PAS::calculate_charge_damage(80, 5), 40);
     EXPECT_EQ(PAS::calculate_charge_damage(55, 3), 18);
+    // An absurd tonnage or distance saturates instead of overflowing.
+    EXPECT_EQ(PAS::calculate_charge_damage(2000000000, 100), std::numeric_limits<int>::max());
+    EXPECT_EQ(PAS::calculate_charge_damage(2000000000, -100), std::numeric_limits<int>::min());
     UnitView anyone;
     EXPECT_EQ(PAS::apply_charge_self_damage(anyone, 30), 3);
     EXPECT_EQ(PAS::apply_charge_self_damage(anyone, 16), 2);
