@@ -1,7 +1,8 @@
 // The battle board drawn by the real renderer under the offscreen GL driver, at 1280 x 720, from a fixed
-// seed: screenshots are saved (board_overview.png, board_battle_view.png in the working folder, or in
-// $VORDANE_SCREENSHOT_DIR) and probed: a raised hex's top sits above its cliff face, water reads as water,
-// a unit's shadow darkens its hex, highlights tint their hex and labels appear when switched on.
+// seed: screenshots are saved (board_overview.png, board_battle_view.png, ... in the build tree's
+// screenshots folder, or in $VORDANE_SCREENSHOT_DIR) and probed: a raised hex's top sits above its cliff
+// face, water reads as water, a unit's shadow darkens its hex, highlights tint their hex and labels appear
+// when switched on.
 #include "battlefield/hex_board_drawing.hpp"
 #include "battlefield/hex_geometry.hpp"
 #include "battlefield/hex_grid.hpp"

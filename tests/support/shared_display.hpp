@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -49,11 +50,26 @@ inline Image render_frame(SceneTree& tree) {
     return frame ? *frame : Image();
 }
 
-// Where a test keeps a screenshot of that name: $VORDANE_SCREENSHOT_DIR when set, else the working
-// folder.
+// Where a test keeps a screenshot of that name: $VORDANE_SCREENSHOT_DIR when set, else "screenshots" in
+// the build tree (the system's temporary folder for a binary built without it), never the working
+// folder, which is the source tree when a test binary is run from there. The folder is made if missing.
 inline std::string screenshot_path(const std::string& name) {
-    const char* dir = std::getenv("VORDANE_SCREENSHOT_DIR");
-    return dir && *dir ? std::string(dir) + "/" + name : name;
+    namespace fs = std::filesystem;
+    const char* env = std::getenv("VORDANE_SCREENSHOT_DIR");
+    fs::path dir;
+    if (env && *env) {
+        dir = env;
+    } else {
+#ifdef VORDANE_TEST_SCREENSHOT_DIR
+        dir = VORDANE_TEST_SCREENSHOT_DIR;
+#else
+        std::error_code temp_error;
+        dir = fs::temp_directory_path(temp_error) / "vordane-screenshots";
+#endif
+    }
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    return (dir / name).string();
 }
 
 inline std::string describe(const Color& c) {

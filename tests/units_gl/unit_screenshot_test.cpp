@@ -1,7 +1,8 @@
 // Units drawn by the real renderer under the offscreen GL driver at 1280 x 720: battle units standing on
 // a generated board with their names, badges and status bars, a laser beam and a missile salvo in
 // flight (units_on_map.png), and the unit preview scene turning its three sprite sets (unit_preview_*.png).
-// Screenshots go to the working folder or $VORDANE_SCREENSHOT_DIR and are probed for what must show.
+// Screenshots go to the build tree's screenshots folder or $VORDANE_SCREENSHOT_DIR and are probed for
+// what must show.
 #include "battlefield/combat_animation_manager.hpp"
 #include "battlefield/hex_board_drawing.hpp"
 #include "battlefield/hex_grid.hpp"
