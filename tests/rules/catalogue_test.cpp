@@ -15,13 +15,6 @@ using CT = ComponentTypes;
 
 namespace {
 
-std::vector<std::string> ids_of(const std::vector<Dict>& rows) {
-    std::vector<std::string> out;
-    for (const auto& r : rows)
-        out.push_back(r.get_string("id"));
-    return out;
-}
-
 std::vector<std::string> ids_of(const std::vector<const Dict*>& rows) {
     std::vector<std::string> out;
     for (const Dict* r : rows)
@@ -105,7 +98,9 @@ TEST(WeaponsCatalogueTest, OptionalKeysStandOnlyWhereTheyBelong) {
     for (const auto& [id, value] : db) {
         const Dict& row = value.dict();
         EXPECT_EQ(row.get_bool("requires_ammo"), row.has("ammo_type")) << id;
-        if (row.has("ammo_type")) EXPECT_TRUE(AmmoDatabase::has_ammo(row.get_string("ammo_type"))) << id;
+        if (row.has("ammo_type")) {
+            EXPECT_TRUE(AmmoDatabase::has_ammo(row.get_string("ammo_type"))) << id;
+        }
         clan += row.get_string("tech_base") == "Clan" ? 1 : 0;
     }
     EXPECT_EQ(clan, 3);
