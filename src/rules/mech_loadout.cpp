@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
+#include <string_view>
 #include <utility>
 
 namespace vordane {
@@ -55,9 +58,24 @@ bool valid_location(int location) {
     return location >= 0 && location < MechLoadout::LOCATION_COUNT;
 }
 
+// Saved loadouts are files a player can edit. Every number read from a component is bounded before
+// it is summed, and sums are kept in 64 bits, so no record can overflow a total or wrap into a negative
+// count (a wrapped slot count would free slots).
+constexpr int64_t COMPONENT_NUMBER_LIMIT = 1'000'000'000;
+
+int64_t bounded_number(const Dict& component, std::string_view key, int64_t fallback) {
+    return std::clamp<int64_t>(component.get_int(key, fallback), -COMPONENT_NUMBER_LIMIT,
+                               COMPONENT_NUMBER_LIMIT);
+}
+
+int clamp_to_int(int64_t value) {
+    return static_cast<int>(
+        std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
 // A mounted component's slots; a damaged record with negative slots must not free slots.
 int component_slots(const Dict& component) {
-    return static_cast<int>(std::max<int64_t>(0, component.get_int("slots", 0)));
+    return static_cast<int>(std::max<int64_t>(0, bounded_number(component, "slots", 0)));
 }
 
 int component_type(const Dict& component) {
@@ -148,11 +166,11 @@ MechLoadout::MechLoadout() {
 
 int MechLoadout::get_available_slots(int location) const {
     if (!valid_location(location)) return 0;
-    int used = fixed_slots(location);
+    int64_t used = fixed_slots(location);
     if (location == CENTER_TORSO) used += _calculate_engine_slots() + _calculate_gyro_slots();
     for (const Value& component : components_in(location))
         if (component.is_dict()) used += component_slots(component.dict());
-    return std::max(0, CRITICAL_SLOTS[static_cast<size_t>(location)] - used);
+    return static_cast<int>(std::max<int64_t>(0, CRITICAL_SLOTS[static_cast<size_t>(location)] - used));
 }
 
 int MechLoadout::_calculate_engine_slots() const {
@@ -258,7 +276,7 @@ Dict MechLoadout::is_valid_loadout() const {
 
     std::vector<std::string> needed; // in the order first noted
     std::vector<std::string> bins;
-    int generated_heat = 0;
+    int64_t generated_heat = 0;
     for_each_mounted(loadout, [&](const Dict& component) {
         if (component.get_bool("requires_ammo", false)) {
             std::string type = component.get_string("ammo_type", "");
@@ -267,7 +285,7 @@ Dict MechLoadout::is_valid_loadout() const {
         }
         if (component_type(component) == CT::EQUIPMENT_AMMO)
             bins.push_back(component.get_string("ammo_type", ""));
-        if (component.has("heat")) generated_heat += static_cast<int>(component.get_int("heat", 0));
+        if (component.has("heat")) generated_heat += bounded_number(component, "heat", 0);
     });
     for (const auto& type : needed)
         if (std::find(bins.begin(), bins.end(), type) == bins.end())
@@ -275,8 +293,8 @@ Dict MechLoadout::is_valid_loadout() const {
 
     const int dissipation = get_total_heat_sinks();
     if (generated_heat > dissipation)
-        warnings.push_back(
-            format_text("Calor generado (%d) excede disipación (%d)", generated_heat, dissipation));
+        warnings.push_back(format_text("Calor generado (%d) excede disipación (%d)",
+                                       clamp_to_int(generated_heat), dissipation));
 
     const bool valid = errors.empty();
     return Dict{{"valid", valid}, {"errors", std::move(errors)}, {"warnings", std::move(warnings)}};
@@ -284,33 +302,33 @@ Dict MechLoadout::is_valid_loadout() const {
 
 Dict MechLoadout::get_loadout_summary() const {
     int weapons_count = 0;
-    int total_heat = 0;
-    int total_damage = 0;
+    int64_t total_heat = 0;
+    int64_t total_damage = 0;
     for_each_mounted(loadout, [&](const Dict& component) {
         if (!CT::is_ranged_weapon_type(component_type(component))) return;
         ++weapons_count;
-        total_heat += static_cast<int>(component.get_int("heat", 0));
-        total_damage += static_cast<int>(component.get_int("damage", 0));
+        total_heat += bounded_number(component, "heat", 0);
+        total_damage += bounded_number(component, "damage", 0);
     });
     return Dict{
         {"tonnage", mech_tonnage},
         {"current_weight", current_weight},
         {"available_weight", get_available_weight()},
         {"weapons_count", weapons_count},
-        {"total_heat", total_heat},
-        {"total_damage", total_damage},
+        {"total_heat", clamp_to_int(total_heat)},
+        {"total_damage", clamp_to_int(total_damage)},
         {"engine_rating", engine_rating},
         {"heat_sinks", get_total_heat_sinks()},
     };
 }
 
 int MechLoadout::get_total_heat_sinks() const {
-    int total = BASE_HEAT_SINKS;
+    int64_t total = BASE_HEAT_SINKS;
     for_each_mounted(loadout, [&](const Dict& component) {
         if (component_type(component) == CT::EQUIPMENT_HEATSINK)
-            total += static_cast<int>(component.get_int("heat_dissipation", 1));
+            total += bounded_number(component, "heat_dissipation", 1);
     });
-    return total;
+    return clamp_to_int(total);
 }
 
 Dict MechLoadout::to_dict() const {

@@ -129,6 +129,30 @@ TEST(MechLoadoutTest, MountingChecksSlotsThenTheRule) {
     EXPECT_DOUBLE_EQ(loadout.current_weight, 19.5);
 }
 
+TEST(MechLoadoutTest, EditedSaveNumbersCannotWrapTotals) {
+    // A saved loadout is a file a player can edit; numbers past the int range must not wrap into
+    // negative counts that free slots or hide heat.
+    MechLoadout loadout;
+    loadout.from_dict(Dict{
+        {"mech_tonnage", 100},
+        {"loadout",
+         Dict{{"2", Array{Dict{{"id", "huge"},
+                               {"type", 0},
+                               {"slots", 3'000'000'000LL},
+                               {"heat", 3'000'000'000LL},
+                               {"damage", 3'000'000'000LL}}}},
+              {"3", Array{Dict{{"id", "sink"}, {"type", 5}, {"heat_dissipation", 5'000'000'000LL}},
+                          Dict{{"id", "sink"}, {"type", 5}, {"heat_dissipation", 5'000'000'000LL}},
+                          Dict{{"id", "sink"}, {"type", 5}, {"heat_dissipation", 5'000'000'000LL}}}}}},
+    });
+    EXPECT_EQ(loadout.get_available_slots(L::LEFT_TORSO), 0);
+    EXPECT_FALSE(loadout.add_component(L::LEFT_TORSO, catalogue("small_laser")));
+    Dict summary = loadout.get_loadout_summary();
+    EXPECT_GT(summary.get_int("total_heat"), 0);
+    EXPECT_GT(summary.get_int("total_damage"), 0);
+    EXPECT_GT(loadout.get_total_heat_sinks(), 10);
+}
+
 TEST(MechLoadoutTest, JumpJetsWeighByTonnageAndHeatSinksByDissipation) {
     MechLoadout loadout;
     loadout.mech_tonnage = 60;
