@@ -119,6 +119,9 @@ int64_t Value::as_int(int64_t fallback) const {
     case Type::FLOAT: {
         double d = std::get<double>(_v);
         if (!std::isfinite(d)) return fallback;
+        // Out-of-range conversions are undefined behaviour: saturate (2^63 is exactly representable).
+        if (d >= 9223372036854775808.0) return INT64_MAX;
+        if (d < -9223372036854775808.0) return INT64_MIN;
         return static_cast<int64_t>(d);
     }
     case Type::BOOL: return std::get<bool>(_v) ? 1 : 0;

@@ -46,6 +46,9 @@ TEST(ValueModel, CopiesAreDeepAndLenientReadsConvertNumbers) {
     EXPECT_EQ(reloaded.get_int("s", -1), -1);
     EXPECT_EQ(reloaded.get_int("missing", 7), 7);
     EXPECT_EQ(Value(1), Value(1.0));
+    EXPECT_EQ(Value(1e300).as_int(), INT64_MAX);
+    EXPECT_EQ(Value(-1e300).as_int(), INT64_MIN);
+    EXPECT_EQ(Value(-2.9).as_int(), -2);
 }
 
 TEST(ValueCodecTest, RoundTripAndStrictDecoding) {
