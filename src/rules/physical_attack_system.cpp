@@ -58,7 +58,8 @@ PhysicalToHitResult PhysicalAttackSystem::calculate_to_hit(const UnitView& attac
     PhysicalToHitResult result;
     // The base is the pilot's gunnery skill, not its piloting skill.
     const int pilot_skill = attacker.get_pilot_skill().value_or(4);
-    int number = 4 + pilot_skill;
+    // Summed in 64 bits and saturated: a unit's recorded skill or heat may be anything.
+    int64_t number = 4 + static_cast<int64_t>(pilot_skill);
     result.modifiers.set("pilot_skill", pilot_skill);
 
     if (attack_type == KICK) {
@@ -87,7 +88,8 @@ PhysicalToHitResult PhysicalAttackSystem::calculate_to_hit(const UnitView& attac
         result.modifiers.set("target_prone", -2);
     }
 
-    result.target_number = number;
+    result.target_number = static_cast<int>(
+        std::clamp<int64_t>(number, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
     return result;
 }
 

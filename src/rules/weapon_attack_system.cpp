@@ -9,6 +9,8 @@
 #include "rules/weapon_ranges.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 namespace vordane {
 
@@ -189,8 +191,11 @@ ToHitResult WeaponAttackSystem::calculate_to_hit(const UnitView& attacker, const
         lines.push_back("BAP Targeting: " + std::to_string(bap));
     }
 
-    int number = gunnery + moved + tmm + band.modifier + terrain_modifier + heat_term + rear + ecm + bap +
-                 cover + height;
+    // Summed in 64 bits and saturated: a unit's recorded skill or heat may be anything.
+    const int64_t sum = static_cast<int64_t>(gunnery) + moved + tmm + band.modifier + terrain_modifier +
+                        heat_term + rear + ecm + bap + cover + height;
+    int number = static_cast<int>(
+        std::clamp<int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
     if (out_of_range) {
         // No bonus may bring a target beyond long range back into reach.
         number = std::max(number, IMPOSSIBLE_TARGET_NUMBER);

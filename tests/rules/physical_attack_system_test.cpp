@@ -73,6 +73,8 @@ TEST(PhysicalToHit, TermsAndOrder) {
         {"dfa", Dict{}, Dict{}, PAS::DFA, 8},
         {"push", Dict{}, Dict{}, PAS::PUSH, 8},
         {"gunnery 3", Dict{{"pilot_skill", 3}}, Dict{}, PAS::KICK, 9},
+        {"absurd skill saturates", Dict{{"pilot_skill", std::numeric_limits<int>::max()}, {"heat", 30}},
+         Dict{}, PAS::KICK, std::numeric_limits<int>::max()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

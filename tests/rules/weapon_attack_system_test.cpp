@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace vordane;
 
 namespace {
@@ -71,6 +73,8 @@ TEST(ToHit, TermsTable) {
         {"movement_this_turn fallback", Dict{}, Dict{{"movement_this_turn", 7}}, 1, 7},
         {"long range", Dict{{"pilot_skill", 3}}, Dict{}, 9, 7},
         {"jumped attacker", Dict{{"movement_type_used", 3}}, Dict{}, 6, 9},
+        {"absurd skill saturates", Dict{{"pilot_skill", std::numeric_limits<int>::max()}, {"heat", 30}},
+         Dict{}, 5, std::numeric_limits<int>::max()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
