@@ -7,6 +7,8 @@
 #include "engine/core/engine_output.hpp"
 #include "engine/core/random.hpp"
 
+#include "support/log_line.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,19 +23,7 @@ using namespace vordane;
 
 namespace {
 
-struct Line {
-    std::string text;
-    Color color;
-    bool operator==(const Line& o) const {
-        auto near = [](float a, float b) { return std::fabs(a - b) < 1e-3f; };
-        return text == o.text && near(color.r, o.color.r) && near(color.g, o.color.g) &&
-               near(color.b, o.color.b) && near(color.a, o.color.a);
-    }
-};
-
-std::ostream& operator<<(std::ostream& os, const Line& l) {
-    return os << '"' << l.text << "\" (" << l.color.r << ", " << l.color.g << ", " << l.color.b << ")";
-}
+using Line = test::LogLine;
 
 // Every hex of rows [from, to) of the 12-column board.
 std::vector<HexCoord> rows(int from, int to) {

@@ -6,6 +6,8 @@
 #include "engine/core/random.hpp"
 #include "support/test_env.hpp"
 
+#include "support/log_line.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,20 +21,7 @@ using namespace vordane;
 
 namespace {
 
-struct Line {
-    std::string text;
-    Color color;
-    // Colours are compared to three decimals: the rules write some with more digits than the named ones.
-    bool operator==(const Line& o) const {
-        auto near = [](float a, float b) { return std::fabs(a - b) < 1e-3f; };
-        return text == o.text && near(color.r, o.color.r) && near(color.g, o.color.g) &&
-               near(color.b, o.color.b) && near(color.a, o.color.a);
-    }
-};
-
-std::ostream& operator<<(std::ostream& os, const Line& l) {
-    return os << '"' << l.text << "\" (" << l.color.r << ", " << l.color.g << ", " << l.color.b << ")";
-}
+using Line = test::LogLine;
 
 // Draws that give these dice, in order.
 void script_dice(const std::vector<int>& dice) {

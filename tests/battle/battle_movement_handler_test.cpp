@@ -8,6 +8,8 @@
 #include "engine/core/random.hpp"
 #include "support/scripted_dice.hpp"
 
+#include "support/log_line.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -23,19 +25,7 @@ namespace {
 using T = TerrainType;
 constexpr int WALK = 1, RUN = 2, JUMP = 3;
 
-struct Line {
-    std::string text;
-    Color color;
-    bool operator==(const Line& o) const {
-        auto near = [](float a, float b) { return std::fabs(a - b) < 1e-3f; };
-        return text == o.text && near(color.r, o.color.r) && near(color.g, o.color.g) &&
-               near(color.b, o.color.b) && near(color.a, o.color.a);
-    }
-};
-
-std::ostream& operator<<(std::ostream& os, const Line& l) {
-    return os << '"' << l.text << "\" (" << l.color.r << ", " << l.color.g << ", " << l.color.b << ")";
-}
+using Line = test::LogLine;
 
 std::string hex_text(HexCoord h) {
     return "(" + std::to_string(h.q) + "," + std::to_string(h.r) + ")";
