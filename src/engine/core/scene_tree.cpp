@@ -3,6 +3,7 @@
 #include "engine/core/engine_output.hpp"
 #include "engine/core/host.hpp"
 #include "engine/core/input_event.hpp"
+#include "engine/core/ui/gui_input.hpp"
 #include "engine/core/tween.hpp"
 
 #include <algorithm>
@@ -242,7 +243,11 @@ void SceneTree::call_group(const std::string& group, const std::function<void(No
     for (Node* n : get_nodes_in_group(group)) fn(n);
 }
 
-void SceneTree::push_input(InputEvent& event) { _root->propagate_input(event); }
+void SceneTree::push_input(InputEvent& event) {
+    // Controls first: a press on a panel or button never reaches the map below it.
+    if (gui::route_input(_root.get(), event)) return;
+    _root->propagate_input(event);
+}
 
 void SceneTree::flush_deferred() {
     // Deferred calls may queue more; those run in the same flush, up to a bound against loops.

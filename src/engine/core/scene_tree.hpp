@@ -106,7 +106,8 @@ public:
     // Calls `fn` on every node of the group, in tree order.
     void call_group(const std::string& group, const std::function<void(Node*)>& fn) const;
 
-    // Input: delivered to the nodes from the last to the first, deepest first, until handled.
+    // Input: offered to the controls first (engine/core/ui/gui_input.hpp), then, unless one handled it,
+    // delivered to the nodes from the last to the first, deepest first, until handled.
     void push_input(InputEvent& event);
 
     // Emitted at the start of every frame: `co_await tree->process_frame;` waits for the next frame.

@@ -1,0 +1,97 @@
+#include "engine/core/ui/button.hpp"
+
+#include "engine/core/resource_cache.hpp"
+
+#include <cmath>
+
+namespace vordane {
+
+Button::Button(std::string name, std::string text) : Control(std::move(name)), _text(std::move(text)) {
+    set_focus_mode(FocusMode::ALL);
+}
+
+void Button::set_text(std::string text) {
+    _text = std::move(text);
+    queue_redraw();
+}
+
+void Button::set_disabled(bool disabled) {
+    if (_disabled == disabled) return;
+    _disabled = disabled;
+    _held = false;
+    queue_redraw();
+}
+
+void Button::set_pressed(bool pressed) {
+    if (_toggled == pressed) return;
+    _toggled = pressed;
+    queue_redraw();
+    toggled.emit(pressed);
+}
+
+void Button::set_pressed_no_signal(bool pressed) {
+    _toggled = pressed;
+    queue_redraw();
+}
+
+void Button::press() {
+    if (_disabled) return;
+    if (_toggle_mode) set_pressed(!_toggled);
+    pressed.emit();
+}
+
+Vector2 Button::_get_minimum_size() const {
+    ResourceCache& cache = ResourceCache::get();
+    int size = get_theme_font_size("font_size");
+    Vector2 text = cache.get_string_size(get_theme_font(), _text, size);
+    text.y = std::max(text.y, cache.get_font_metrics(get_theme_font(), size).height);
+    Vector2 margins;
+    if (auto box = get_theme_stylebox("normal")) margins = box->get_minimum_size();
+    return {std::ceil(text.x + margins.x), std::ceil(text.y + margins.y)};
+}
+
+void Button::_gui_input(InputEvent& event) {
+    if (event.is_mouse_button(MouseButton::LEFT)) {
+        accept_event();
+        if (_disabled) return;
+        if (event.pressed) {
+            _held = true;
+            queue_redraw();
+            button_down.emit();
+        } else if (_held) {
+            _held = false;
+            queue_redraw();
+            button_up.emit();
+            // A release outside the button cancels the click.
+            if (Rect2{Vector2{}, get_size()}.has_point(event.position)) press();
+        }
+    } else if (event.type == InputEvent::Type::KEY && event.is_action_pressed("ui_accept") && has_focus()) {
+        accept_event();
+        press();
+    }
+}
+
+std::string Button::current_style() const {
+    if (_disabled) return "disabled";
+    if (_held || _toggled) return "pressed";
+    if (is_hovered()) return "hover";
+    return "normal";
+}
+
+void Button::_draw() {
+    Rect2 r{Vector2{}, get_size()};
+    StyleBoxHandle box = get_theme_stylebox(current_style());
+    if (!box) box = get_theme_stylebox("normal");
+    if (box) box->draw(*this, r);
+    ResourceCache& cache = ResourceCache::get();
+    FontHandle font = get_theme_font();
+    int size = get_theme_font_size("font_size");
+    FontMetrics m = cache.get_font_metrics(font, size);
+    float left = box ? box->get_margin(0) : 0.0f;
+    float right = box ? box->get_margin(2) : 0.0f;
+    float baseline = std::floor((r.size.y - m.height) * 0.5f) + m.ascent;
+    Color color = _disabled ? get_theme_color("font_disabled_color") : get_theme_color("font_color");
+    draw_string(font, {left, baseline}, _text, _align, r.size.x - left - right, size, color);
+}
+
+} // namespace vordane

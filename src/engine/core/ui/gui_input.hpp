@@ -1,0 +1,27 @@
+// Routes input to the controls before anything else sees it. Pointer events go to the topmost visible
+// control under the pointer (highest canvas layer, then highest z, then last drawn), in its own
+// coordinates; a control that accepts the event, or whose mouse filter is STOP, marks it handled. PASS
+// lets it bubble to the parent control; IGNORE makes the control invisible to the pointer. A pressed
+// button keeps the pointer until its release. Keys and text go to the control with keyboard focus.
+// An open popup takes every press: outside it, an exclusive one swallows it and another one closes.
+#pragma once
+
+#include "engine/core/input_event.hpp"
+
+namespace vordane {
+
+class Control;
+class Node;
+
+namespace gui {
+
+// Delivers the event to the controls under `root`; returns event.handled.
+bool route_input(Node* root, InputEvent& event);
+Control* get_focus_owner();
+Control* get_hovered();
+void set_focus(Control* control); // nullptr clears
+// Internal: a control leaving the tree is forgotten by the router.
+void forget(const Control* control);
+
+} // namespace gui
+} // namespace vordane

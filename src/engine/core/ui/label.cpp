@@ -1,0 +1,57 @@
+#include "engine/core/ui/label.hpp"
+
+#include "engine/core/resource_cache.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vordane {
+
+Label::Label(std::string name, std::string text) : Control(std::move(name)), _text(std::move(text)) {
+    set_mouse_filter(MouseFilter::IGNORE);
+}
+
+void Label::set_text(std::string text) {
+    if (text == _text) return;
+    _text = std::move(text);
+    queue_redraw();
+}
+
+std::vector<std::string> Label::get_lines() const {
+    float width = _autowrap ? std::max(1.0f, get_size().x) : -1.0f;
+    return ResourceCache::get().wrap_text(get_theme_font(), _text, get_font_size(), width);
+}
+
+Vector2 Label::_get_minimum_size() const {
+    ResourceCache& cache = ResourceCache::get();
+    int size = get_font_size();
+    float line_h = cache.get_font_metrics(get_theme_font(), size).height;
+    if (_autowrap) {
+        size_t lines = std::max<size_t>(1, get_lines().size());
+        return {0.0f, std::ceil(line_h * static_cast<float>(lines))};
+    }
+    Vector2 s = cache.get_string_size(get_theme_font(), _text, size);
+    return {std::ceil(s.x), std::ceil(std::max(s.y, line_h))};
+}
+
+void Label::_draw() {
+    ResourceCache& cache = ResourceCache::get();
+    FontHandle font = get_theme_font();
+    int size = get_font_size();
+    FontMetrics m = cache.get_font_metrics(font, size);
+    auto lines = get_lines();
+    float total = m.height * static_cast<float>(lines.size());
+    float y = 0;
+    if (_v_align == VerticalAlignment::CENTER) y = std::floor((get_size().y - total) * 0.5f);
+    if (_v_align == VerticalAlignment::BOTTOM) y = get_size().y - total;
+    Color color = get_theme_color("font_color");
+    int outline = get_theme_constant("outline_size");
+    Color outline_color = get_theme_color("font_outline_color");
+    for (const std::string& line : lines) {
+        draw_string(font, {0, y + m.ascent}, line, _h_align, get_size().x, size, color, outline,
+                    outline_color);
+        y += m.height;
+    }
+}
+
+} // namespace vordane

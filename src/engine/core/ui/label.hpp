@@ -1,0 +1,47 @@
+// One or more lines of text in the theme's "font_color" and "font_size", aligned in its rectangle,
+// optionally wrapped to its width and outlined. It lets the pointer through by default.
+#pragma once
+
+#include "engine/core/ui/control.hpp"
+
+namespace vordane {
+
+enum class VerticalAlignment { TOP, CENTER, BOTTOM };
+
+class Label : public Control {
+  public:
+    explicit Label(std::string name = "", std::string text = "");
+    std::string get_theme_type() const override { return "Label"; }
+
+    void set_text(std::string text);
+    const std::string& get_text() const { return _text; }
+    void set_horizontal_alignment(HorizontalAlignment a) {
+        _h_align = a;
+        queue_redraw();
+    }
+    void set_vertical_alignment(VerticalAlignment a) {
+        _v_align = a;
+        queue_redraw();
+    }
+    // Wrapped lines break at spaces to fit the width; the minimum width is then the custom one only.
+    void set_autowrap(bool wrap) {
+        _autowrap = wrap;
+        queue_redraw();
+    }
+    bool get_autowrap() const { return _autowrap; }
+    // The lines as drawn at the current width.
+    std::vector<std::string> get_lines() const;
+    int get_font_size() const { return get_theme_font_size("font_size"); }
+
+  protected:
+    Vector2 _get_minimum_size() const override;
+    void _draw() override;
+
+  private:
+    std::string _text;
+    HorizontalAlignment _h_align = HorizontalAlignment::LEFT;
+    VerticalAlignment _v_align = VerticalAlignment::TOP;
+    bool _autowrap = false;
+};
+
+} // namespace vordane

@@ -1,0 +1,91 @@
+#include "engine/core/ui/style_box_flat.hpp"
+
+#include "engine/core/canvas_item.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vordane {
+
+void StyleBoxFlat::set_border_width_all(float w) {
+    std::fill(std::begin(border_width), std::end(border_width), std::max(0.0f, w));
+}
+
+void StyleBoxFlat::set_corner_radius_all(float r) {
+    std::fill(std::begin(corner_radius), std::end(corner_radius), std::max(0.0f, r));
+}
+
+void StyleBoxFlat::set_content_margin_all(float m) {
+    std::fill(std::begin(content_margin), std::end(content_margin), m);
+}
+
+float StyleBoxFlat::get_margin(int side) const {
+    side = std::clamp(side, 0, 3);
+    return content_margin[side] > 0.0f ? content_margin[side] : border_width[side];
+}
+
+Vector2 StyleBoxFlat::get_minimum_size() const {
+    return {get_margin(0) + get_margin(2), get_margin(1) + get_margin(3)};
+}
+
+std::vector<Vector2> StyleBoxFlat::rounded_rect(const Rect2& rect, const float radius[4], int corner_points) {
+    // Radii never exceed half the shorter side, so opposite corners cannot cross.
+    float limit = std::max(0.0f, std::min(rect.size.x, rect.size.y) * 0.5f);
+    Vector2 p = rect.position, e = rect.end();
+    struct Corner {
+        Vector2 centre_from_edge; // sign of the centre offset from the corner point
+        Vector2 corner;
+        float start;
+    };
+    const float half_pi = static_cast<float>(PI / 2);
+    Corner corners[4] = {{{1, 1}, p, static_cast<float>(PI)},
+                         {{-1, 1}, {e.x, p.y}, -half_pi},
+                         {{-1, -1}, e, 0.0f},
+                         {{1, -1}, {p.x, e.y}, half_pi}};
+    std::vector<Vector2> out;
+    for (int i = 0; i < 4; ++i) {
+        float r = std::min(radius[i], limit);
+        if (r <= 0.5f) {
+            out.push_back(corners[i].corner);
+            continue;
+        }
+        Vector2 c{corners[i].corner.x + corners[i].centre_from_edge.x * r,
+                  corners[i].corner.y + corners[i].centre_from_edge.y * r};
+        for (int k = 0; k <= corner_points; ++k) {
+            float a = corners[i].start + half_pi * static_cast<float>(k) / static_cast<float>(corner_points);
+            out.push_back({c.x + std::cos(a) * r, c.y + std::sin(a) * r});
+        }
+    }
+    return out;
+}
+
+void StyleBoxFlat::draw(CanvasItem& item, const Rect2& rect) const {
+    if (rect.size.x <= 0 || rect.size.y <= 0) return;
+    if (shadow_size > 0.0f && shadow_color.a > 0.0f) {
+        Rect2 s{rect.position + shadow_offset - Vector2{shadow_size, shadow_size},
+                rect.size + Vector2{shadow_size * 2, shadow_size * 2}};
+        float r[4];
+        for (int i = 0; i < 4; ++i)
+            r[i] = corner_radius[i] + shadow_size;
+        item.draw_colored_polygon(rounded_rect(s, r), shadow_color.with_alpha(shadow_color.a * 0.5f));
+    }
+    bool any_border =
+        std::any_of(std::begin(border_width), std::end(border_width), [](float w) { return w > 0; });
+    if (any_border && border_color.a > 0.0f) {
+        // The border is the outer shape; the centre is drawn over it, inset by the border widths.
+        item.draw_colored_polygon(rounded_rect(rect, corner_radius), border_color);
+        Rect2 inner{rect.position + Vector2{border_width[0], border_width[1]},
+                    rect.size -
+                        Vector2{border_width[0] + border_width[2], border_width[1] + border_width[3]}};
+        float r[4];
+        for (int i = 0; i < 4; ++i)
+            r[i] = std::max(0.0f, corner_radius[i] - border_width[0]);
+        if (inner.size.x > 0 && inner.size.y > 0)
+            item.draw_colored_polygon(rounded_rect(inner, r), draw_center ? bg_color : Color{0, 0, 0, 0});
+        return;
+    }
+    if (draw_center && bg_color.a > 0.0f)
+        item.draw_colored_polygon(rounded_rect(rect, corner_radius), bg_color);
+}
+
+} // namespace vordane
