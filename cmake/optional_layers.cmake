@@ -14,5 +14,11 @@ vordane_library(vordane_media src/engine/media
 # The battle HUD (its widgets read the battle units).
 vordane_library(vordane_hud src/hud LIBS vordane_battlefield)
 
+# The network layer: ENet transport with remote calls, libcurl HTTP. No SDL, so the dedicated server links it.
+find_package(CURL REQUIRED) # CURL::libcurl
+pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
+vordane_library(vordane_net src/engine/net LIBS vordane_foundation PkgConfig::ENET CURL::libcurl)
+
 add_library(vordane_app_libs INTERFACE)
-target_link_libraries(vordane_app_libs INTERFACE vordane_battlefield vordane_battle vordane_hud vordane_media)
+target_link_libraries(vordane_app_libs INTERFACE vordane_battlefield vordane_battle vordane_hud vordane_media
+  vordane_net)

@@ -5,3 +5,7 @@ vordane_test(test_engine_media engine/media LIBS vordane_media vordane_foundatio
   ENV "ASAN_OPTIONS=detect_leaks=0")
 vordane_test(test_battlefield_gl battlefield_gl LIBS vordane_battlefield vordane_media ENV "ASAN_OPTIONS=detect_leaks=0")
 vordane_test(test_units_gl units_gl LIBS vordane_hud vordane_media ENV "ASAN_OPTIONS=detect_leaks=0")
+# Network tests: real ENet peers and a cpp-httplib server, on 127.0.0.1 only. Debian's cpp-httplib is a
+# compiled library whose flags change class layouts: link it, never a header-only copy.
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+vordane_test(test_engine_net engine/net LIBS vordane_net PkgConfig::HTTPLIB TIMEOUT 60)

@@ -1,0 +1,98 @@
+// The ENet transport of online play: one server (peer id 1) and its clients, each given a unique id
+// above 1 by the server. Polled once per frame from the main loop; it starts no thread. Every packet is
+// sent reliably on one channel, so a peer receives packets in the order they were sent, and the id
+// assignment always arrives before the first payload.
+#pragma once
+
+#include "engine/core/signal.hpp"
+#include "engine/core/value_codec.hpp"
+#include "engine/net/net_result.hpp"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+struct _ENetHost;
+struct _ENetPeer;
+
+namespace vordane {
+
+// ENet's per-peer time-out: a peer that acknowledges nothing for `limit` retransmissions within
+// [min_ms, max_ms] is dropped. ENet's defaults (5 s to 30 s) are far too slow to notice a vanished player.
+struct PeerTimeout {
+    uint32_t limit = 0; // 0: ENet's default retransmission limit
+    uint32_t min_ms = 0;
+    uint32_t max_ms = 0;
+};
+
+class MultiplayerPeer {
+  public:
+    static constexpr int SERVER_PEER_ID = 1;
+    static constexpr int TARGET_ALL = 0;
+
+    enum class Status { DISCONNECTED, CONNECTING, CONNECTED };
+
+    MultiplayerPeer();
+    ~MultiplayerPeer();
+    MultiplayerPeer(const MultiplayerPeer&) = delete;
+    MultiplayerPeer& operator=(const MultiplayerPeer&) = delete;
+
+    // `bind_address`: a numeric IPv4 address or "*" for every interface; port 0 lets the system choose
+    // (read it back with get_bound_port).
+    NetResult create_server(int port, int max_clients, const std::string& bind_address = "*");
+    NetResult create_client(const std::string& address, int port);
+    // Tells every peer goodbye and waits briefly for the acknowledgements (at most `grace_ms`), so the
+    // other side learns of the departure at once instead of after its time-out. No signals are emitted.
+    void close(uint32_t grace_ms = 200);
+    // Drops the host without a word to anyone, as a crashed program would (the others notice only after
+    // their time-out).
+    void abandon();
+
+    // Services the host: connections, disconnections and packets, in arrival order.
+    void poll();
+
+    // Reliable send on the ordered channel. `peer_id` TARGET_ALL: every connected peer.
+    NetResult send(int peer_id, const Bytes& payload);
+    // Graceful by default (peer_disconnected follows from poll); `now` drops the peer at once and
+    // emits peer_disconnected before returning.
+    void disconnect_peer(int peer_id, bool now = false);
+
+    // Applies to the peers already connected and to every later one.
+    void set_timeout(const PeerTimeout& timeout);
+
+    bool is_server() const { return _is_server; }
+    bool is_active() const { return _host != nullptr; }
+    // 1 on the server; the assigned id on a connected client; 0 before.
+    int get_unique_id() const { return _unique_id; }
+    int get_bound_port() const;
+    Status get_connection_status() const { return _status; }
+    // Connected peers in id order (on a client: the server once connected).
+    std::vector<int> get_peer_ids() const;
+
+    Signal<int> peer_connected;    // id
+    Signal<int> peer_disconnected; // id
+    Signal<> connected_to_server;
+    Signal<> connection_failed;
+    Signal<> server_disconnected;
+    // A payload from a connected peer; the id is the transport's, never the payload's.
+    Signal<int, const Bytes&> packet_received;
+
+  private:
+    void _handle_connect(_ENetPeer* peer);
+    void _handle_disconnect(_ENetPeer* peer);
+    void _handle_receive(_ENetPeer* peer, const uint8_t* data, size_t size);
+    void _apply_timeout(_ENetPeer* peer) const;
+    void _reset_state();
+
+    _ENetHost* _host = nullptr;   // owned; destroyed by close/abandon
+    _ENetPeer* _server = nullptr; // client side only; owned by the host
+    bool _is_server = false;
+    int _unique_id = 0;
+    int _next_client_id = 2;
+    Status _status = Status::DISCONNECTED;
+    PeerTimeout _timeout;
+    std::map<int, _ENetPeer*> _peers; // connected (id known) peers; owned by the host
+};
+
+} // namespace vordane

@@ -1,0 +1,271 @@
+// Real ENet peers on 127.0.0.1: ids and notifications, remote calls in both directions with the
+// transport's sender id, the rejection of malformed calls, and a vanished peer after the short time-out.
+#include "engine/net/multiplayer_api.hpp"
+#include "net_test_support.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+
+namespace vordane {
+namespace {
+
+using test::pump_until;
+
+struct Received {
+    int sender = 0;
+    int remote_sender = 0;
+    Array args;
+};
+
+// A server and up to a few clients sharing one call table.
+class NetFixture : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        server.set_table(make_table());
+        ASSERT_TRUE(server.get_peer().create_server(0, 4, "127.0.0.1").ok);
+        port = server.get_peer().get_bound_port();
+        ASSERT_GT(port, 0);
+    }
+
+    RpcTable make_table() {
+        auto record = [](std::vector<Received>& into) {
+            return [&into](int sender, const Array& args) { into.push_back({sender, 0, args}); };
+        };
+        RpcTable table{
+            {"server_ping", RpcDirection::TO_SERVER, {RpcArg::INT, RpcArg::STRING}, {}},
+            {"client_pong", RpcDirection::TO_CLIENT, {RpcArg::INT, RpcArg::DICT}, {}},
+        };
+        table.set_handler("server_ping", record(pings));
+        table.set_handler("client_pong", record(pongs));
+        return table;
+    }
+
+    MultiplayerApi& add_client() {
+        clients.push_back(std::make_unique<MultiplayerApi>());
+        MultiplayerApi& c = *clients.back();
+        c.set_table(make_table());
+        EXPECT_TRUE(c.get_peer().create_client("127.0.0.1", port).ok);
+        return c;
+    }
+
+    void poll_all() {
+        server.poll();
+        for (auto& c : clients)
+            c->poll();
+    }
+
+    bool pump(const std::function<bool()>& done, double seconds = 3.0) {
+        return pump_until([this] { poll_all(); }, done, seconds);
+    }
+
+    bool connect_all() {
+        return pump([this] {
+            return std::all_of(clients.begin(), clients.end(), [](const auto& c) {
+                return c->get_peer().get_connection_status() == MultiplayerPeer::Status::CONNECTED;
+            });
+        });
+    }
+
+    MultiplayerApi server;
+    std::vector<std::unique_ptr<MultiplayerApi>> clients;
+    int port = 0;
+    std::vector<Received> pings, pongs;
+};
+
+TEST_F(NetFixture, ClientsGetUniqueIdsAndBothSidesHearConnectsAndDisconnects) {
+    std::vector<int> connected, disconnected;
+    server.get_peer().peer_connected.connect([&](int id) { connected.push_back(id); });
+    server.get_peer().peer_disconnected.connect([&](int id) { disconnected.push_back(id); });
+    MultiplayerApi& a = add_client();
+    MultiplayerApi& b = add_client();
+    int a_up = 0, b_lost = 0;
+    std::vector<int> a_peers;
+    a.get_peer().connected_to_server.connect([&] { ++a_up; });
+    a.get_peer().peer_connected.connect([&](int id) { a_peers.push_back(id); });
+    b.get_peer().server_disconnected.connect([&] { ++b_lost; });
+    ASSERT_TRUE(connect_all());
+
+    EXPECT_EQ(server.get_unique_id(), 1);
+    EXPECT_TRUE(server.is_server());
+    EXPECT_GT(a.get_unique_id(), 1);
+    EXPECT_GT(b.get_unique_id(), 1);
+    EXPECT_NE(a.get_unique_id(), b.get_unique_id());
+    std::set<int> expected{a.get_unique_id(), b.get_unique_id()};
+    EXPECT_EQ(std::set<int>(connected.begin(), connected.end()), expected);
+    EXPECT_EQ(server.get_peer().get_peer_ids(), std::vector<int>(expected.begin(), expected.end()));
+    EXPECT_EQ(a_up, 1);
+    EXPECT_EQ(a_peers, std::vector<int>{1});
+
+    // A client that says goodbye is noticed at once, not after a time-out.
+    int a_id = a.get_unique_id();
+    a.get_peer().close();
+    ASSERT_TRUE(pump([&] { return disconnected.size() == 1; }, 1.0));
+    EXPECT_EQ(disconnected[0], a_id);
+
+    // The server drops a client.
+    int b_id = b.get_unique_id();
+    server.get_peer().disconnect_peer(b_id);
+    ASSERT_TRUE(pump([&] { return b_lost == 1 && disconnected.size() == 2; }, 1.0));
+    EXPECT_EQ(disconnected[1], b_id);
+    EXPECT_EQ(b.get_peer().get_connection_status(), MultiplayerPeer::Status::DISCONNECTED);
+    EXPECT_EQ(b.get_unique_id(), 0);
+}
+
+TEST_F(NetFixture, CallsRoundTripWithTheTransportSenderAndKeepTheirOrder) {
+    MultiplayerApi& a = add_client();
+    MultiplayerApi& b = add_client();
+    ASSERT_TRUE(connect_all());
+    // The server answers every ping to its sender, read from the transport.
+    server.get_table().set_handler("server_ping", [&](int sender, const Array& args) {
+        pings.push_back({sender, server.get_remote_sender_id(), args});
+        EXPECT_TRUE(server.rpc_id(sender, "client_pong", {args[0], Dict{{"to", sender}}}).ok);
+    });
+    int a_remote = -1;
+    a.get_table().set_handler("client_pong", [&](int sender, const Array& args) {
+        a_remote = a.get_remote_sender_id();
+        pongs.push_back({sender, a_remote, args});
+    });
+    int b_pongs = 0;
+    b.get_table().set_handler("client_pong", [&](int, const Array&) { ++b_pongs; });
+
+    constexpr int COUNT = 50;
+    for (int i = 0; i < COUNT; ++i)
+        ASSERT_TRUE(a.rpc("server_ping", {i, "a"}).ok);
+    ASSERT_TRUE(b.rpc_id(1, "server_ping", {1000, "b"}).ok);
+    ASSERT_TRUE(pump([&] { return pongs.size() == COUNT && b_pongs == 1; }));
+
+    ASSERT_EQ(pings.size(), COUNT + 1u);
+    std::vector<int> a_order;
+    for (const auto& p : pings) {
+        EXPECT_EQ(p.sender, p.remote_sender);
+        EXPECT_EQ(p.sender, p.args[1].as_string() == "a" ? a.get_unique_id() : b.get_unique_id());
+        if (p.sender == a.get_unique_id()) a_order.push_back(static_cast<int>(p.args[0].as_int()));
+    }
+    for (int i = 0; i < COUNT; ++i) {
+        EXPECT_EQ(a_order[i], i);
+        EXPECT_EQ(pongs[i].sender, 1);
+        EXPECT_EQ(pongs[i].remote_sender, 1);
+        EXPECT_EQ(pongs[i].args[0].as_int(), i);
+        EXPECT_EQ(pongs[i].args[1].get_int("to"), a.get_unique_id());
+    }
+    EXPECT_EQ(server.get_remote_sender_id(), 0) << "cleared after the handler";
+
+    // A broadcast reaches both clients.
+    ASSERT_TRUE(server.rpc("client_pong", {7, Dict{}}).ok);
+    ASSERT_TRUE(pump([&] { return pongs.size() == COUNT + 1 && b_pongs == 2; }));
+}
+
+TEST_F(NetFixture, SendersRefuseUndeclaredMisdirectedAndIllTypedCalls) {
+    MultiplayerApi& a = add_client();
+    ASSERT_TRUE(connect_all());
+    struct Case {
+        MultiplayerApi* api;
+        int peer;
+        const char* name;
+        Array args;
+    };
+    std::vector<Case> cases = {
+        {&a, 1, "server_nothing", {}},
+        {&a, 1, "client_pong", {1, Dict{}}},
+        {&a, 1, "server_ping", {1}},
+        {&a, 1, "server_ping", {"1", "x"}},
+        {&a, a.get_unique_id(), "server_ping", {1, "x"}},
+        {&server, a.get_unique_id(), "server_ping", {1, "x"}},
+        {&server, a.get_unique_id(), "client_pong", {1.5, Dict{}}},
+        {&server, 99, "client_pong", {1, Dict{}}},
+    };
+    for (const auto& c : cases)
+        EXPECT_FALSE(c.api->rpc_id(c.peer, c.name, c.args).ok) << c.name;
+}
+
+TEST_F(NetFixture, MalformedCallsAreDroppedBeforeAnyHandlerRuns) {
+    MultiplayerApi& a = add_client();
+    ASSERT_TRUE(connect_all());
+    Bytes valid = MultiplayerApi::encode_call("server_ping", {1, "ok"});
+    Bytes truncated(valid.begin(), valid.end() - 2);
+    Bytes bad_version = valid;
+    bad_version[0] = 0x7F;
+    Value nested = Array{};
+    for (int i = 0; i < MultiplayerApi::MAX_CALL_DEPTH + 4; ++i)
+        nested = Array{nested};
+    Bytes deep = MultiplayerApi::encode_call("server_ping", {1, nested});
+    std::vector<std::pair<const char*, Bytes>> bad = {
+        {"empty", {}},
+        {"truncated", truncated},
+        {"bad version", bad_version},
+        {"not a call", ValueCodec::encode(Value(42))},
+        {"name not a string", ValueCodec::encode(Value(Array{Value(3), Value(Array{})}))},
+        {"unknown name", MultiplayerApi::encode_call("server_explode", {})},
+        {"too few args", MultiplayerApi::encode_call("server_ping", {1})},
+        {"too many args", MultiplayerApi::encode_call("server_ping", {1, "x", 3})},
+        {"wrong type", MultiplayerApi::encode_call("server_ping", {"1", "x"})},
+        {"real for int", MultiplayerApi::encode_call("server_ping", {1.0, "x"})},
+        {"client call at server", MultiplayerApi::encode_call("client_pong", {1, Dict{}})},
+        {"too deep", deep},
+    };
+    for (const auto& [what, bytes] : bad)
+        ASSERT_TRUE(a.get_peer().send(1, bytes).ok) << what;
+    // Delivery is ordered: once the valid call has run, every bad one has been seen.
+    ASSERT_TRUE(a.get_peer().send(1, valid).ok);
+    ASSERT_TRUE(pump([&] { return !pings.empty(); }));
+    ASSERT_EQ(pings.size(), 1u);
+    EXPECT_EQ(pings[0].args[1].as_string(), "ok");
+    EXPECT_EQ(server.get_dropped_call_count(), bad.size());
+
+    // A client runs no server call, even from the server.
+    ASSERT_TRUE(
+        server.get_peer().send(a.get_unique_id(), MultiplayerApi::encode_call("server_ping", {1, "x"})).ok);
+    ASSERT_TRUE(server.get_peer()
+                    .send(a.get_unique_id(), MultiplayerApi::encode_call("client_pong", {2, Dict{}}))
+                    .ok);
+    ASSERT_TRUE(pump([&] { return !pongs.empty(); }));
+    EXPECT_EQ(pongs.size(), 1u);
+    EXPECT_EQ(pings.size(), 1u);
+    EXPECT_EQ(a.get_dropped_call_count(), 1u);
+}
+
+TEST_F(NetFixture, AVanishedClientIsNoticedAfterTheShortTimeout) {
+    server.get_peer().set_timeout({0, 500, 1000});
+    std::vector<int> gone;
+    server.get_peer().peer_disconnected.connect([&](int id) { gone.push_back(id); });
+    MultiplayerApi& a = add_client();
+    ASSERT_TRUE(connect_all());
+    int id = a.get_unique_id();
+    a.get_peer().abandon(); // no goodbye: only the time-out tells
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(pump([&] { return !gone.empty(); }, 5.0));
+    double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(gone, std::vector<int>{id});
+    EXPECT_LT(took, 4.0);
+    EXPECT_TRUE(server.get_peer().get_peer_ids().empty());
+}
+
+TEST_F(NetFixture, AClientWithNoServerReportsConnectionFailed) {
+    server.get_peer().close(); // frees the port: nobody answers there now
+    MultiplayerApi client;
+    client.get_peer().set_timeout({0, 500, 1000});
+    int failed = 0, up = 0;
+    client.get_peer().connection_failed.connect([&] { ++failed; });
+    client.get_peer().connected_to_server.connect([&] { ++up; });
+    ASSERT_TRUE(client.get_peer().create_client("127.0.0.1", port).ok);
+    ASSERT_TRUE(pump_until([&] { client.poll(); }, [&] { return failed == 1; }, 5.0));
+    EXPECT_EQ(up, 0);
+    EXPECT_EQ(client.get_peer().get_connection_status(), MultiplayerPeer::Status::DISCONNECTED);
+}
+
+TEST(MultiplayerPeerSetup, RejectsBadArgumentsAndDoubleStarts) {
+    MultiplayerPeer peer;
+    EXPECT_FALSE(peer.create_server(0, 4, "not-an-ip").ok);
+    EXPECT_FALSE(peer.create_server(70000, 4, "127.0.0.1").ok);
+    EXPECT_FALSE(peer.create_server(0, 0, "127.0.0.1").ok);
+    EXPECT_FALSE(peer.create_client("127.0.0.1", 0).ok);
+    ASSERT_TRUE(peer.create_server(0, 2, "127.0.0.1").ok);
+    EXPECT_FALSE(peer.create_client("127.0.0.1", 7777).ok);
+    EXPECT_FALSE(peer.send(5, {1, 2}).ok);
+}
+
+} // namespace
+} // namespace vordane
