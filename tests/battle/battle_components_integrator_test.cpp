@@ -477,8 +477,11 @@ TEST_F(Integrator, CancelSelectionResetsTheSceneAndOnlyPromptsWithASelectedUnit)
     EXPECT_EQ(calls.back(), "scene update_overlays");
     // Only the movement handler's own line reaches the HUD: no dialog, no second line.
     const std::string line = "hud message Movement cancelled - select new movement type";
-    for (const std::string& c : calls)
-        if (c.rfind("hud", 0) == 0) EXPECT_EQ(c, line);
+    for (const std::string& c : calls) {
+        if (c.rfind("hud", 0) == 0) {
+            EXPECT_EQ(c, line);
+        }
+    }
     EXPECT_EQ(std::count(calls.begin(), calls.end(), line), 1);
 
     calls.clear();
