@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <limits>
 #include <mutex>
 
 namespace vordane {
@@ -171,7 +172,12 @@ void MultiplayerPeer::poll() {
 
 void MultiplayerPeer::_handle_connect(ENetPeer* peer) {
     if (_is_server) {
-        int id = _next_client_id++;
+        // Ids are never reused while their peer is connected, and the counter never overflows.
+        auto after = [](int n) { return n >= std::numeric_limits<int32_t>::max() ? 2 : n + 1; };
+        int id = _next_client_id;
+        while (_peers.count(id))
+            id = after(id);
+        _next_client_id = after(id);
         set_peer_id(peer, id);
         _apply_timeout(peer);
         uint8_t bytes[4] = {static_cast<uint8_t>(id & 0xFF), static_cast<uint8_t>((id >> 8) & 0xFF),

@@ -1,7 +1,9 @@
 // HttpRequest against a cpp-httplib server on 127.0.0.1: every method with its body and headers,
 // statuses that are answers (404), and failures below HTTP (closed port, time-out), cancel.
+#include "engine/core/task.hpp"
 #include "engine/net/http_request.hpp"
 #include "net_test_support.hpp"
+#include "support/test_env.hpp"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -154,6 +156,22 @@ TEST_F(HttpFixture, OneExchangeAtATimeAndCancelEmitsNothing) {
     ASSERT_TRUE(req.request(url("/echo")).ok);
     pump_until([&] { req.poll(); }, [&] { return completed == 1; });
     EXPECT_EQ(completed, 1);
+}
+
+// The way the backend client uses it: a node in the tree, driven by the frames, awaited by a task.
+TEST_F(HttpFixture, ANodeInTheTreeIsPolledByTheFramesAndCanBeAwaited) {
+    test::TreeHarness h;
+    auto* req = h.tree->root()->add_child_as(std::make_unique<HttpRequest>());
+    auto fetch = [&]() -> Task<int> {
+        req->request(url("/echo"), {}, HttpMethod::METHOD_PATCH, "x");
+        HttpResponse r = co_await req->request_completed;
+        co_return r.status;
+    };
+    Task<int> task = fetch();
+    EXPECT_FALSE(task.done());
+    pump_until([&] { h.tree->process_frame(1.0 / 60.0); }, [&] { return task.done(); });
+    ASSERT_TRUE(task.done());
+    EXPECT_EQ(task.result(), 200);
 }
 
 } // namespace
