@@ -76,6 +76,7 @@ void BattleComponentsIntegrator::setup(BattleIntegratorScene* p_battle_scene, He
 
     if (use_deployment_component) {
         deployment_manager->setup(p_hex_grid, is_multiplayer, my_team);
+        if (_scene) deployment_manager->set_tutorial_gate(_scene->deployment_tutorial_gate);
         _connect_deployment();
     }
 
@@ -92,6 +93,7 @@ void BattleComponentsIntegrator::setup(BattleIntegratorScene* p_battle_scene, He
 
     if (use_heat_component) {
         if (tree) heat_manager->set_scene_tree(tree);
+        if (_scene) heat_manager->set_tutorial_gate(_scene->heat_tutorial_gate);
         _connect_heat();
     }
 
@@ -114,6 +116,7 @@ void BattleComponentsIntegrator::setup(BattleIntegratorScene* p_battle_scene, He
 
     if (use_movement_component) {
         movement_handler->setup(p_hex_grid, is_multiplayer);
+        if (_scene) movement_handler->set_tutorial_gate(_scene->movement_tutorial_gate);
         _connect_movement();
     }
 

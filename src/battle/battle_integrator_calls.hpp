@@ -5,7 +5,10 @@
 // component (a null pointer in the integrator) is treated exactly like a switched-off one.
 #pragma once
 
+#include "battle/battle_deployment_manager.hpp"
+#include "battle/battle_heat_manager.hpp"
 #include "battle/battle_input_router.hpp"
+#include "battle/battle_movement_handler.hpp"
 #include "engine/core/input_event.hpp"
 #include "engine/core/math_types.hpp"
 #include "engine/core/value.hpp"
@@ -102,6 +105,12 @@ struct BattleIntegratorScene {
     bool is_multiplayer_mode = false;
     // Parent of attack effects once the scene has made it; nullptr before.
     Node* effects_layer = nullptr;
+
+    // What the components ask of the guided tutorial, handed to them by the integrator's setup; empty
+    // slots: no tutorial.
+    BattleDeploymentManager::TutorialGate deployment_tutorial_gate;
+    BattleHeatManager::TutorialGate heat_tutorial_gate;
+    BattleMovementHandler::TutorialGate movement_tutorial_gate;
 
     BattleIntegratorSceneCalls calls;
 };

@@ -6,6 +6,8 @@
 #include "battle/turn_manager.hpp"
 #include "battlefield/hex_grid.hpp"
 #include "battlefield/mech.hpp"
+#include "engine/core/camera_2d.hpp"
+#include "support/test_env.hpp"
 
 #include <gtest/gtest.h>
 
@@ -513,6 +515,43 @@ TEST_F(Integrator, NeutralValuesOfSwitchedOffOrAbsentComponents) {
     integrator->use_deployment_component = false;
     integrator->deployment_manager->deployment_phase = true;
     EXPECT_FALSE(integrator->is_in_deployment_phase());
+}
+
+TEST_F(Integrator, SceneTutorialGatesReachTheComponents) {
+    scene.movement_tutorial_gate.is_tutorial_active = [] { return true; };
+    scene.movement_tutorial_gate.is_hex_allowed = [](HexCoord) { return false; };
+    start();
+    integrator->set_movement_selected_unit(player);
+    // Refused by the tutorial: the tap is used up with the tutorial's hint.
+    EXPECT_TRUE(integrator->movement_handle_click({7, 7}));
+}
+
+TEST_F(Integrator, CenterCameraOnUnitTweensTheControllersCamera) {
+    test::TreeHarness harness;
+    harness.tree->root()->add_child(std::make_unique<Node>("BattleScene"));
+    Node* scene_node = harness.tree->root()->get_child(0);
+    Camera2D* camera = scene_node->add_child_as(std::make_unique<Camera2D>());
+    scene.node = scene_node;
+    auto controller = std::make_unique<BattleCameraControllerCalls>();
+    integrator->attach_camera_controller(std::move(controller));
+    start();
+    player->set_position({120, 60});
+
+    integrator->center_camera_on_unit(player); // no camera handed over yet: nothing
+    harness.advance(0.6);
+    EXPECT_EQ(camera->get_position(), (Vector2{0, 0}));
+
+    integrator->set_input_camera(camera);
+    EXPECT_EQ(integrator->camera_controller->camera, camera);
+    EXPECT_EQ(integrator->input_router->camera(), camera);
+    integrator->center_camera_on_unit(player, 0.5);
+    harness.advance(0.25);
+    const Vector2 halfway = camera->get_position();
+    // Easing out: more than half the way after half the time.
+    EXPECT_GT(halfway.x, 60.0f);
+    EXPECT_LT(halfway.x, 120.0f);
+    harness.advance(0.3);
+    EXPECT_EQ(camera->get_position(), (Vector2{120, 60}));
 }
 
 } // namespace
