@@ -3,6 +3,7 @@
 // screenshot asked for) the media layer opens the window; `--scene PATH` picks the first scene.
 #include "battlefield/battlefield_registration.hpp"
 #include "engine/core/host.hpp"
+#include "engine/core/scene_tree.hpp"
 #include "engine/media/media_layer.hpp"
 #include "engine/media/media_test_scene.hpp"
 #include "foundation/audio_manager.hpp"
@@ -19,7 +20,11 @@ int main(int argc, char** argv) {
     vordane::ProgramOptions options;
     if (auto scene = vordane::Host::get().arg_value("--scene"); scene && !scene->empty())
         options.first_scene = *scene;
+    auto media = vordane::MediaLayer::create_if_wanted();
+    // Until the main menu exists, a windowed run shows the drawing layer's test picture.
+    if (media && !vordane::SceneRegistry::has_scene(options.first_scene))
+        options.first_scene = vordane::MediaTestScene::SCENE_PATH;
     vordane::Program program(options);
-    if (auto media = vordane::MediaLayer::create_if_wanted()) program.add_layer(std::move(media));
+    if (media) program.add_layer(std::move(media));
     return program.run();
 }
