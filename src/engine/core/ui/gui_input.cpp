@@ -120,10 +120,11 @@ bool route_pointer(Node* root, InputEvent& event) {
     State& s = state();
     bool left_release = event.is_mouse_button(MouseButton::LEFT) && !event.pressed;
     if (s.pointer_grab && (event.type == InputEvent::Type::MOUSE_MOTION || left_release)) {
+        // Until the release the pointer belongs to the control that got the press, wherever it goes.
         Control* grab = s.pointer_grab;
         if (left_release) s.pointer_grab = nullptr;
-        InputEvent local = to_local(event, *grab);
-        grab->deliver_gui_input(local);
+        bool stopped = false;
+        bubble(grab, event, stopped);
         if (event.type == InputEvent::Type::MOUSE_MOTION)
             set_hovered(hit(*grab, event.position) ? grab : nullptr);
         event.handled = true;
@@ -166,7 +167,7 @@ bool route_pointer(Node* root, InputEvent& event) {
     }
     bool stopped = false;
     Control* taker = bubble(top, event, stopped);
-    if (event.is_mouse_button(MouseButton::LEFT) && event.pressed && taker) s.pointer_grab = taker;
+    if (event.is_mouse_button(MouseButton::LEFT) && event.pressed && stopped) s.pointer_grab = top;
     if (is_press(event) && !is_wheel(event)) {
         Control* focusable = nullptr;
         for (Control* c = taker ? taker : top; c; c = c->get_parent_control())
