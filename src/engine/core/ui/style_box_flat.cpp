@@ -44,9 +44,10 @@ std::vector<Vector2> StyleBoxFlat::rounded_rect(const Rect2& rect, const float r
                          {{1, -1}, {p.x, e.y}, half_pi}};
     std::vector<Vector2> out;
     for (int i = 0; i < 4; ++i) {
+        // Every corner yields the same number of points, so an inner and an outer outline pair up.
         float r = std::min(radius[i], limit);
         if (r <= 0.5f) {
-            out.push_back(corners[i].corner);
+            out.insert(out.end(), static_cast<size_t>(corner_points + 1), corners[i].corner);
             continue;
         }
         Vector2 c{corners[i].corner.x + corners[i].centre_from_edge.x * r,
@@ -69,23 +70,29 @@ void StyleBoxFlat::draw(CanvasItem& item, const Rect2& rect) const {
             r[i] = corner_radius[i] + shadow_size;
         item.draw_colored_polygon(rounded_rect(s, r), shadow_color.with_alpha(shadow_color.a * 0.5f));
     }
-    bool any_border =
-        std::any_of(std::begin(border_width), std::end(border_width), [](float w) { return w > 0; });
-    if (any_border && border_color.a > 0.0f) {
-        // The border is the outer shape; the centre is drawn over it, inset by the border widths.
-        item.draw_colored_polygon(rounded_rect(rect, corner_radius), border_color);
-        Rect2 inner{rect.position + Vector2{border_width[0], border_width[1]},
-                    rect.size -
-                        Vector2{border_width[0] + border_width[2], border_width[1] + border_width[3]}};
-        float r[4];
-        for (int i = 0; i < 4; ++i)
-            r[i] = std::max(0.0f, corner_radius[i] - border_width[0]);
-        if (inner.size.x > 0 && inner.size.y > 0)
-            item.draw_colored_polygon(rounded_rect(inner, r), draw_center ? bg_color : Color{0, 0, 0, 0});
-        return;
+    Rect2 inner{rect.position + Vector2{border_width[0], border_width[1]},
+                rect.size - Vector2{border_width[0] + border_width[2], border_width[1] + border_width[3]}};
+    inner.size = {std::max(0.0f, inner.size.x), std::max(0.0f, inner.size.y)};
+    float widest = std::max({border_width[0], border_width[1], border_width[2], border_width[3]});
+    float inner_radius[4];
+    for (int i = 0; i < 4; ++i)
+        inner_radius[i] = std::max(0.0f, corner_radius[i] - widest);
+    bool any_border = widest > 0.0f;
+    if (draw_center && bg_color.a > 0.0f) {
+        if (any_border)
+            item.draw_colored_polygon(rounded_rect(inner, inner_radius), bg_color);
+        else
+            item.draw_colored_polygon(rounded_rect(rect, corner_radius), bg_color);
     }
-    if (draw_center && bg_color.a > 0.0f)
-        item.draw_colored_polygon(rounded_rect(rect, corner_radius), bg_color);
+    if (!any_border || border_color.a <= 0.0f) return;
+    // The border is a ring between the outer and the inner outline, so a see-through centre stays so.
+    std::vector<Vector2> outer = rounded_rect(rect, corner_radius);
+    std::vector<Vector2> in = rounded_rect(inner, inner_radius);
+    for (size_t i = 0; i < outer.size() && i < in.size(); ++i) {
+        size_t j = (i + 1) % outer.size();
+        if (outer[i] == outer[j] && in[i] == in[j]) continue;
+        item.draw_colored_polygon({outer[i], outer[j], in[j], in[i]}, border_color);
+    }
 }
 
 } // namespace vordane
