@@ -7,6 +7,7 @@
 #include "engine/core/ui/gui_input.hpp"
 #include "engine/core/ui/line_edit.hpp"
 #include "engine/core/ui/popup_panel.hpp"
+#include "engine/core/viewport.hpp"
 #include "support/test_env.hpp"
 
 #include <gtest/gtest.h>
@@ -293,4 +294,25 @@ TEST_F(UiInput, LineEditTypesWithinItsLimitAndKeepsKeysFromTheMap) {
     edit->queue_free();
     frame();
     EXPECT_EQ(gui::get_focus_owner(), nullptr);
+}
+
+TEST_F(UiInput, TopControlsLayOutEveryFrameEvenWhenPausedOrOverridingProcess) {
+    struct Busy : public Control {
+        Busy() : Control("Busy") {}
+        int frames = 0;
+        void _process(double) override { ++frames; }
+    };
+    auto* busy = hud->add_child_as(std::make_unique<Busy>());
+    busy->set_anchors_preset(Control::LayoutPreset::FULL_RECT);
+    auto* column = busy->add_child_as(std::make_unique<VBoxContainer>("Column"));
+    column->set_anchors_preset(Control::LayoutPreset::FULL_RECT);
+    auto* item = column->add_child_as(std::make_unique<Control>("Item"));
+    item->set_custom_minimum_size({0, 30});
+    h.tree->set_pause(true);
+    frame();
+    EXPECT_EQ(busy->get_size(), Viewport::main().get_size());
+    EXPECT_EQ(item->get_size(), Vector2(Viewport::main().get_size().x, 30));
+    h.tree->set_pause(false);
+    frame();
+    EXPECT_GT(busy->frames, 0);
 }

@@ -1,6 +1,7 @@
 #include "engine/core/ui/control.hpp"
 
 #include "engine/core/resource_cache.hpp"
+#include "engine/core/scene_tree.hpp"
 #include "engine/core/ui/gui_input.hpp"
 
 #include <algorithm>
@@ -62,7 +63,25 @@ std::pair<float, float> preset_offsets(float a0, float a1, float size, float mar
 }
 } // namespace
 
-Control::Control(std::string name) : CanvasItem(std::move(name)) {}
+Control::Control(std::string name) : CanvasItem(std::move(name)) {
+    // Signals rather than overrides, so a derived control's own _process or _exit_tree cannot skip them.
+    tree_entered.connect(
+        [this] {
+            _frame_connection = get_tree()->process_frame_signal.connect(
+                [this] {
+                    if (!get_parent_control()) update_layout();
+                },
+                this);
+        },
+        this);
+    tree_exiting.connect(
+        [this] {
+            if (get_tree()) get_tree()->process_frame_signal.disconnect(_frame_connection);
+            _frame_connection = 0;
+            gui::forget(this);
+        },
+        this);
+}
 
 Control::~Control() {
     gui::forget(this);
@@ -276,14 +295,6 @@ void Control::fit_child_in_rect(Control& child, const Rect2& cell) {
     auto [x, w] = place(child._h_flags, cell.position.x, cell.size.x, min.x);
     auto [y, h] = place(child._v_flags, cell.position.y, cell.size.y, min.y);
     child.apply_rect({{x, y}, {w, h}});
-}
-
-void Control::_process(double) {
-    if (!get_parent_control()) update_layout();
-}
-
-void Control::_exit_tree() {
-    gui::forget(this);
 }
 
 bool Control::deliver_gui_input(InputEvent& local_event) {

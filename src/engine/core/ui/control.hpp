@@ -1,7 +1,8 @@
 // The base of every user-interface element: a canvas item occupying a rectangle. Outside a container
 // the rectangle follows anchors (fractions of the parent's rectangle) plus offsets in pixels; inside a
 // container the container places it by its size flags and minimum size. Layout is plain arithmetic done
-// by `update_layout()` (every frame for the top control of a tree), so it works without a window.
+// by `update_layout()` (at the start of every frame for the top control of a
+// tree, paused or not), so it works without a window.
 // Pointer events reach the topmost control under the pointer in its own coordinates (see gui_input.hpp).
 #pragma once
 
@@ -146,8 +147,6 @@ class Control : public CanvasItem {
     virtual void _sort_children() {}
     virtual void _on_focus_changed() {}
     virtual void _on_hover_changed() {}
-    void _process(double delta) override;
-    void _exit_tree() override;
     // Places a child inside `cell` by its size flags (used by containers).
     static void fit_child_in_rect(Control& child, const Rect2& cell);
     // Sets a child's rect directly, as containers do, without touching its anchors.
@@ -175,6 +174,7 @@ class Control : public CanvasItem {
     bool _clip_contents = false;
     bool _event_accepted = false;
     std::string _tooltip;
+    ConnectionId _frame_connection = 0;
     ThemeHandle _theme;
     std::map<std::string, Color> _color_overrides;
     std::map<std::string, int> _font_size_overrides;
