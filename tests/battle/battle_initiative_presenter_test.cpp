@@ -28,10 +28,7 @@ struct Line {
 };
 
 Array ints(std::initializer_list<int> values) {
-    Array a;
-    for (int v : values)
-        a.push_back(Value(v));
-    return a;
+    return Array(values.begin(), values.end());
 }
 
 class Presenter : public ::testing::Test {
