@@ -102,8 +102,10 @@ void BattleComponentsIntegrator::setup(BattleIntegratorScene* p_battle_scene, He
         _connect_state();
     }
 
-    if (is_multiplayer && _network_on()) {
-        call_if(network_handler->setup, objects.network_client, p_hex_grid, match_id, my_team);
+    if (is_multiplayer && use_network_component) {
+        // The handler subscribes to the client itself; the scene listens to the handler directly.
+        if (network_handler)
+            call_if(network_handler->setup, objects.network_client, p_hex_grid, match_id, my_team);
         log_debug("Network", "BattleComponentsIntegrator: Network signals managed by battle_scene directly");
     }
 

@@ -7,6 +7,9 @@
 #include "battlefield/hex_grid.hpp"
 #include "battlefield/mech.hpp"
 #include "engine/core/camera_2d.hpp"
+#include "engine/core/engine_output.hpp"
+#include "engine/core/host.hpp"
+#include "foundation/log.hpp"
 #include "support/test_env.hpp"
 
 #include <gtest/gtest.h>
@@ -201,6 +204,30 @@ TEST_F(Integrator, SetupCreatesAndPreparesComponents) {
     local->setup(&scene, &board, &hud, &tm);
     EXPECT_EQ(network_setups, 1);
     EXPECT_FALSE(local->movement_handler->is_multiplayer_mode);
+}
+
+TEST_F(Integrator, SetupWritesItsLogLines) {
+    const bool was_debug = Host::get().is_debug_build();
+    // DEBUG lines are printed only by debug builds.
+    Host::get().set_debug_build(true);
+    test::TreeHarness h;
+    h.tree->add_service(std::make_unique<Log>());
+    Node* scene_node = h.tree->root()->add_child(std::make_unique<Node>("BattleScene"));
+    scene.node = scene_node;
+    OutputCapture output;
+    // Online without a network handler attached: the scene still manages the network signals itself.
+    Dict online;
+    online.set("is_multiplayer", true);
+    start(online);
+    Host::get().set_debug_build(was_debug);
+    scene.node = nullptr;
+    auto printed = [&](const std::string& text) {
+        return std::count_if(output.printed.begin(), output.printed.end(),
+                             [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    };
+    EXPECT_EQ(printed("Setting up combat animations: tree=true, effects_parent=BattleScene"), 1);
+    EXPECT_EQ(printed("BattleComponentsIntegrator: Network signals managed by battle_scene directly"), 1);
+    EXPECT_EQ(printed("BattleComponentsIntegrator initialized"), 1);
 }
 
 TEST_F(Integrator, UpdateMechReferencesSharesTheScenesLists) {
