@@ -197,6 +197,42 @@ TEST_F(BattleAITest, NewNodeUsesTheNormalRow) {
     EXPECT_DOUBLE_EQ(fresh.get_config().get_float("retreat_threshold"), 0.15);
 }
 
+// Every row of the table, key by key: a slipped weight changes play without failing anything else.
+TEST(BattleAIDifficulty, TableRows) {
+    struct Row {
+        Difficulty level;
+        double aggression;
+        bool heat_management;
+        bool use_cover;
+        double weak;
+        double close;
+        int min_attack_range;
+        bool fire_all;
+        double retreat;
+        double think_delay;
+        double accuracy_penalty;
+    };
+    const int run = static_cast<int>(GameEnums::MovementType::RUN);
+    for (const Row& r : {Row{Difficulty::EASY, 1.0, false, false, 0.2, 1.0, 0, true, 0.0, 0.2, 0.3},
+                         Row{Difficulty::NORMAL, 0.7, true, false, 0.5, 0.5, 1, false, 0.15, 0.3, 0.0},
+                         Row{Difficulty::HARD, 0.6, true, true, 0.8, 0.3, 2, false, 0.1, 0.4, 0.0}}) {
+        SCOPED_TRACE(BattleAI::difficulty_name(r.level));
+        const Dict row = BattleAI::difficulty_config(r.level);
+        EXPECT_EQ(row.size(), 11u);
+        EXPECT_DOUBLE_EQ(row.get_float("aggression", -1), r.aggression);
+        EXPECT_EQ(row.get_bool("heat_management", !r.heat_management), r.heat_management);
+        EXPECT_EQ(row.get_bool("use_cover", !r.use_cover), r.use_cover);
+        EXPECT_DOUBLE_EQ(row.get_float("target_priority_weak", -1), r.weak);
+        EXPECT_DOUBLE_EQ(row.get_float("target_priority_close", -1), r.close);
+        EXPECT_EQ(row.get_int("preferred_movement", -1), run);
+        EXPECT_EQ(row.get_int("min_attack_range", -1), r.min_attack_range);
+        EXPECT_EQ(row.get_bool("fire_all_weapons", !r.fire_all), r.fire_all);
+        EXPECT_DOUBLE_EQ(row.get_float("retreat_threshold", -1), r.retreat);
+        EXPECT_DOUBLE_EQ(row.get_float("think_delay", -1), r.think_delay);
+        EXPECT_DOUBLE_EQ(row.get_float("accuracy_penalty", -1), r.accuracy_penalty);
+    }
+}
+
 // --- Measures ---
 
 TEST(BattleAIMeasures, HealthFractionCountsEveryArmorAndStructureLocation) {
