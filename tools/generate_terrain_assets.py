@@ -148,6 +148,12 @@ def grid(fn, size=TEX_SIZE):
     return out
 
 
+def grid_pair(fn, size=TEX_SIZE):
+    """Evaluates fn(u, v) -> (height, colour) at every texel centre; returns the two flat lists."""
+    pairs = grid(fn, size)
+    return [h for h, _ in pairs], [c for _, c in pairs]
+
+
 # --------------------------------------------------------------------------------------------
 # Height fields to normal maps and shading
 
@@ -310,34 +316,29 @@ def make_forest(seed=202):
     radius = [rng.uniform(0.62, 0.95) for _ in range(36)]
     hue = [rng.random() for _ in range(36)]
     cell = 1.0 / 6
-    height = []
-    colors = []
     gap = (24, 52, 26)
     base_dark = (38, 96, 36)
     base_light = (78, 146, 56)
     yellowish = (96, 150, 52)
-    inv = 1.0 / TEX_SIZE
-    for y in range(TEX_SIZE):
-        v = (y + 0.5) * inv
-        for x in range(TEX_SIZE):
-            u = (x + 0.5) * inv
-            f1, f2, idx, dx, dy = crowns.at(u, v)
-            r = radius[idx] * cell
-            t = f1 / r
-            dome = math.sqrt(max(0.0, 1.0 - t * t))
-            lv = leaves.at(u, v)
-            h = dome * 22.0 + lv * 5.0 + ground.at(u, v) * 3.0
-            height.append(h)
-            if t < 1.0:
-                # Lit from the upper left: the nearest point lies down-right of a lit texel.
-                side = smoothstep(-0.8, 0.8, (dx + dy) / max(f1, 1e-6) * t)
-                c = mix(base_dark, base_light, 0.35 + 0.45 * side + 0.3 * (lv - 0.5))
-                c = mix(c, yellowish, hue[idx] * 0.35)
-                c = mix(gap, c, smoothstep(1.0, 0.82, t))
-            else:
-                c = mix(gap, (34, 66, 30), lv)
-            colors.append(c)
-    return height, colors
+
+    def texel(u, v):
+        f1, f2, idx, dx, dy = crowns.at(u, v)
+        r = radius[idx] * cell
+        t = f1 / r
+        dome = math.sqrt(max(0.0, 1.0 - t * t))
+        lv = leaves.at(u, v)
+        h = dome * 22.0 + lv * 5.0 + ground.at(u, v) * 3.0
+        if t < 1.0:
+            # Lit from the upper left: the nearest point lies down-right of a lit texel.
+            side = smoothstep(-0.8, 0.8, (dx + dy) / max(f1, 1e-6) * t)
+            c = mix(base_dark, base_light, 0.35 + 0.45 * side + 0.3 * (lv - 0.5))
+            c = mix(c, yellowish, hue[idx] * 0.35)
+            c = mix(gap, c, smoothstep(1.0, 0.82, t))
+        else:
+            c = mix(gap, (34, 66, 30), lv)
+        return h, c
+
+    return grid_pair(texel)
 
 
 def make_water(seed=303):
@@ -350,26 +351,22 @@ def make_water(seed=303):
     deep = (34, 78, 168)
     mid = (58, 114, 212)
     crest = (170, 212, 244)
-    height = []
-    colors = []
-    inv = 1.0 / TEX_SIZE
-    for y in range(TEX_SIZE):
-        v = (y + 0.5) * inv
-        for x in range(TEX_SIZE):
-            u = (x + 0.5) * inv
-            wu = u + (warp.at(u, v) - 0.5) * 0.16
-            wv = v + (warp2.at(u, v) - 0.5) * 0.16
-            s = 0.0
-            for kx, ky, ph, a in waves:
-                s += math.sin(2 * math.pi * (kx * wu + ky * wv) + ph) * a
-            height.append(s * 3.0)
-            hn = s / 2.15 * 0.5 + 0.5
-            main = math.sin(2 * math.pi * (1 * wu + 4 * wv) + 0.0)
-            streak = smoothstep(0.82, 0.98, main) * smoothstep(0.45, 0.7, breakup.at(u, v))
-            c = mix(deep, mid, hn * 0.85 + (shimmer.at(u, v) - 0.5) * 0.4)
-            c = mix(c, crest, streak * 0.75)
-            colors.append(c)
-    return height, colors
+
+    def texel(u, v):
+        wu = u + (warp.at(u, v) - 0.5) * 0.16
+        wv = v + (warp2.at(u, v) - 0.5) * 0.16
+        s = 0.0
+        for kx, ky, ph, a in waves:
+            s += math.sin(2 * math.pi * (kx * wu + ky * wv) + ph) * a
+        height = s * 3.0
+        hn = s / 2.15 * 0.5 + 0.5
+        main = math.sin(2 * math.pi * (1 * wu + 4 * wv) + 0.0)
+        streak = smoothstep(0.82, 0.98, main) * smoothstep(0.45, 0.7, breakup.at(u, v))
+        c = mix(deep, mid, hn * 0.85 + (shimmer.at(u, v) - 0.5) * 0.4)
+        c = mix(c, crest, streak * 0.75)
+        return height, c
+
+    return grid_pair(texel)
 
 
 def make_rough(seed=404):
@@ -382,33 +379,28 @@ def make_rough(seed=404):
     tint_s = [(rng.uniform(0.85, 1.15), rng.uniform(-0.08, 0.08)) for _ in range(256)]
     stone_base = (136, 120, 98)
     dirt = (92, 72, 52)
-    height = []
-    colors = []
-    inv = 1.0 / TEX_SIZE
-    for y in range(TEX_SIZE):
-        v = (y + 0.5) * inv
-        for x in range(TEX_SIZE):
-            u = (x + 0.5) * inv
-            f1, f2, idx, _, _ = stones.at(u, v)
-            edge = (f2 - f1) * 8  # 0 on the border between two stones
-            g = grit.at(u, v)
-            big = smoothstep(0.02, 0.25, edge)
-            s1, s2, sidx, _, _ = small.at(u, v)
-            pebble = smoothstep(0.03, 0.2, (s2 - s1) * 16) * 0.6
-            h = big * 18.0 + pebble * 4.0 * (1 - big) + g * 4.0
-            height.append(h)
-            if big > 0.05:
-                br, warm = tint[idx]
-                c = (stone_base[0] * br * (1 + warm), stone_base[1] * br, stone_base[2] * br * (1 - warm))
-                c = mix(c, (172, 160, 140), (g - 0.5) * 0.6 + big * 0.15)
-                c = mix(dirt, c, smoothstep(0.05, 0.35, big))
-            else:
-                br, warm = tint_s[sidx]
-                pc = (118 * br, 104 * br, 86 * br)
-                c = mix(dirt, pc, pebble)
-                c = mix(c, (74, 58, 42), dirt_n.at(u, v) * 0.5)
-            colors.append(c)
-    return height, colors
+
+    def texel(u, v):
+        f1, f2, idx, _, _ = stones.at(u, v)
+        edge = (f2 - f1) * 8  # 0 on the border between two stones
+        g = grit.at(u, v)
+        big = smoothstep(0.02, 0.25, edge)
+        s1, s2, sidx, _, _ = small.at(u, v)
+        pebble = smoothstep(0.03, 0.2, (s2 - s1) * 16) * 0.6
+        h = big * 18.0 + pebble * 4.0 * (1 - big) + g * 4.0
+        if big > 0.05:
+            br, warm = tint[idx]
+            c = (stone_base[0] * br * (1 + warm), stone_base[1] * br, stone_base[2] * br * (1 - warm))
+            c = mix(c, (172, 160, 140), (g - 0.5) * 0.6 + big * 0.15)
+            c = mix(dirt, c, smoothstep(0.05, 0.35, big))
+        else:
+            br, warm = tint_s[sidx]
+            pc = (118 * br, 104 * br, 86 * br)
+            c = mix(dirt, pc, pebble)
+            c = mix(c, (74, 58, 42), dirt_n.at(u, v) * 0.5)
+        return h, c
+
+    return grid_pair(texel)
 
 
 def make_pavement(seed=505):
@@ -477,28 +469,23 @@ def make_ice(seed=707):
     cracks = Worley(5, seed)
     fine = Worley(11, seed + 1)
     frost = Fbm(4, 3, seed + 2)
-    height = []
-    colors = []
     base = (186, 228, 250)
     blue = (140, 196, 228)
     white = (236, 248, 255)
-    inv = 1.0 / TEX_SIZE
-    for y in range(TEX_SIZE):
-        v = (y + 0.5) * inv
-        for x in range(TEX_SIZE):
-            u = (x + 0.5) * inv
-            f1, f2, idx, _, _ = cracks.at(u, v)
-            g1, g2, _, _, _ = fine.at(u, v)
-            big = 1.0 - smoothstep(0.0, 0.008, f2 - f1)
-            small = (1.0 - smoothstep(0.0, 0.004, g2 - g1)) * 0.6
-            fr = frost.at(u, v)
-            h = fr * 4.0 - big * 5.0 - small * 2.0
-            height.append(h)
-            c = mix(blue, base, 0.4 + fr * 0.8)
-            c = mix(c, white, smoothstep(0.6, 0.8, fr) * 0.8)
-            c = mix(c, (104, 160, 200), max(big, small * 0.8))
-            colors.append(c)
-    return height, colors
+
+    def texel(u, v):
+        f1, f2, idx, _, _ = cracks.at(u, v)
+        g1, g2, _, _, _ = fine.at(u, v)
+        big = 1.0 - smoothstep(0.0, 0.008, f2 - f1)
+        small = (1.0 - smoothstep(0.0, 0.004, g2 - g1)) * 0.6
+        fr = frost.at(u, v)
+        h = fr * 4.0 - big * 5.0 - small * 2.0
+        c = mix(blue, base, 0.4 + fr * 0.8)
+        c = mix(c, white, smoothstep(0.6, 0.8, fr) * 0.8)
+        c = mix(c, (104, 160, 200), max(big, small * 0.8))
+        return h, c
+
+    return grid_pair(texel)
 
 
 def make_building(seed=808):
