@@ -19,13 +19,15 @@ Value sample_mech() {
 
 static void BM_JsonRoundTrip(benchmark::State& state) {
     Value v = sample_mech();
-    for (auto _ : state) benchmark::DoNotOptimize(parse_json(to_json(v)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(parse_json(to_json(v)));
 }
 BENCHMARK(BM_JsonRoundTrip);
 
 static void BM_CodecRoundTrip(benchmark::State& state) {
     Value v = sample_mech();
-    for (auto _ : state) benchmark::DoNotOptimize(ValueCodec::decode(ValueCodec::encode(v)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ValueCodec::decode(ValueCodec::encode(v)));
 }
 BENCHMARK(BM_CodecRoundTrip);
 

@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
     vordane::register_media_test_scene();
     vordane::register_battlefield_client();
     vordane::MechStatusIndicators::install();
-    vordane::Program::register_service("AudioManager", [] { return std::make_unique<vordane::AudioManager>(); });
+    vordane::Program::register_service("AudioManager",
+                                       [] { return std::make_unique<vordane::AudioManager>(); });
     vordane::ProgramOptions options;
     if (auto scene = vordane::Host::get().arg_value("--scene"); scene && !scene->empty())
         options.first_scene = *scene;

@@ -11,7 +11,7 @@ namespace vordane::test {
 
 // Installs a manual clock and resets host overrides on exit.
 class ManualTime {
-public:
+  public:
     ManualTime() { Host::get().set_clock(&clock); }
     ~ManualTime() { Host::get().reset_overrides(); }
     ManualClock clock;
@@ -19,7 +19,7 @@ public:
 
 // A scene tree whose frames advance the manual clock by `step` seconds.
 class TreeHarness {
-public:
+  public:
     TreeHarness() : tree(std::make_unique<SceneTree>()) {}
     void advance(double seconds, double step = 1.0 / 60.0) {
         while (seconds > 1e-12) {

@@ -26,14 +26,18 @@ Value ConfigFile::get_value(const std::string& section, const std::string& key, 
     return sec->dict().get(key, fallback);
 }
 
-bool ConfigFile::has_section(const std::string& section) const { return _sections.has(section); }
+bool ConfigFile::has_section(const std::string& section) const {
+    return _sections.has(section);
+}
 
 bool ConfigFile::has_section_key(const std::string& section, const std::string& key) const {
     const Value* sec = _sections.find(section);
     return sec && sec->is_dict() && sec->dict().has(key);
 }
 
-std::vector<std::string> ConfigFile::get_sections() const { return _sections.keys(); }
+std::vector<std::string> ConfigFile::get_sections() const {
+    return _sections.keys();
+}
 
 std::vector<std::string> ConfigFile::get_section_keys(const std::string& section) const {
     const Value* sec = _sections.find(section);
@@ -41,7 +45,9 @@ std::vector<std::string> ConfigFile::get_section_keys(const std::string& section
     return sec->dict().keys();
 }
 
-void ConfigFile::erase_section(const std::string& section) { _sections.erase(section); }
+void ConfigFile::erase_section(const std::string& section) {
+    _sections.erase(section);
+}
 
 std::string ConfigFile::to_text() const {
     std::string out;
@@ -50,7 +56,8 @@ std::string ConfigFile::to_text() const {
         if (!first) out += "\n";
         first = false;
         out += "[" + name + "]\n\n";
-        for (const auto& [key, value] : sec.dict_or_empty()) out += key + "=" + to_json(value) + "\n";
+        for (const auto& [key, value] : sec.dict_or_empty())
+            out += key + "=" + to_json(value) + "\n";
     }
     return out;
 }

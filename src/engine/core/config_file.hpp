@@ -11,10 +11,11 @@
 namespace vordane {
 
 class ConfigFile {
-public:
+  public:
     void set_value(const std::string& section, const std::string& key, Value value);
     // The stored value, or `fallback` when the section or key is missing.
-    Value get_value(const std::string& section, const std::string& key, const Value& fallback = Value()) const;
+    Value get_value(const std::string& section, const std::string& key,
+                    const Value& fallback = Value()) const;
     bool has_section(const std::string& section) const;
     bool has_section_key(const std::string& section, const std::string& key) const;
     std::vector<std::string> get_sections() const;
@@ -30,7 +31,7 @@ public:
     bool load(const std::string& path, std::string* error = nullptr);
     bool save(const std::string& path, std::string* error = nullptr) const;
 
-private:
+  private:
     Dict _sections; // section -> Dict of key -> value
 };
 

@@ -25,9 +25,15 @@ void EngineOutput::push_error(const std::string& text) {
     std::fprintf(stderr, "ERROR: %s\n", text.c_str());
 }
 
-void EngineOutput::set_print_sink(Sink sink) { g_print = std::move(sink); }
-void EngineOutput::set_warning_sink(Sink sink) { g_warning = std::move(sink); }
-void EngineOutput::set_error_sink(Sink sink) { g_error = std::move(sink); }
+void EngineOutput::set_print_sink(Sink sink) {
+    g_print = std::move(sink);
+}
+void EngineOutput::set_warning_sink(Sink sink) {
+    g_warning = std::move(sink);
+}
+void EngineOutput::set_error_sink(Sink sink) {
+    g_error = std::move(sink);
+}
 void EngineOutput::reset_sinks() {
     g_print = nullptr;
     g_warning = nullptr;
@@ -40,6 +46,8 @@ OutputCapture::OutputCapture() {
     EngineOutput::set_error_sink([this](const std::string& t) { errors.push_back(t); });
 }
 
-OutputCapture::~OutputCapture() { EngineOutput::reset_sinks(); }
+OutputCapture::~OutputCapture() {
+    EngineOutput::reset_sinks();
+}
 
 } // namespace vordane

@@ -9,7 +9,7 @@
 namespace vordane {
 
 class EngineOutput {
-public:
+  public:
     using Sink = std::function<void(const std::string&)>;
 
     static void print(const std::string& text);        // standard output, one line
@@ -25,7 +25,7 @@ public:
 
 // Captures the three outputs for the lifetime of the object (tests).
 class OutputCapture {
-public:
+  public:
     OutputCapture();
     ~OutputCapture();
     OutputCapture(const OutputCapture&) = delete;

@@ -26,7 +26,8 @@ std::string sha256_hex(std::string_view data) {
 
 uint32_t string_hash32(std::string_view text) {
     uint32_t hash = 5381u;
-    for (unsigned char c : text) hash = hash * 33u + c;
+    for (unsigned char c : text)
+        hash = hash * 33u + c;
     return hash;
 }
 

@@ -27,7 +27,8 @@ Host& Host::get() {
 
 void Host::init_from_command_line(int argc, char** argv) {
     _args.clear();
-    for (int i = 1; i < argc; ++i) _args.emplace_back(argv[i]);
+    for (int i = 1; i < argc; ++i)
+        _args.emplace_back(argv[i]);
     if (has_arg("--server")) set_feature("dedicated_server", true);
 }
 
@@ -72,7 +73,9 @@ bool Host::has_feature(const std::string& tag) const {
     return false;
 }
 
-void Host::set_feature(const std::string& tag, bool enabled) { _features[tag] = enabled; }
+void Host::set_feature(const std::string& tag, bool enabled) {
+    _features[tag] = enabled;
+}
 
 bool Host::is_debug_build() const {
     if (_debug_override) return *_debug_override;
@@ -100,9 +103,13 @@ void Host::set_env_override(const std::string& name, std::optional<std::string> 
     _env_overrides[name] = std::move(value);
 }
 
-Value Host::project_setting(const std::string& key) const { return _settings.get(key); }
+Value Host::project_setting(const std::string& key) const {
+    return _settings.get(key);
+}
 
-std::string Host::engine_version_text() const { return std::string(ENGINE_VERSION) + ".stable.custom_build"; }
+std::string Host::engine_version_text() const {
+    return std::string(ENGINE_VERSION) + ".stable.custom_build";
+}
 
 const Clock& Host::clock() const {
     if (_clock) return *_clock;

@@ -20,33 +20,33 @@ struct LocalDateTime {
 
 // Monotonic time source. The system clock is real; tests install a ManualClock and advance it.
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual uint64_t ticks_usec() const = 0; // microseconds since the clock's start
 };
 
 class SystemClock : public Clock {
-public:
+  public:
     SystemClock();
     uint64_t ticks_usec() const override;
 
-private:
+  private:
     int64_t _start_ns;
 };
 
 class ManualClock : public Clock {
-public:
+  public:
     uint64_t ticks_usec() const override { return _usec; }
     void advance_usec(uint64_t usec) { _usec += usec; }
     void advance_seconds(double seconds) { _usec += static_cast<uint64_t>(seconds * 1e6 + 0.5); }
     void set_usec(uint64_t usec) { _usec = usec; }
 
-private:
+  private:
     uint64_t _usec = 0;
 };
 
 class Host {
-public:
+  public:
     static constexpr const char* ENGINE_NAME = "Vordane Engine";
     static constexpr const char* ENGINE_VERSION = "1.0.0";
 
@@ -100,7 +100,10 @@ public:
     void request_quit(int exit_code = 0);
     bool quit_requested() const { return _quit_requested; }
     int exit_code() const { return _exit_code; }
-    void clear_quit_request() { _quit_requested = false; _exit_code = 0; }
+    void clear_quit_request() {
+        _quit_requested = false;
+        _exit_code = 0;
+    }
     // Overridable so tests can observe an immediate exit instead of dying.
     void set_quit_now_handler(std::function<void(int)> handler) { _quit_now = std::move(handler); }
     void quit_now(int exit_code);
@@ -108,7 +111,7 @@ public:
     // Restores every override (tests call this between cases).
     void reset_overrides();
 
-private:
+  private:
     Host();
 
     std::vector<std::string> _args;

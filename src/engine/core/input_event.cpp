@@ -4,12 +4,15 @@ namespace vordane {
 
 bool InputEvent::is_action(const std::string& action) const {
     if (type != Type::KEY) return false;
-    if (action == "ui_accept") return keycode == keys::ENTER || keycode == keys::KP_ENTER || keycode == keys::SPACE;
+    if (action == "ui_accept")
+        return keycode == keys::ENTER || keycode == keys::KP_ENTER || keycode == keys::SPACE;
     if (action == "ui_cancel") return keycode == keys::ESCAPE;
     return false;
 }
 
-bool InputEvent::is_action_pressed(const std::string& action) const { return pressed && is_action(action); }
+bool InputEvent::is_action_pressed(const std::string& action) const {
+    return pressed && is_action(action);
+}
 
 InputEvent InputEvent::mouse_button(MouseButton b, Vector2 pos, bool is_pressed) {
     InputEvent e;

@@ -31,19 +31,19 @@ struct InputEvent {
     enum class Type { NONE, MOUSE_BUTTON, MOUSE_MOTION, KEY, TOUCH, DRAG, TEXT };
 
     Type type = Type::NONE;
-    Vector2 position;          // pixels, window coordinates
-    Vector2 relative;          // motion / drag delta
+    Vector2 position; // pixels, window coordinates
+    Vector2 relative; // motion / drag delta
     MouseButton button = MouseButton::NONE;
-    int button_mask = 0;       // buttons held during motion (bit 0 left, 1 right, 2 middle)
-    bool pressed = false;      // mouse button, key or touch down
+    int button_mask = 0;  // buttons held during motion (bit 0 left, 1 right, 2 middle)
+    bool pressed = false; // mouse button, key or touch down
     bool double_click = false;
     float wheel_factor = 1.0f; // wheel notches
     int keycode = 0;
-    bool echo = false;         // key repeat
-    int finger_index = 0;      // touch and drag
+    bool echo = false;                // key repeat
+    int finger_index = 0;             // touch and drag
     bool emulated_from_touch = false; // a mouse event the platform synthesised from a touch
-    std::string text;          // TEXT events (UTF-8)
-    bool handled = false;      // set by a receiver to stop the event
+    std::string text;                 // TEXT events (UTF-8)
+    bool handled = false;             // set by a receiver to stop the event
 
     bool is_mouse_button(MouseButton b) const { return type == Type::MOUSE_BUTTON && button == b; }
     bool is_key(int code) const { return type == Type::KEY && keycode == code; }

@@ -17,7 +17,9 @@ std::string to_json(const Value& value, const JsonOptions& options) {
     return dump_with_indent(j, options.indent);
 }
 
-std::string to_json_sorted(const Value& value) { return to_json(value, JsonOptions{true, ""}); }
+std::string to_json_sorted(const Value& value) {
+    return to_json(value, JsonOptions{true, ""});
+}
 
 JsonParseResult parse_json(const std::string& text) {
     JsonParseResult result;

@@ -8,8 +8,8 @@
 namespace vordane {
 
 struct JsonOptions {
-    bool sort_keys = false;  // keys in sorted order instead of insertion order
-    std::string indent;      // empty: compact output; otherwise one level of indentation (e.g. "\t")
+    bool sort_keys = false; // keys in sorted order instead of insertion order
+    std::string indent;     // empty: compact output; otherwise one level of indentation (e.g. "\t")
 };
 
 // JSON text of a value. Reals are written with a decimal point; non-finite reals become null.

@@ -20,9 +20,21 @@ struct Vector2 {
     constexpr Vector2 operator*(float s) const { return {x * s, y * s}; }
     constexpr Vector2 operator/(float s) const { return {x / s, y / s}; }
     constexpr Vector2 operator*(Vector2 o) const { return {x * o.x, y * o.y}; }
-    Vector2& operator+=(Vector2 o) { x += o.x; y += o.y; return *this; }
-    Vector2& operator-=(Vector2 o) { x -= o.x; y -= o.y; return *this; }
-    Vector2& operator*=(float s) { x *= s; y *= s; return *this; }
+    Vector2& operator+=(Vector2 o) {
+        x += o.x;
+        y += o.y;
+        return *this;
+    }
+    Vector2& operator-=(Vector2 o) {
+        x -= o.x;
+        y -= o.y;
+        return *this;
+    }
+    Vector2& operator*=(float s) {
+        x *= s;
+        y *= s;
+        return *this;
+    }
     constexpr bool operator==(const Vector2& o) const = default;
 
     float length() const { return std::sqrt(x * x + y * y); }
@@ -44,7 +56,9 @@ struct Vector2 {
     static Vector2 from_angle(float radians) { return {std::cos(radians), std::sin(radians)}; }
 };
 
-inline constexpr Vector2 operator*(float s, Vector2 v) { return v * s; }
+inline constexpr Vector2 operator*(float s, Vector2 v) {
+    return v * s;
+}
 
 struct Color {
     float r = 1.0f, g = 1.0f, b = 1.0f, a = 1.0f;
@@ -94,7 +108,8 @@ struct Rect2 {
     Vector2 end() const { return position + size; }
     Vector2 center() const { return position + size * 0.5f; }
     bool has_point(Vector2 p) const {
-        return p.x >= position.x && p.y >= position.y && p.x < position.x + size.x && p.y < position.y + size.y;
+        return p.x >= position.x && p.y >= position.y && p.x < position.x + size.x &&
+               p.y < position.y + size.y;
     }
     bool intersects(const Rect2& o) const {
         return position.x < o.position.x + o.size.x && o.position.x < position.x + size.x &&
@@ -104,15 +119,27 @@ struct Rect2 {
     constexpr bool operator==(const Rect2& o) const = default;
 };
 
-inline double lerp(double a, double b, double w) { return a + (b - a) * w; }
-inline float lerp(float a, float b, float w) { return a + (b - a) * w; }
-inline Vector2 lerp(Vector2 a, Vector2 b, double w) { return a.lerp(b, static_cast<float>(w)); }
-inline Color lerp(const Color& a, const Color& b, double w) { return a.lerp(b, static_cast<float>(w)); }
+inline double lerp(double a, double b, double w) {
+    return a + (b - a) * w;
+}
+inline float lerp(float a, float b, float w) {
+    return a + (b - a) * w;
+}
+inline Vector2 lerp(Vector2 a, Vector2 b, double w) {
+    return a.lerp(b, static_cast<float>(w));
+}
+inline Color lerp(const Color& a, const Color& b, double w) {
+    return a.lerp(b, static_cast<float>(w));
+}
 
 inline constexpr double PI = 3.14159265358979323846;
 inline constexpr double TAU = 2.0 * PI;
-inline double deg_to_rad(double d) { return d * PI / 180.0; }
-inline double rad_to_deg(double r) { return r * 180.0 / PI; }
+inline double deg_to_rad(double d) {
+    return d * PI / 180.0;
+}
+inline double rad_to_deg(double r) {
+    return r * 180.0 / PI;
+}
 
 // Modulo whose result has the sign of the divisor (posmod(-1, 6) == 5), as game arithmetic expects.
 inline constexpr int64_t posmod(int64_t a, int64_t b) {
@@ -123,6 +150,8 @@ inline double fposmod(double a, double b) {
     double m = std::fmod(a, b);
     return (m != 0.0 && ((m < 0) != (b < 0))) ? m + b : m;
 }
-template <class T> constexpr T clamp_value(T v, T lo, T hi) { return v < lo ? lo : (v > hi ? hi : v); }
+template <class T> constexpr T clamp_value(T v, T lo, T hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
 
 } // namespace vordane

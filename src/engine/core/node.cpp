@@ -106,7 +106,8 @@ int Node::get_index() const {
 std::vector<Node*> Node::get_children() const {
     std::vector<Node*> out;
     out.reserve(_children.size());
-    for (const auto& c : _children) out.push_back(c.get());
+    for (const auto& c : _children)
+        out.push_back(c.get());
     return out;
 }
 
@@ -114,7 +115,8 @@ Node* Node::get_node_or_null(const std::string& path) const {
     const Node* cur = this;
     size_t pos = 0;
     if (!path.empty() && path[0] == '/') {
-        while (cur->_parent) cur = cur->_parent;
+        while (cur->_parent)
+            cur = cur->_parent;
         pos = 1;
         // "/root/..." names the root itself first.
         size_t slash = path.find('/', pos);
@@ -169,8 +171,12 @@ void Node::queue_free() {
     if (_parent && tree) tree->queue_delete(this);
 }
 
-void Node::add_to_group(const std::string& group) { _groups.insert(group); }
-void Node::remove_from_group(const std::string& group) { _groups.erase(group); }
+void Node::add_to_group(const std::string& group) {
+    _groups.insert(group);
+}
+void Node::remove_from_group(const std::string& group) {
+    _groups.erase(group);
+}
 
 bool Node::can_process() const {
     if (!_tree || !_process_enabled) return false;
@@ -218,7 +224,8 @@ void Node::propagate_enter(SceneTree* tree) {
 }
 
 void Node::propagate_ready() {
-    for (size_t i = 0; i < _children.size(); ++i) _children[i]->propagate_ready();
+    for (size_t i = 0; i < _children.size(); ++i)
+        _children[i]->propagate_ready();
     if (!_ready_done && _tree) {
         _ready_done = true;
         _ready();
@@ -227,7 +234,8 @@ void Node::propagate_ready() {
 }
 
 void Node::propagate_exit() {
-    for (size_t i = _children.size(); i-- > 0;) _children[i]->propagate_exit();
+    for (size_t i = _children.size(); i-- > 0;)
+        _children[i]->propagate_exit();
     tree_exiting.emit();
     _exit_tree();
     if (_tree) _tree->node_exiting(this);

@@ -10,8 +10,8 @@
 #include <functional>
 #include <memory>
 #include <set>
-#include <unordered_map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace vordane {
@@ -21,7 +21,7 @@ class Tween;
 struct InputEvent;
 
 class Node : public Object {
-public:
+  public:
     enum class ProcessMode { INHERIT, PAUSABLE, ALWAYS, DISABLED };
 
     explicit Node(std::string name = "");
@@ -97,7 +97,7 @@ public:
     Signal<> tree_exiting;
     Signal<> tree_exited;
 
-protected:
+  protected:
     // Overridables, as a game engine's nodes have them.
     virtual void _enter_tree() {}
     virtual void _ready() {}
@@ -106,7 +106,7 @@ protected:
     // Input travels from the last child to the first, deepest first; set event.handled to stop it.
     virtual void _input(InputEvent& event) { (void)event; }
 
-private:
+  private:
     friend class SceneTree;
     void propagate_enter(SceneTree* tree);
     void propagate_ready();

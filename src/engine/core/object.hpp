@@ -7,7 +7,7 @@
 namespace vordane {
 
 class Object {
-public:
+  public:
     Object() : _life(std::make_shared<char>(0)) {}
     virtual ~Object() = default;
     Object(const Object&) = delete;
@@ -15,11 +15,11 @@ public:
 
     std::weak_ptr<const void> life_token() const { return _life; }
 
-protected:
+  protected:
     // Ends the lifetime early (a node being freed), before the destructors of subclasses run.
     void expire_life_token() { _life.reset(); }
 
-private:
+  private:
     std::shared_ptr<char> _life;
 };
 

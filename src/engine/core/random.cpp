@@ -22,8 +22,12 @@ uint64_t entropy_seed() {
 }
 } // namespace
 
-Random::Random() { set_seed(entropy_seed()); }
-Random::Random(uint64_t seed) { set_seed(seed); }
+Random::Random() {
+    set_seed(entropy_seed());
+}
+Random::Random(uint64_t seed) {
+    set_seed(seed);
+}
 
 void Random::set_seed(uint64_t seed) {
     _seed = seed;
@@ -34,7 +38,9 @@ void Random::set_seed(uint64_t seed) {
     next_raw();
 }
 
-void Random::randomize() { set_seed(entropy_seed()); }
+void Random::randomize() {
+    set_seed(entropy_seed());
+}
 
 uint32_t Random::next_raw() {
     uint64_t old = _state;
@@ -54,7 +60,9 @@ uint32_t Random::randi() {
     return next_raw();
 }
 
-double Random::randf() { return static_cast<double>(randi()) / 4294967296.0; }
+double Random::randf() {
+    return static_cast<double>(randi()) / 4294967296.0;
+}
 
 int64_t Random::randi_range(int64_t from, int64_t to) {
     if (from > to) std::swap(from, to);
@@ -64,7 +72,9 @@ int64_t Random::randi_range(int64_t from, int64_t to) {
     return from + static_cast<int64_t>((static_cast<uint64_t>(r) * span) >> 32);
 }
 
-double Random::randf_range(double from, double to) { return from + randf() * (to - from); }
+double Random::randf_range(double from, double to) {
+    return from + randf() * (to - from);
+}
 
 void Random::push_script(const std::vector<uint32_t>& values) {
     _script.insert(_script.end(), values.begin(), values.end());
@@ -75,7 +85,9 @@ Random& Random::global() {
     return instance;
 }
 
-int roll_d6() { return static_cast<int>(Random::global().randi() % 6u) + 1; }
+int roll_d6() {
+    return static_cast<int>(Random::global().randi() % 6u) + 1;
+}
 
 int roll_2d6() {
     int first = roll_d6();
@@ -87,7 +99,8 @@ std::vector<uint8_t> secure_random_bytes(size_t count) {
     std::vector<uint8_t> out(count);
     if (count > 0 && RAND_bytes(out.data(), static_cast<int>(count)) != 1) {
         std::random_device rd;
-        for (auto& b : out) b = static_cast<uint8_t>(rd());
+        for (auto& b : out)
+            b = static_cast<uint8_t>(rd());
     }
     return out;
 }

@@ -12,7 +12,7 @@
 namespace vordane {
 
 class Random {
-public:
+  public:
     Random();                       // seeded from the OS's entropy
     explicit Random(uint64_t seed); // deterministic
 
@@ -21,8 +21,8 @@ public:
     // Reseeds from the OS's entropy (the state after is unpredictable).
     void randomize();
 
-    uint32_t randi();                      // full 32-bit draw
-    double randf();                        // [0, 1), one draw
+    uint32_t randi();                              // full 32-bit draw
+    double randf();                                // [0, 1), one draw
     int64_t randi_range(int64_t from, int64_t to); // inclusive on both ends, one draw; from > to swaps
     double randf_range(double from, double to);    // one draw
 
@@ -36,7 +36,7 @@ public:
 
     static Random& global();
 
-private:
+  private:
     uint32_t next_raw();
 
     uint64_t _seed = 0;

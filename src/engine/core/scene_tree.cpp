@@ -3,8 +3,8 @@
 #include "engine/core/engine_output.hpp"
 #include "engine/core/host.hpp"
 #include "engine/core/input_event.hpp"
-#include "engine/core/ui/gui_input.hpp"
 #include "engine/core/tween.hpp"
+#include "engine/core/ui/gui_input.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -66,7 +66,9 @@ void SceneRegistry::register_scene(const std::string& path, SceneFactory factory
     registry()[normalise_scene_path(path)] = std::move(factory);
 }
 
-bool SceneRegistry::has_scene(const std::string& path) { return registry().count(normalise_scene_path(path)) > 0; }
+bool SceneRegistry::has_scene(const std::string& path) {
+    return registry().count(normalise_scene_path(path)) > 0;
+}
 
 std::unique_ptr<Node> SceneRegistry::instantiate(const std::string& path) {
     auto it = registry().find(normalise_scene_path(path));
@@ -76,7 +78,8 @@ std::unique_ptr<Node> SceneRegistry::instantiate(const std::string& path) {
 
 std::vector<std::string> SceneRegistry::paths() {
     std::vector<std::string> out;
-    for (const auto& [path, factory] : registry()) out.push_back(path);
+    for (const auto& [path, factory] : registry())
+        out.push_back(path);
     return out;
 }
 
@@ -99,7 +102,8 @@ SceneTree::~SceneTree() {
         _current_scene = nullptr;
     }
     // Services go in reverse order of creation, so the logger leaves last.
-    for (size_t i = _services.size(); i-- > 0;) _root->remove_child(_services[i]).reset();
+    for (size_t i = _services.size(); i-- > 0;)
+        _root->remove_child(_services[i]).reset();
     _services.clear();
     drain_pending_waits();
     _root->propagate_exit();
@@ -115,14 +119,18 @@ void SceneTree::drain_pending_waits() {
     for (int round = 0; round < 64 && (!_timers.empty() || !_cancel_resumes.empty()); ++round) {
         auto timers = std::move(_timers);
         _timers.clear();
-        for (auto& t : timers) t->timeout.drop_all(); // a wait may hold its timer: cancel explicitly
+        for (auto& t : timers)
+            t->timeout.drop_all(); // a wait may hold its timer: cancel explicitly
         auto resumes = std::move(_cancel_resumes);
         _cancel_resumes.clear();
-        for (auto h : resumes) h.resume();
+        for (auto h : resumes)
+            h.resume();
     }
 }
 
-SceneTree* SceneTree::current() { return g_current; }
+SceneTree* SceneTree::current() {
+    return g_current;
+}
 
 Node* SceneTree::add_service(std::unique_ptr<Node> service) {
     Node* raw = _root->add_child(std::move(service));
@@ -178,7 +186,8 @@ void SceneTree::process_frame(double delta) {
     {
         auto resumes = std::move(_cancel_resumes);
         _cancel_resumes.clear();
-        for (auto h : resumes) h.resume();
+        for (auto h : resumes)
+            h.resume();
     }
     process_frame_signal.emit();
     _root->propagate_process(delta);
@@ -233,14 +242,16 @@ std::vector<Node*> SceneTree::get_nodes_in_group(const std::string& group) const
     // Depth-first in tree order.
     std::function<void(Node*)> walk = [&](Node* n) {
         if (n->is_in_group(group)) out.push_back(n);
-        for (Node* c : n->get_children()) walk(c);
+        for (Node* c : n->get_children())
+            walk(c);
     };
     walk(_root.get());
     return out;
 }
 
 void SceneTree::call_group(const std::string& group, const std::function<void(Node*)>& fn) const {
-    for (Node* n : get_nodes_in_group(group)) fn(n);
+    for (Node* n : get_nodes_in_group(group))
+        fn(n);
 }
 
 void SceneTree::push_input(InputEvent& event) {
@@ -254,11 +265,14 @@ void SceneTree::flush_deferred() {
     for (int round = 0; round < 16 && !_deferred.empty(); ++round) {
         auto calls = std::move(_deferred);
         _deferred.clear();
-        for (auto& fn : calls) fn();
+        for (auto& fn : calls)
+            fn();
     }
 }
 
-void SceneTree::queue_delete(Node* node) { _delete_queue.emplace_back(node, node->life_token()); }
+void SceneTree::queue_delete(Node* node) {
+    _delete_queue.emplace_back(node, node->life_token());
+}
 
 void SceneTree::flush_deletes() {
     while (!_delete_queue.empty()) {

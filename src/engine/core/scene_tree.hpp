@@ -21,7 +21,7 @@ class Tween;
 
 // A one-shot timer of the scene tree; `timeout` fires once when it runs out.
 class SceneTreeTimer {
-public:
+  public:
     double time_left = 0.0;
     bool process_always = true; // runs while the tree is paused
     Signal<> timeout;
@@ -29,13 +29,14 @@ public:
 
 // `co_await tree->wait(0.5)`: resumes when a one-shot timer of that length fires.
 class TimerWait : public CancellableWait {
-public:
-    explicit TimerWait(std::shared_ptr<SceneTreeTimer> timer) : _timer(std::move(timer)), _inner(_timer->timeout) {}
+  public:
+    explicit TimerWait(std::shared_ptr<SceneTreeTimer> timer)
+        : _timer(std::move(timer)), _inner(_timer->timeout) {}
     bool await_ready() const noexcept { return false; }
     template <class P> void await_suspend(std::coroutine_handle<P> h) { _inner.await_suspend(h); }
     void await_resume() { _inner.await_resume(); }
 
-private:
+  private:
     std::shared_ptr<SceneTreeTimer> _timer;
     SignalWait<> _inner;
 };
@@ -44,7 +45,7 @@ private:
 using SceneFactory = std::function<std::unique_ptr<Node>()>;
 
 class SceneRegistry {
-public:
+  public:
     static void register_scene(const std::string& path, SceneFactory factory);
     static bool has_scene(const std::string& path);
     // nullptr for an unknown path.
@@ -53,7 +54,7 @@ public:
 };
 
 class SceneTree {
-public:
+  public:
     SceneTree();
     ~SceneTree();
     SceneTree(const SceneTree&) = delete;
@@ -118,7 +119,7 @@ public:
     void node_entered(Node* node);
     void node_exiting(Node* node);
 
-private:
+  private:
     void drain_pending_waits();
     void flush_deferred();
     void flush_deletes();

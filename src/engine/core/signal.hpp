@@ -22,7 +22,7 @@ enum ConnectFlags : int {
 ConnectionId next_connection_id();
 
 template <class... Args> class Signal {
-public:
+  public:
     using Slot = std::function<void(Args...)>;
 
     Signal() = default;
@@ -59,7 +59,8 @@ public:
     }
 
     // Member-function form: binds the connection to the object.
-    template <class O> ConnectionId connect(O* object, void (O::*method)(Args...), int flags = CONNECT_DEFAULT) {
+    template <class O>
+    ConnectionId connect(O* object, void (O::*method)(Args...), int flags = CONNECT_DEFAULT) {
         return connect([object, method](Args... args) { (object->*method)(args...); }, object, flags);
     }
 
@@ -96,7 +97,8 @@ public:
     }
 
     void disconnect_all() {
-        for (auto& c : _conns) c->alive = false;
+        for (auto& c : _conns)
+            c->alive = false;
         _conns.clear();
     }
 
@@ -121,7 +123,7 @@ public:
         });
     }
 
-private:
+  private:
     struct Conn {
         ConnectionId id = 0;
         Slot slot;

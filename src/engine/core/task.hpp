@@ -29,7 +29,7 @@ struct TaskCancelled {};
 void report_orphan_exception(std::exception_ptr e);
 
 class TaskPromiseBase {
-public:
+  public:
     TaskPromiseBase() = default;
     template <class First, class... Rest> explicit TaskPromiseBase(First& first, Rest&...) {
         if constexpr (std::is_base_of_v<Object, std::remove_cv_t<First>>) bind(first);
@@ -51,14 +51,14 @@ public:
     bool detached = false;
     std::exception_ptr exception;
 
-private:
+  private:
     std::weak_ptr<const void> _guard;
     bool _guarded = false;
 };
 
 // Base of the waits: checks at resumption whether the coroutine may go on.
 class CancellableWait {
-public:
+  public:
     template <class P> void attach(std::coroutine_handle<P> h) {
         static_assert(std::is_base_of_v<TaskPromiseBase, P>, "waits are for Task coroutines");
         _promise = &h.promise();
@@ -68,7 +68,7 @@ public:
         if (_cancelled || (_promise && !_promise->alive())) throw TaskCancelled{};
     }
 
-protected:
+  protected:
     TaskPromiseBase* _promise = nullptr;
     std::coroutine_handle<> _handle;
     bool _cancelled = false;
@@ -109,7 +109,7 @@ template <> struct ValueHolder<void> {
 } // namespace detail
 
 template <class T> class Task {
-public:
+  public:
     struct promise_type : TaskPromiseBase, detail::ValueHolder<T> {
         using TaskPromiseBase::TaskPromiseBase;
         Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
@@ -163,7 +163,7 @@ public:
     Awaiter operator co_await() && { return Awaiter{_h}; }
     Awaiter operator co_await() & { return Awaiter{_h}; }
 
-private:
+  private:
     void release() {
         if (!_h) return;
         if (_h.done())
@@ -185,12 +185,14 @@ struct BindLifetime {
     }
     void await_resume() const noexcept {}
 };
-inline BindLifetime bind_lifetime(const Object* object) { return BindLifetime{object}; }
+inline BindLifetime bind_lifetime(const Object* object) {
+    return BindLifetime{object};
+}
 
 // Waiting for a signal: `co_await node->some_signal;` gives nothing for a signal without arguments, the
 // value for one argument, and a tuple for several.
 template <class... Args> class SignalWait : public CancellableWait {
-public:
+  public:
     explicit SignalWait(Signal<Args...>& signal) : _signal(&signal) {}
     bool await_ready() const noexcept { return false; }
     template <class P> void await_suspend(std::coroutine_handle<P> h) {
@@ -217,7 +219,7 @@ public:
             return std::move(*_state->values);
     }
 
-private:
+  private:
     struct State {
         std::optional<std::tuple<std::decay_t<Args>...>> values;
         bool cancelled = false;

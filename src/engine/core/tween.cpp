@@ -12,14 +12,22 @@ namespace {
 // Each curve eased "in" on 0..1; out / in-out / out-in are built from it.
 double ease_in(TransitionType trans, double t) {
     switch (trans) {
-    case TransitionType::LINEAR: return t;
-    case TransitionType::SINE: return 1.0 - std::cos(t * PI / 2.0);
-    case TransitionType::QUAD: return t * t;
-    case TransitionType::CUBIC: return t * t * t;
-    case TransitionType::QUART: return t * t * t * t;
-    case TransitionType::QUINT: return t * t * t * t * t;
-    case TransitionType::EXPO: return t <= 0.0 ? 0.0 : std::pow(2.0, 10.0 * (t - 1.0)) - 0.001;
-    case TransitionType::CIRC: return 1.0 - std::sqrt(std::max(0.0, 1.0 - t * t));
+    case TransitionType::LINEAR:
+        return t;
+    case TransitionType::SINE:
+        return 1.0 - std::cos(t * PI / 2.0);
+    case TransitionType::QUAD:
+        return t * t;
+    case TransitionType::CUBIC:
+        return t * t * t;
+    case TransitionType::QUART:
+        return t * t * t * t;
+    case TransitionType::QUINT:
+        return t * t * t * t * t;
+    case TransitionType::EXPO:
+        return t <= 0.0 ? 0.0 : std::pow(2.0, 10.0 * (t - 1.0)) - 0.001;
+    case TransitionType::CIRC:
+        return 1.0 - std::sqrt(std::max(0.0, 1.0 - t * t));
     case TransitionType::BACK: {
         const double s = 1.70158;
         return t * t * ((s + 1.0) * t - s);
@@ -33,8 +41,14 @@ double ease_in(TransitionType trans, double t) {
     case TransitionType::BOUNCE: {
         auto out = [](double x) {
             if (x < 1.0 / 2.75) return 7.5625 * x * x;
-            if (x < 2.0 / 2.75) { x -= 1.5 / 2.75; return 7.5625 * x * x + 0.75; }
-            if (x < 2.5 / 2.75) { x -= 2.25 / 2.75; return 7.5625 * x * x + 0.9375; }
+            if (x < 2.0 / 2.75) {
+                x -= 1.5 / 2.75;
+                return 7.5625 * x * x + 0.75;
+            }
+            if (x < 2.5 / 2.75) {
+                x -= 2.25 / 2.75;
+                return 7.5625 * x * x + 0.9375;
+            }
             x -= 2.625 / 2.75;
             return 7.5625 * x * x + 0.984375;
         };
@@ -56,8 +70,12 @@ double ease_value(TransitionType trans, EaseType ease, double t) {
     if (trans == TransitionType::LINEAR) return t;
     double v = 0.0;
     switch (ease) {
-    case EaseType::IN: v = ease_in(trans, t); break;
-    case EaseType::OUT: v = 1.0 - ease_in(trans, 1.0 - t); break;
+    case EaseType::IN:
+        v = ease_in(trans, t);
+        break;
+    case EaseType::OUT:
+        v = 1.0 - ease_in(trans, 1.0 - t);
+        break;
     case EaseType::IN_OUT:
         v = t < 0.5 ? ease_in(trans, t * 2.0) / 2.0 : 1.0 - ease_in(trans, (1.0 - t) * 2.0) / 2.0;
         break;
@@ -83,7 +101,9 @@ Tweener& Tween::add_tweener(double duration) {
     return *_steps.back().back();
 }
 
-Tweener& Tween::tween_interval(double duration) { return add_tweener(duration); }
+Tweener& Tween::tween_interval(double duration) {
+    return add_tweener(duration);
+}
 
 Tweener& Tween::tween_callback(std::function<void()> callback) {
     Tweener& tw = add_tweener(0.0);
@@ -115,7 +135,8 @@ bool Tween::step(double delta, bool tree_paused) {
     for (int guard = 0; guard < 10000; ++guard) {
         auto& group = _steps[_current];
         double step_len = 0.0;
-        for (auto& tw : group) step_len = std::max(step_len, tw->delay + tw->duration);
+        for (auto& tw : group)
+            step_len = std::max(step_len, tw->delay + tw->duration);
         double t = _step_elapsed + remaining;
         // A step that ends within rounding of its length is over: every tweener in it must have started
         // and reached its final value, or a callback right after a step of odd length would be skipped.
@@ -150,7 +171,8 @@ bool Tween::step(double delta, bool tree_paused) {
             }
             _current = 0;
             for (auto& g : _steps)
-                for (auto& tw : g) tw->started = false;
+                for (auto& tw : g)
+                    tw->started = false;
             if (remaining <= 0.0) return true;
         }
     }

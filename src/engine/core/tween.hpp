@@ -17,7 +17,20 @@ namespace vordane {
 
 class Node;
 
-enum class TransitionType { LINEAR, SINE, QUINT, QUART, QUAD, EXPO, ELASTIC, CUBIC, CIRC, BOUNCE, BACK, SPRING };
+enum class TransitionType {
+    LINEAR,
+    SINE,
+    QUINT,
+    QUART,
+    QUAD,
+    EXPO,
+    ELASTIC,
+    CUBIC,
+    CIRC,
+    BOUNCE,
+    BACK,
+    SPRING
+};
 enum class EaseType { IN, OUT, IN_OUT, OUT_IN };
 
 // The eased progress (0..1 in, usually 0..1 out) of a transition curve.
@@ -38,10 +51,19 @@ template <class T> T tween_lerp(const T& from, const T& to, double w) {
 
 // One animated value inside a tween; the setters return the tweener for chaining.
 class Tweener {
-public:
-    Tweener& set_trans(TransitionType t) { trans = t; return *this; }
-    Tweener& set_ease(EaseType e) { ease = e; return *this; }
-    Tweener& set_delay(double d) { delay = d; return *this; }
+  public:
+    Tweener& set_trans(TransitionType t) {
+        trans = t;
+        return *this;
+    }
+    Tweener& set_ease(EaseType e) {
+        ease = e;
+        return *this;
+    }
+    Tweener& set_delay(double d) {
+        delay = d;
+        return *this;
+    }
 
     TransitionType trans = TransitionType::LINEAR;
     EaseType ease = EaseType::IN_OUT;
@@ -54,7 +76,7 @@ public:
 };
 
 class Tween : public Object, public std::enable_shared_from_this<Tween> {
-public:
+  public:
     // Animates from the value `getter` returns when the step starts to `final_value`.
     template <class T>
     Tweener& tween_property(std::function<T()> getter, std::function<void(const T&)> setter, T final_value,
@@ -62,7 +84,9 @@ public:
         auto from = std::make_shared<T>();
         Tweener& tw = add_tweener(duration);
         tw.on_start = [from, getter]() { *from = getter(); };
-        tw.apply = [from, setter, final_value](double w) { setter(detail::tween_lerp(*from, final_value, w)); };
+        tw.apply = [from, setter, final_value](double w) {
+            setter(detail::tween_lerp(*from, final_value, w));
+        };
         return tw;
     }
     // Animates between two given values through `setter`.
@@ -76,17 +100,42 @@ public:
     Tweener& tween_callback(std::function<void()> callback);
 
     // Following tweeners run in parallel with the previous one (parallel()) or all of them (set_parallel).
-    Tween& set_parallel(bool parallel = true) { _parallel_default = parallel; return *this; }
-    Tween& parallel() { _next_parallel = true; return *this; }
-    Tween& chain() { _next_parallel = false; _force_chain = true; return *this; }
+    Tween& set_parallel(bool parallel = true) {
+        _parallel_default = parallel;
+        return *this;
+    }
+    Tween& parallel() {
+        _next_parallel = true;
+        return *this;
+    }
+    Tween& chain() {
+        _next_parallel = false;
+        _force_chain = true;
+        return *this;
+    }
     // Default curve for tweeners added afterwards.
-    Tween& set_trans(TransitionType t) { _default_trans = t; return *this; }
-    Tween& set_ease(EaseType e) { _default_ease = e; return *this; }
+    Tween& set_trans(TransitionType t) {
+        _default_trans = t;
+        return *this;
+    }
+    Tween& set_ease(EaseType e) {
+        _default_ease = e;
+        return *this;
+    }
     // 0 loops forever; 1 (the default) runs once.
-    Tween& set_loops(int loops = 0) { _loops = loops; return *this; }
+    Tween& set_loops(int loops = 0) {
+        _loops = loops;
+        return *this;
+    }
     // Whether the tween runs while the tree is paused (default: it does not).
-    Tween& set_process_always(bool always) { _process_always = always; return *this; }
-    Tween& set_speed_scale(double s) { _speed = s; return *this; }
+    Tween& set_process_always(bool always) {
+        _process_always = always;
+        return *this;
+    }
+    Tween& set_speed_scale(double s) {
+        _speed = s;
+        return *this;
+    }
 
     void kill() { _killed = true; }
     bool is_running() const { return !_killed && !_finished; }
@@ -102,7 +151,7 @@ public:
     Signal<int> loop_finished;
     Signal<int> step_finished;
 
-private:
+  private:
     Tweener& add_tweener(double duration);
 
     std::vector<std::vector<std::unique_ptr<Tweener>>> _steps;

@@ -13,7 +13,7 @@
 namespace vordane {
 
 class UserDir {
-public:
+  public:
     static std::string root();
     // "user://logs/a.log" -> "<root>/logs/a.log"; absolute paths unchanged.
     static std::string resolve(const std::string& path);
@@ -32,8 +32,10 @@ public:
 
     // Whole-file read; nullopt when missing or unreadable.
     static std::optional<std::string> read_text(const std::string& path);
-    // Whole-file write, atomic replace; creates missing parent folders. false (and `error` filled) on failure.
-    static bool write_atomic(const std::string& path, const std::string& content, std::string* error = nullptr);
+    // Whole-file write, atomic replace; creates missing parent folders. false (and `error` filled) on
+    // failure.
+    static bool write_atomic(const std::string& path, const std::string& content,
+                             std::string* error = nullptr);
     // Moves a damaged file aside as "<name>.corrupt-<unix time>" so it is kept, not overwritten.
     static std::optional<std::string> set_aside(const std::string& path);
 };

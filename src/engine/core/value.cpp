@@ -18,10 +18,13 @@ const Value NULL_VALUE;
 // ---- Dict ----
 
 Dict::Dict(std::initializer_list<Item> items) {
-    for (const auto& item : items) set(item.first, item.second);
+    for (const auto& item : items)
+        set(item.first, item.second);
 }
 
-bool Dict::has(std::string_view key) const { return find(key) != nullptr; }
+bool Dict::has(std::string_view key) const {
+    return find(key) != nullptr;
+}
 
 Value& Dict::operator[](std::string_view key) {
     if (Value* v = find(key)) return *v;
@@ -46,7 +49,9 @@ const Value& Dict::get(std::string_view key, const Value& fallback) const {
     return v ? *v : fallback;
 }
 
-const Value& Dict::get(std::string_view key) const { return get(key, NULL_VALUE); }
+const Value& Dict::get(std::string_view key) const {
+    return get(key, NULL_VALUE);
+}
 
 int64_t Dict::get_int(std::string_view key, int64_t fallback) const {
     const Value* v = find(key);
@@ -68,7 +73,9 @@ std::string Dict::get_string(std::string_view key, const std::string& fallback) 
     return (v && v->is_string()) ? v->as_string() : fallback;
 }
 
-void Dict::set(std::string_view key, Value value) { (*this)[key] = std::move(value); }
+void Dict::set(std::string_view key, Value value) {
+    (*this)[key] = std::move(value);
+}
 
 bool Dict::erase(std::string_view key) {
     for (auto it = _items.begin(); it != _items.end(); ++it) {
@@ -83,7 +90,8 @@ bool Dict::erase(std::string_view key) {
 std::vector<std::string> Dict::keys() const {
     std::vector<std::string> out;
     out.reserve(_items.size());
-    for (const auto& item : _items) out.push_back(item.first);
+    for (const auto& item : _items)
+        out.push_back(item.first);
     return out;
 }
 
@@ -106,16 +114,21 @@ bool Dict::operator==(const Dict& other) const {
 
 bool Value::as_bool(bool fallback) const {
     switch (type()) {
-    case Type::BOOL: return std::get<bool>(_v);
-    case Type::INT: return std::get<int64_t>(_v) != 0;
-    case Type::FLOAT: return std::get<double>(_v) != 0.0;
-    default: return fallback;
+    case Type::BOOL:
+        return std::get<bool>(_v);
+    case Type::INT:
+        return std::get<int64_t>(_v) != 0;
+    case Type::FLOAT:
+        return std::get<double>(_v) != 0.0;
+    default:
+        return fallback;
     }
 }
 
 int64_t Value::as_int(int64_t fallback) const {
     switch (type()) {
-    case Type::INT: return std::get<int64_t>(_v);
+    case Type::INT:
+        return std::get<int64_t>(_v);
     case Type::FLOAT: {
         double d = std::get<double>(_v);
         if (!std::isfinite(d)) return fallback;
@@ -124,17 +137,23 @@ int64_t Value::as_int(int64_t fallback) const {
         if (d < -9223372036854775808.0) return INT64_MIN;
         return static_cast<int64_t>(d);
     }
-    case Type::BOOL: return std::get<bool>(_v) ? 1 : 0;
-    default: return fallback;
+    case Type::BOOL:
+        return std::get<bool>(_v) ? 1 : 0;
+    default:
+        return fallback;
     }
 }
 
 double Value::as_float(double fallback) const {
     switch (type()) {
-    case Type::INT: return static_cast<double>(std::get<int64_t>(_v));
-    case Type::FLOAT: return std::get<double>(_v);
-    case Type::BOOL: return std::get<bool>(_v) ? 1.0 : 0.0;
-    default: return fallback;
+    case Type::INT:
+        return static_cast<double>(std::get<int64_t>(_v));
+    case Type::FLOAT:
+        return std::get<double>(_v);
+    case Type::BOOL:
+        return std::get<bool>(_v) ? 1.0 : 0.0;
+    default:
+        return fallback;
     }
 }
 
@@ -164,15 +183,25 @@ Dict& Value::dict() {
     return std::get<Dict>(_v);
 }
 
-const Array& Value::array_or_empty() const { return is_array() ? std::get<Array>(_v) : EMPTY_ARRAY; }
-const Dict& Value::dict_or_empty() const { return is_dict() ? std::get<Dict>(_v) : EMPTY_DICT; }
+const Array& Value::array_or_empty() const {
+    return is_array() ? std::get<Array>(_v) : EMPTY_ARRAY;
+}
+const Dict& Value::dict_or_empty() const {
+    return is_dict() ? std::get<Dict>(_v) : EMPTY_DICT;
+}
 
-const Value& Value::operator[](std::string_view key) const { return dict_or_empty().get(key); }
-Value& Value::operator[](std::string_view key) { return dict()[key]; }
+const Value& Value::operator[](std::string_view key) const {
+    return dict_or_empty().get(key);
+}
+Value& Value::operator[](std::string_view key) {
+    return dict()[key];
+}
 const Value& Value::get(std::string_view key, const Value& fallback) const {
     return dict_or_empty().get(key, fallback);
 }
-bool Value::has(std::string_view key) const { return dict_or_empty().has(key); }
+bool Value::has(std::string_view key) const {
+    return dict_or_empty().has(key);
+}
 int64_t Value::get_int(std::string_view key, int64_t fallback) const {
     return dict_or_empty().get_int(key, fallback);
 }
@@ -188,21 +217,31 @@ std::string Value::get_string(std::string_view key, const std::string& fallback)
 
 size_t Value::size() const {
     switch (type()) {
-    case Type::ARRAY: return std::get<Array>(_v).size();
-    case Type::DICT: return std::get<Dict>(_v).size();
-    case Type::STRING: return std::get<std::string>(_v).size();
-    default: return 0;
+    case Type::ARRAY:
+        return std::get<Array>(_v).size();
+    case Type::DICT:
+        return std::get<Dict>(_v).size();
+    case Type::STRING:
+        return std::get<std::string>(_v).size();
+    default:
+        return 0;
     }
 }
 
 std::string Value::to_string() const {
     switch (type()) {
-    case Type::NIL: return "<null>";
-    case Type::BOOL: return std::get<bool>(_v) ? "true" : "false";
-    case Type::INT: return std::to_string(std::get<int64_t>(_v));
-    case Type::FLOAT: return format_real(std::get<double>(_v));
-    case Type::STRING: return std::get<std::string>(_v);
-    default: return to_json(*this);
+    case Type::NIL:
+        return "<null>";
+    case Type::BOOL:
+        return std::get<bool>(_v) ? "true" : "false";
+    case Type::INT:
+        return std::to_string(std::get<int64_t>(_v));
+    case Type::FLOAT:
+        return format_real(std::get<double>(_v));
+    case Type::STRING:
+        return std::get<std::string>(_v);
+    default:
+        return to_json(*this);
     }
 }
 
@@ -215,6 +254,8 @@ bool Value::operator==(const Value& other) const {
     return _v == other._v;
 }
 
-const Value& Value::null_value() { return NULL_VALUE; }
+const Value& Value::null_value() {
+    return NULL_VALUE;
+}
 
 } // namespace vordane

@@ -22,7 +22,7 @@ using Array = std::vector<Value>;
 // Insertion-ordered string-keyed dictionary. Lookups are linear: the dictionaries of this game are small
 // (a few dozen keys at most), where a flat vector beats a hash map.
 class Dict {
-public:
+  public:
     using Item = std::pair<std::string, Value>;
     using iterator = std::vector<Item>::iterator;
     using const_iterator = std::vector<Item>::const_iterator;
@@ -63,12 +63,12 @@ public:
 
     bool operator==(const Dict& other) const; // same keys and values; order does not matter
 
-private:
+  private:
     std::vector<Item> _items;
 };
 
 class Value {
-public:
+  public:
     enum class Type { NIL, BOOL, INT, FLOAT, STRING, ARRAY, DICT };
 
     Value() = default;
@@ -139,7 +139,7 @@ public:
 
     static const Value& null_value();
 
-private:
+  private:
     std::variant<std::monostate, bool, int64_t, double, std::string, Array, Dict> _v;
 };
 

@@ -10,7 +10,7 @@ namespace {
 
 // Builds a Value directly from SAX events, refusing documents nested deeper than the limit.
 class BoundedBuilder {
-public:
+  public:
     using number_integer_t = nlohmann::json::number_integer_t;
     using number_unsigned_t = nlohmann::json::number_unsigned_t;
     using number_float_t = nlohmann::json::number_float_t;
@@ -49,7 +49,7 @@ public:
     bool has_root = false;
     std::string error;
 
-private:
+  private:
     bool open(Value container) {
         if (static_cast<int>(_stack.size()) >= _max_depth) {
             error = "nesting deeper than " + std::to_string(_max_depth);
@@ -116,8 +116,8 @@ DecodeResult ValueCodec::decode(const uint8_t* data, size_t size, const DecodeLi
     BoundedBuilder builder(limits.max_depth);
     bool ok = false;
     try {
-        ok = nlohmann::json::sax_parse(data + 1, data + size, &builder, nlohmann::json::input_format_t::msgpack,
-                                       true);
+        ok = nlohmann::json::sax_parse(data + 1, data + size, &builder,
+                                       nlohmann::json::input_format_t::msgpack, true);
     } catch (const std::exception& e) {
         builder.error = e.what();
         ok = false;

@@ -25,7 +25,7 @@ struct DecodeResult {
 };
 
 class ValueCodec {
-public:
+  public:
     static constexpr uint8_t FORMAT_VERSION = 1;
 
     static Bytes encode(const Value& value);

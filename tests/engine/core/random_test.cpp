@@ -8,11 +8,13 @@ using namespace vordane;
 TEST(RandomTest, SameSeedGivesTheGoldenSequence) {
     Random a(12345);
     std::vector<uint32_t> got;
-    for (int i = 0; i < 5; ++i) got.push_back(a.randi());
+    for (int i = 0; i < 5; ++i)
+        got.push_back(a.randi());
     // Fixed forever: maps and matches depend on it.
     EXPECT_EQ(got, (std::vector<uint32_t>{1411482639u, 3165192603u, 3360792183u, 2433038347u, 628889468u}));
     Random b(12345);
-    for (uint32_t v : got) EXPECT_EQ(b.randi(), v);
+    for (uint32_t v : got)
+        EXPECT_EQ(b.randi(), v);
 }
 
 TEST(RandomTest, RangesStayInsideTheirBounds) {

@@ -11,7 +11,7 @@ using vordane::test::TreeHarness;
 namespace {
 
 class Probe : public Node {
-public:
+  public:
     explicit Probe(std::string name, std::vector<std::string>* log) : Node(std::move(name)), _log(log) {}
     Signal<int> pinged;
 
@@ -21,12 +21,12 @@ public:
         co_return value + 1;
     }
 
-protected:
+  protected:
     void _enter_tree() override { _log->push_back(get_name() + " enter"); }
     void _ready() override { _log->push_back(get_name() + " ready"); }
     void _exit_tree() override { _log->push_back(get_name() + " exit"); }
 
-private:
+  private:
     std::vector<std::string>* _log;
 };
 
@@ -74,7 +74,8 @@ TEST(NodeTree, ChildAddedWhileEnteringEntersOnceAndManyNamesakesStayUnique) {
     EXPECT_EQ(s->child_enters, 1);
 
     Node* pool = h.tree->root()->add_child(std::make_unique<Node>("Pool"));
-    for (int i = 0; i < 2000; ++i) pool->add_child(std::make_unique<Node>("Poly"));
+    for (int i = 0; i < 2000; ++i)
+        pool->add_child(std::make_unique<Node>("Poly"));
     EXPECT_EQ(pool->get_child(0)->get_name(), "Poly");
     EXPECT_EQ(pool->get_child(1999)->get_name(), "Poly2000");
     EXPECT_EQ(pool->get_node_or_null("Poly1500"), pool->get_child(1499));

@@ -72,7 +72,8 @@ TEST(ValueCodecTest, RoundTripAndStrictDecoding) {
 
     // 100 nested arrays against a depth limit of 64.
     Bytes deep{ValueCodec::FORMAT_VERSION};
-    for (int i = 0; i < 100; ++i) deep.push_back(0x91); // fixarray of one element
+    for (int i = 0; i < 100; ++i)
+        deep.push_back(0x91); // fixarray of one element
     deep.push_back(0xc0);
     EXPECT_FALSE(ValueCodec::decode(deep).ok);
     // A huge declared length with no data behind it.
