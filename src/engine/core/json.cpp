@@ -42,6 +42,40 @@ JsonParseResult parse_json(const std::string& text) {
     return result;
 }
 
+JsonParseResult parse_json_untrusted(const std::string& text, int max_depth) {
+    JsonParseResult refused;
+    refused.error_line = 1;
+    int depth = 0;
+    bool in_string = false;
+    bool escaped = false;
+    for (char c : text) {
+        if (c == '\0') {
+            refused.error_message = "NUL byte in JSON text";
+            return refused;
+        }
+        if (in_string) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                in_string = false;
+            continue;
+        }
+        if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > max_depth) {
+                refused.error_message = "JSON nested deeper than " + std::to_string(max_depth) + " levels";
+                return refused;
+            }
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return parse_json(text);
+}
+
 std::string format_real(double value) {
     if (std::isnan(value)) return "nan";
     if (std::isinf(value)) return value > 0 ? "inf" : "-inf";

@@ -27,6 +27,10 @@ struct JsonParseResult {
 // Parses JSON text; object keys keep their order. Integers stay integers, numbers with a fraction or
 // exponent become reals. Never throws.
 JsonParseResult parse_json(const std::string& text);
+// The same for text from outside (a server's answer, a file anyone could have edited): refused before
+// parsing when objects and lists nest deeper than `max_depth` (the parser recurses) or when the text holds
+// a NUL byte (the parser would stop there and read a prefix as the whole).
+JsonParseResult parse_json_untrusted(const std::string& text, int max_depth = 64);
 
 // The shortest decimal text that reads back as the same double, always with a '.' or exponent
 // ("1.0", "0.1", "1e+30"); "inf", "-inf", "nan" for non-finite values.

@@ -26,6 +26,14 @@ std::string UserDir::root() {
     return "/tmp/vordane";
 }
 
+std::string UserDir::config_root() {
+    Host& host = Host::get();
+    if (auto v = host.env("VORDANE_CONFIG_DIR"); v && !v->empty()) return *v;
+    if (auto v = host.env("XDG_CONFIG_HOME"); v && !v->empty()) return *v + "/vordane";
+    if (auto v = host.env("HOME"); v && !v->empty()) return *v + "/.config/vordane";
+    return "/tmp/vordane-config";
+}
+
 std::string UserDir::resolve(const std::string& path) {
     static const std::string PREFIX = "user://";
     if (path.compare(0, PREFIX.size(), PREFIX) == 0) {
@@ -94,13 +102,16 @@ std::optional<std::string> UserDir::read_text(const std::string& path) {
     return ss.str();
 }
 
-bool UserDir::write_atomic(const std::string& path, const std::string& content, std::string* error) {
+bool UserDir::write_atomic(const std::string& path, const std::string& content, std::string* error,
+                           unsigned mode) {
     std::string target = resolve(path);
     fs::path parent = fs::path(target).parent_path();
     std::error_code ec;
     if (!parent.empty()) fs::create_directories(parent, ec);
     std::string tmp = target + ".tmp-" + std::to_string(::getpid());
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A temporary file left by a killed run is replaced, not appended to.
+    ::unlink(tmp.c_str());
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(mode));
     if (fd < 0) {
         if (error) *error = std::strerror(errno);
         return false;
@@ -117,12 +128,28 @@ bool UserDir::write_atomic(const std::string& path, const std::string& content, 
         }
         written += static_cast<size_t>(n);
     }
-    ::fsync(fd);
-    ::close(fd);
+    if (::fsync(fd) != 0) {
+        if (error) *error = std::strerror(errno);
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    if (::close(fd) != 0) {
+        if (error) *error = std::strerror(errno);
+        ::unlink(tmp.c_str());
+        return false;
+    }
     if (::rename(tmp.c_str(), target.c_str()) != 0) {
         if (error) *error = std::strerror(errno);
         ::unlink(tmp.c_str());
         return false;
+    }
+    // The rename itself reaches the disk with the folder's entry.
+    const std::string folder = parent.empty() ? std::string(".") : parent.string();
+    int dir_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd >= 0) {
+        ::fsync(dir_fd);
+        ::close(dir_fd);
     }
     return true;
 }
