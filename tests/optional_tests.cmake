@@ -9,3 +9,6 @@ vordane_test(test_units_gl units_gl LIBS vordane_hud vordane_media ENV "ASAN_OPT
 # compiled library whose flags change class layouts: link it, never a header-only copy.
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 vordane_test(test_engine_net engine/net LIBS vordane_net PkgConfig::HTTPLIB TIMEOUT 60)
+# The account layer: the backend client against a fake backend (cpp-httplib on 127.0.0.1), sign-in,
+# save files (a child process killed while saving), the login screen driven headless.
+vordane_test(test_account account LIBS vordane_account PkgConfig::HTTPLIB TIMEOUT 60)
