@@ -55,6 +55,10 @@ template <class T> std::optional<T> run_task(TreeHarness& h, Task<T>& task, doub
     if (!pump_tree(h, [&] { return task.done(); }, real_seconds)) return std::nullopt;
     return task.result();
 }
+// A task without a value: whether it finished in time.
+inline bool run_task(TreeHarness& h, Task<>& task, double real_seconds = 5.0) {
+    return pump_tree(h, [&] { return task.done(); }, real_seconds);
+}
 
 class BackendFixture {
   public:
@@ -68,6 +72,7 @@ class BackendFixture {
     template <class T> std::optional<T> run(Task<T> task, double real_seconds = 5.0) {
         return run_task(h, task, real_seconds);
     }
+    bool run(Task<> task, double real_seconds = 5.0) { return run_task(h, task, real_seconds); }
     bool pump_until(const std::function<bool()>& done, double real_seconds = 5.0, double step = 1.0 / 60.0) {
         return pump_tree(h, done, real_seconds, step);
     }
