@@ -24,6 +24,8 @@ constexpr const char* LOG_CATEGORY = "Auth";
 constexpr float FIELD_HEIGHT = 40.0f;
 constexpr float BUTTON_HEIGHT = 44.0f;
 constexpr float CARD_MAX_WIDTH = 460.0f;
+// An upright screen (a phone held upright) gives the card most of its width.
+constexpr float CARD_MAX_WIDTH_UPRIGHT = 640.0f;
 constexpr float CARD_MIN_WIDTH = 300.0f;
 
 const Color CAPTION_COLOR{0.70f, 0.73f, 0.80f};
@@ -126,6 +128,7 @@ void AuthScreen::_build() {
     _login_panel = login_panel;
     auto* login_hint = login_panel->add_child_as(std::make_unique<Label>("Subtitle", "Sign in to your pilot account"));
     login_hint->set_horizontal_alignment(HorizontalAlignment::CENTER);
+    login_hint->set_custom_minimum_size({0.0f, 30.0f});
     login_hint->add_theme_color_override("font_color", CAPTION_COLOR);
     add_caption(login_panel, "UsernameCaption", "Username");
     _login_username = add_field(login_panel, "UsernameField", "Pilot name", false);
@@ -145,6 +148,7 @@ void AuthScreen::_build() {
     auto* register_hint =
         register_panel->add_child_as(std::make_unique<Label>("Subtitle", "Create a pilot account"));
     register_hint->set_horizontal_alignment(HorizontalAlignment::CENTER);
+    register_hint->set_custom_minimum_size({0.0f, 30.0f});
     register_hint->add_theme_color_override("font_color", CAPTION_COLOR);
     add_caption(register_panel, "UsernameCaption", "Username");
     _register_username = add_field(register_panel, "UsernameField", "3 to 20 letters, digits or _", false);
@@ -199,7 +203,9 @@ void AuthScreen::_process(double delta) {
 }
 
 void AuthScreen::_fit_card() {
-    const float width = std::clamp(get_size().x - 48.0f, CARD_MIN_WIDTH, CARD_MAX_WIDTH);
+    const Vector2 screen = get_size();
+    const float widest = screen.y > screen.x ? CARD_MAX_WIDTH_UPRIGHT : CARD_MAX_WIDTH;
+    const float width = std::clamp(screen.x - 48.0f, CARD_MIN_WIDTH, widest);
     if (_card->get_custom_minimum_size().x != width) _card->set_custom_minimum_size({width, 0.0f});
 }
 
