@@ -13,7 +13,8 @@
 namespace vordane {
 
 void register_account_services() {
-    Program::register_service(DatabaseManager::SERVICE_NAME, [] { return std::make_unique<DatabaseManager>(); });
+    Program::register_service(DatabaseManager::SERVICE_NAME,
+                              [] { return std::make_unique<DatabaseManager>(); });
     Program::register_service(AuthManager::SERVICE_NAME, [] { return std::make_unique<AuthManager>(); });
     Program::register_service(PlayerData::SERVICE_NAME, [] { return std::make_unique<PlayerData>(); });
 }
@@ -21,8 +22,9 @@ void register_account_services() {
 void register_account_scenes() {
     SceneRegistry::register_scene(AuthScreen::SCENE_PATH,
                                   []() -> std::unique_ptr<Node> { return std::make_unique<AuthScreen>(); });
-    SceneRegistry::register_scene(AuthPreviewScene::SCENE_PATH,
-                                  []() -> std::unique_ptr<Node> { return std::make_unique<AuthPreviewScene>(); });
+    SceneRegistry::register_scene(AuthPreviewScene::SCENE_PATH, []() -> std::unique_ptr<Node> {
+        return std::make_unique<AuthPreviewScene>();
+    });
 }
 
 } // namespace vordane

@@ -61,9 +61,11 @@ Task<> AuthManager::_decide_mode() {
     co_await _core->check_online_status();
     const bool resumed = co_await _resume_remembered_session();
     connection_check_done = true;
-    log_info(LOG_CATEGORY, "Operation mode determined", {{"mode", _core->is_online() ? "online" : "offline"}});
+    log_info(LOG_CATEGORY, "Operation mode determined",
+             {{"mode", _core->is_online() ? "online" : "offline"}});
     if (resumed) {
-        log_info(LOG_CATEGORY, "Remembered session resumed", {{"mode", _core->is_online() ? "online" : "offline"}});
+        log_info(LOG_CATEGORY, "Remembered session resumed",
+                 {{"mode", _core->is_online() ? "online" : "offline"}});
         auth_state_changed.emit(true);
         login_completed.emit(_current_user);
     }
@@ -127,7 +129,8 @@ void AuthManager::login_with_credentials(const std::string& username, const std:
 
 void AuthManager::register_user(const std::string& username, const std::string& password,
                                 const std::string& email) {
-    _core->register_user(username, password, email, [this](const AuthResult& r) { _on_sign_in_result(r, true); });
+    _core->register_user(username, password, email,
+                         [this](const AuthResult& r) { _on_sign_in_result(r, true); });
 }
 
 void AuthManager::login_as_guest() {

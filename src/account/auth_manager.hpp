@@ -45,8 +45,10 @@ class AuthManager : public Node {
     // True once the start-up mode decision (and the check of a remembered session) has finished.
     bool connection_check_done = false;
 
-    void login_with_credentials(const std::string& username, const std::string& password, bool remember_me = true);
-    void register_user(const std::string& username, const std::string& password, const std::string& email = "");
+    void login_with_credentials(const std::string& username, const std::string& password,
+                                bool remember_me = true);
+    void register_user(const std::string& username, const std::string& password,
+                       const std::string& email = "");
     void login_as_guest();
     void logout();
     bool is_authenticated() const { return _signed_in; }

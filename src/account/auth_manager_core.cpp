@@ -60,7 +60,8 @@ Task<> AuthManagerCore::check_online_status() {
     }
 }
 
-void AuthManagerCore::_set_authenticated(std::shared_ptr<UserData> user, std::string token, AuthProvider provider) {
+void AuthManagerCore::_set_authenticated(std::shared_ptr<UserData> user, std::string token,
+                                         AuthProvider provider) {
     current_user = std::move(user);
     session_token = std::move(token);
     current_provider = provider;
@@ -83,8 +84,8 @@ bool AuthManagerCore::_refuse_if_busy(const Callback& callback) {
     if (!_busy) return false;
     // Not a failure of the account: the core's signals stay quiet, only the asker hears of it.
     if (callback)
-        callback(AuthResult::fail(AuthError(AuthErrorType::UNKNOWN, "Ya hay un inicio de sesión en curso",
-                                            AuthProvider::NONE)));
+        callback(AuthResult::fail(
+            AuthError(AuthErrorType::UNKNOWN, "Ya hay un inicio de sesión en curso", AuthProvider::NONE)));
     return true;
 }
 
@@ -109,8 +110,8 @@ void AuthManagerCore::login_with_credentials(const std::string& username, const 
         return;
     }
     if (!_verify_password(password, record.get_string("password_hash"))) {
-        _emit_login_result(AuthResult::fail(AuthError(AuthErrorType::INVALID_CREDENTIALS, "Contraseña incorrecta",
-                                                      AuthProvider::CREDENTIALS)),
+        _emit_login_result(AuthResult::fail(AuthError(AuthErrorType::INVALID_CREDENTIALS,
+                                                      "Contraseña incorrecta", AuthProvider::CREDENTIALS)),
                            callback);
         return;
     }
@@ -127,8 +128,8 @@ Task<> AuthManagerCore::_login_online(std::string username, std::string password
     ApiResult answer = co_await backend()->login(username, password);
     _busy = false;
     if (!answer.success) {
-        _emit_login_result(AuthResult::fail(_create_error_from_api_response(answer, AuthProvider::CREDENTIALS)),
-                           callback);
+        _emit_login_result(
+            AuthResult::fail(_create_error_from_api_response(answer, AuthProvider::CREDENTIALS)), callback);
         co_return;
     }
     auto user = _create_user_from_api_response(answer.data);
@@ -152,8 +153,8 @@ void AuthManagerCore::register_user(const std::string& username, const std::stri
         return;
     }
     if (!_find_user_by_username(username).empty()) {
-        _emit_login_result(AuthResult::fail(AuthError(AuthErrorType::USER_ALREADY_EXISTS, "El usuario ya existe",
-                                                      AuthProvider::CREDENTIALS)),
+        _emit_login_result(AuthResult::fail(AuthError(AuthErrorType::USER_ALREADY_EXISTS,
+                                                      "El usuario ya existe", AuthProvider::CREDENTIALS)),
                            callback);
         return;
     }
@@ -182,8 +183,8 @@ Task<> AuthManagerCore::_register_online(std::string username, std::string passw
     ApiResult created = co_await backend()->register_user(username, email, password);
     if (!created.success) {
         _busy = false;
-        _emit_login_result(AuthResult::fail(_create_error_from_api_response(created, AuthProvider::CREDENTIALS)),
-                           callback);
+        _emit_login_result(
+            AuthResult::fail(_create_error_from_api_response(created, AuthProvider::CREDENTIALS)), callback);
         co_return;
     }
     ApiResult answer = ApiResult::fail("NETWORK_ERROR", "Cannot connect to server", 0);

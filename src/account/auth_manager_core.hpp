@@ -72,10 +72,10 @@ class AuthManagerCore : public Object {
     // A sign-in or registration is waiting for the backend.
     bool is_busy() const { return _busy; }
 
-    void login_with_credentials(const std::string& username, const std::string& password, Callback callback = {},
-                                bool remember_me = true);
-    void register_user(const std::string& username, const std::string& password, const std::string& email = "",
-                       Callback callback = {});
+    void login_with_credentials(const std::string& username, const std::string& password,
+                                Callback callback = {}, bool remember_me = true);
+    void register_user(const std::string& username, const std::string& password,
+                       const std::string& email = "", Callback callback = {});
     void login_as_guest(Callback callback = {});
     void login_with_google(Callback callback = {});
     void login_with_google_token(const std::string& id_token, Callback callback = {});
@@ -99,7 +99,8 @@ class AuthManagerCore : public Object {
     static std::string get_user_display_name();
 
     // --- Device-kept data and credential rules ---
-    std::optional<AuthError> _validate_credentials(const std::string& username, const std::string& password) const;
+    std::optional<AuthError> _validate_credentials(const std::string& username,
+                                                   const std::string& password) const;
     std::optional<AuthError> _validate_registration(const std::string& username, const std::string& password,
                                                     const std::string& email) const;
     static bool _is_valid_email(const std::string& email);

@@ -82,7 +82,8 @@ std::optional<AuthError> AuthManagerCore::_validate_registration(const std::stri
                          AuthProvider::CREDENTIALS);
     if (!std::regex_match(username, USERNAME_PATTERN))
         return AuthError(AuthErrorType::INVALID_CREDENTIALS,
-                         "Usuario solo puede contener letras, números y guiones bajos", AuthProvider::CREDENTIALS);
+                         "Usuario solo puede contener letras, números y guiones bajos",
+                         AuthProvider::CREDENTIALS);
     if (char_count(password) < MIN_PASSWORD_LENGTH)
         return AuthError(AuthErrorType::WEAK_PASSWORD,
                          format_message("Contraseña debe tener al menos %d caracteres", MIN_PASSWORD_LENGTH),
@@ -247,7 +248,8 @@ bool AuthManagerCore::_try_restore_session() {
     session_token = *token;
     current_provider = current_user->provider;
     is_authenticated = true;
-    _restored_mode = session.get_string("mode") == MODE_NAMES[1] ? OperationMode::ONLINE : OperationMode::OFFLINE;
+    _restored_mode =
+        session.get_string("mode") == MODE_NAMES[1] ? OperationMode::ONLINE : OperationMode::OFFLINE;
     return true;
 }
 

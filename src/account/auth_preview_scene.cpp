@@ -41,7 +41,8 @@ void AuthPreviewScene::_show_screen() {
     screen->login_successful.connect([this](const Dict& user) { _on_signed_in(user); }, this);
     screen->login_cancelled.connect(
         [this] {
-            if (auto* auth = get_tree()->get_service_as<AuthManager>(AuthManager::SERVICE_NAME)) auth->login_as_guest();
+            if (auto* auth = get_tree()->get_service_as<AuthManager>(AuthManager::SERVICE_NAME))
+                auth->login_as_guest();
         },
         this);
 }
@@ -58,7 +59,8 @@ void AuthPreviewScene::_on_signed_in(const Dict& user) {
             data->load_player_data(id);
         if (auto progress = data->progress())
             text += "  |  Level " + std::to_string(progress->level) + "  |  ELO " +
-                    std::to_string(progress->elo_rating) + "  |  Credits " + std::to_string(progress->credits);
+                    std::to_string(progress->elo_rating) + "  |  Credits " +
+                    std::to_string(progress->credits);
     }
     _status->set_text("Signed in as " + text);
     _logout->show();

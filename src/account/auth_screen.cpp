@@ -38,7 +38,8 @@ Label* add_caption(VBoxContainer* column, const std::string& name, const std::st
     return label;
 }
 
-LineEdit* add_field(VBoxContainer* column, const std::string& name, const std::string& placeholder, bool secret) {
+LineEdit* add_field(VBoxContainer* column, const std::string& name, const std::string& placeholder,
+                    bool secret) {
     auto* field = column->add_child_as(std::make_unique<LineEdit>(name));
     field->set_placeholder(placeholder);
     field->set_secret(secret);
@@ -126,7 +127,8 @@ void AuthScreen::_build() {
     auto* login_panel = column->add_child_as(std::make_unique<VBoxContainer>("LoginPanel"));
     login_panel->add_theme_constant_override("separation", 8);
     _login_panel = login_panel;
-    auto* login_hint = login_panel->add_child_as(std::make_unique<Label>("Subtitle", "Sign in to your pilot account"));
+    auto* login_hint =
+        login_panel->add_child_as(std::make_unique<Label>("Subtitle", "Sign in to your pilot account"));
     login_hint->set_horizontal_alignment(HorizontalAlignment::CENTER);
     login_hint->set_custom_minimum_size({0.0f, 30.0f});
     login_hint->add_theme_color_override("font_color", CAPTION_COLOR);
@@ -134,7 +136,8 @@ void AuthScreen::_build() {
     _login_username = add_field(login_panel, "UsernameField", "Pilot name", false);
     add_caption(login_panel, "PasswordCaption", "Password");
     _login_password = add_field(login_panel, "PasswordField", "Password", true);
-    _remember_me = login_panel->add_child_as(std::make_unique<AuthCheckBox>("RememberMeCheck", "Remember me"));
+    _remember_me =
+        login_panel->add_child_as(std::make_unique<AuthCheckBox>("RememberMeCheck", "Remember me"));
     _remember_me->set_pressed_no_signal(true);
     _login_error = add_message_line(login_panel, "ErrorLabel");
     _login_button = add_button(login_panel, "LoginButton", "Sign In", true);
@@ -234,8 +237,8 @@ void AuthScreen::_set_loading(bool loading) {
     _processing = loading;
     for (Button* button : {_login_button, _guest_button, _register_button})
         button->set_disabled(loading);
-    for (LineEdit* field :
-         {_login_username, _login_password, _register_username, _register_email, _register_password, _register_confirm})
+    for (LineEdit* field : {_login_username, _login_password, _register_username, _register_email,
+                            _register_password, _register_confirm})
         field->set_editable(!loading);
     _login_loading->set_visible(loading);
     _register_loading->set_visible(loading);
@@ -291,7 +294,8 @@ void AuthScreen::_on_register_pressed() {
     const std::string email = AuthValidator::sanitize_username(_register_email->get_text());
     const std::string password = _register_password->get_text();
     const std::string confirm = _register_confirm->get_text();
-    AuthValidator::ValidationResult check = _validator.validate_registration(username, password, confirm, email);
+    AuthValidator::ValidationResult check =
+        _validator.validate_registration(username, password, confirm, email);
     if (!check.is_valid) {
         _show_error(_register_error, check.error_message, ERROR_COLOR);
         LineEdit* focus = _register_username;

@@ -35,8 +35,9 @@ class AuthScreen : public Control {
     static constexpr int OVERLAY_LAYER = 150;
     static constexpr double CONNECTION_CHECK_TIMEOUT = 4.0;
     static constexpr double CONNECTION_POLL_INTERVAL = 0.1;
-    static constexpr const char* OFFLINE_NOTICE = "Sin conexión con el servidor. Puedes seguir, pero esta cuenta no "
-                                                  "se sincronizará hasta que haya conexión.";
+    static constexpr const char* OFFLINE_NOTICE =
+        "Sin conexión con el servidor. Puedes seguir, pero esta cuenta no "
+        "se sincronizará hasta que haya conexión.";
     static constexpr const char* LOGIN_FAILED_TEXT = "Login failed. Please try again.";
     static constexpr const char* REGISTRATION_FAILED_TEXT = "Registration failed. Please try again.";
     static constexpr const char* ACCOUNT_CREATED_TEXT = "Account created. Please sign in.";

@@ -18,9 +18,9 @@ UserData::UserData(std::string p_user_id, std::string p_username, AuthProvider p
 }
 
 std::shared_ptr<UserData> UserData::create_guest() {
-    auto guest = std::make_shared<UserData>(
-        "guest_" + _generate_random_string(8) + "_" + std::to_string(Host::get().unix_time()), "Guest",
-        AuthProvider::GUEST);
+    auto guest = std::make_shared<UserData>("guest_" + _generate_random_string(8) + "_" +
+                                                std::to_string(Host::get().unix_time()),
+                                            "Guest", AuthProvider::GUEST);
     guest->display_name = "Invitado";
     guest->is_guest = true;
     return guest;

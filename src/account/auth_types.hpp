@@ -29,7 +29,8 @@ enum class AuthErrorType : int {
     UNKNOWN = 10
 };
 
-inline constexpr std::array<const char*, 5> PROVIDER_NAMES = {"none", "credentials", "guest", "google", "apple"};
+inline constexpr std::array<const char*, 5> PROVIDER_NAMES = {"none", "credentials", "guest", "google",
+                                                              "apple"};
 inline constexpr std::array<const char*, 2> MODE_NAMES = {"offline", "online"};
 
 // Any integer read from a file or an answer; unknown values give NONE.

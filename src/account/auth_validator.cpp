@@ -102,7 +102,8 @@ Result AuthValidator::validate_password_for_registration(const std::string& pass
     return Result::success();
 }
 
-Result AuthValidator::validate_password_confirmation(const std::string& password, const std::string& confirm) {
+Result AuthValidator::validate_password_confirmation(const std::string& password,
+                                                     const std::string& confirm) {
     if (password != confirm) return Result::failure("Passwords do not match", "confirm_password");
     return Result::success();
 }

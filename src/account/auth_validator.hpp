@@ -34,7 +34,8 @@ class AuthValidator {
     ValidationResult validate_username_for_login(const std::string& username);
     ValidationResult validate_password_for_login(const std::string& password);
     ValidationResult validate_registration(const std::string& username, const std::string& password,
-                                           const std::string& confirm_password, const std::string& email = "");
+                                           const std::string& confirm_password,
+                                           const std::string& email = "");
     ValidationResult validate_username_for_registration(const std::string& username);
     ValidationResult validate_password_for_registration(const std::string& password);
     ValidationResult validate_password_confirmation(const std::string& password, const std::string& confirm);

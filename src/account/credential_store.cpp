@@ -25,8 +25,8 @@ std::optional<std::vector<uint8_t>> FileCredentialStore::get_key(const std::stri
 bool FileCredentialStore::store_key(const std::string& name, const std::vector<uint8_t>& key) {
     if (!UserDir::make_dirs(_folder)) return false;
     ::chmod(_folder.c_str(), 0700);
-    return UserDir::write_atomic(_folder + "/" + name + ".key", base64_encode(key.data(), key.size()), nullptr,
-                                 0600);
+    return UserDir::write_atomic(_folder + "/" + name + ".key", base64_encode(key.data(), key.size()),
+                                 nullptr, 0600);
 }
 
 } // namespace vordane

@@ -273,8 +273,8 @@ ApiResult DatabaseManager::_parse_response(const std::string& endpoint, int tran
 }
 
 Task<ApiResult> DatabaseManager::get_async(std::string endpoint, Dict query_params, bool auth_required) {
-    co_return co_await _make_request_async(Method::METHOD_GET, std::move(endpoint), {}, std::move(query_params),
-                                           auth_required);
+    co_return co_await _make_request_async(Method::METHOD_GET, std::move(endpoint), {},
+                                           std::move(query_params), auth_required);
 }
 
 Task<ApiResult> DatabaseManager::post_async(std::string endpoint, Dict body, bool auth_required) {
@@ -357,7 +357,8 @@ Task<> DatabaseManager::_execute_queued(QueuedRequest request) {
         int& retries = _retry_counts[request.id];
         if (retries < MAX_RETRIES && _is_retryable(result)) {
             ++retries;
-            log_warning(LOG_CATEGORY, "Retrying request", {{"endpoint", request.endpoint}, {"attempt", retries}});
+            log_warning(LOG_CATEGORY, "Retrying request",
+                        {{"endpoint", request.endpoint}, {"attempt", retries}});
             // The place in flight is free while the request waits, so the next one may start meanwhile.
             _process_queue();
             co_await get_tree()->wait(RETRY_DELAY);
@@ -408,7 +409,8 @@ Task<ApiResult> DatabaseManager::do_refresh_token() {
         log_info(LOG_CATEGORY, "Token refreshed successfully");
         co_return result;
     }
-    if (result.success) result = ApiResult::fail("INVALID_RESPONSE", "Invalid response from server", result.status_code);
+    if (result.success)
+        result = ApiResult::fail("INVALID_RESPONSE", "Invalid response from server", result.status_code);
     log_debug(LOG_CATEGORY, "Token refresh failed | error=" + result.error_message);
     clear_tokens();
     token_expired.emit();
@@ -448,7 +450,8 @@ Task<ApiResult> DatabaseManager::check_health() {
     co_return co_await get_async("/health", {}, false);
 }
 
-Task<ApiResult> DatabaseManager::register_user(std::string username, std::string email, std::string password) {
+Task<ApiResult> DatabaseManager::register_user(std::string username, std::string email,
+                                               std::string password) {
     Dict body{{"username", username}, {"email", email}, {"password", password}};
     co_return co_await post_async("/auth/register", std::move(body), false);
 }
@@ -470,7 +473,8 @@ Task<ApiResult> DatabaseManager::logout() {
     // An access token that ran out is renewed first, so that the server still ends the session.
     if (!is_authenticated() && !_refresh_token.empty()) co_await do_refresh_token();
     // A failed renewal has cleared the tokens already; a sign-in that finished meanwhile keeps its own.
-    if (generation != _token_generation) co_return ApiResult::fail("AUTH_REQUIRED", "Authentication required", 401);
+    if (generation != _token_generation)
+        co_return ApiResult::fail("AUTH_REQUIRED", "Authentication required", 401);
     Dict body{{"refresh_token", _refresh_token}};
     ApiResult result = co_await post_async("/auth/logout", std::move(body), true);
     if (generation == _token_generation) clear_tokens();

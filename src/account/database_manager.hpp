@@ -42,7 +42,13 @@ class DatabaseManager : public Node {
     static constexpr size_t MAX_BODY_BYTES = 4 * 1024 * 1024;
 
     // METHOD_ prefix: system headers define DELETE as a macro.
-    enum class Method : int { METHOD_GET = 0, METHOD_POST = 1, METHOD_PUT = 2, METHOD_DELETE = 3, METHOD_PATCH = 4 };
+    enum class Method : int {
+        METHOD_GET = 0,
+        METHOD_POST = 1,
+        METHOD_PUT = 2,
+        METHOD_DELETE = 3,
+        METHOD_PATCH = 4
+    };
     enum class Priority : int { LOW = 0, NORMAL = 1, HIGH = 2, CRITICAL = 3 };
     static const char* method_name(Method method);
 

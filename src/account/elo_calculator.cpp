@@ -6,16 +6,16 @@
 namespace vordane {
 
 const std::array<EloCalculator::Rank, 11> EloCalculator::RANKS = {{{0, "Recruit", 1},
-                                                                    {500, "Cadet", 2},
-                                                                    {800, "Kestravin", 3},
-                                                                    {1000, "Veteran", 4},
-                                                                    {1200, "Elite", 5},
-                                                                    {1400, "Star Captain", 6},
-                                                                    {1600, "Star Colonel", 7},
-                                                                    {1800, "Galaxy Commander", 8},
-                                                                    {2000, "Khan", 9},
-                                                                    {2200, "ilKhan", 10},
-                                                                    {2500, "Morrovan", 11}}};
+                                                                   {500, "Cadet", 2},
+                                                                   {800, "Kestravin", 3},
+                                                                   {1000, "Veteran", 4},
+                                                                   {1200, "Elite", 5},
+                                                                   {1400, "Star Captain", 6},
+                                                                   {1600, "Star Colonel", 7},
+                                                                   {1800, "Galaxy Commander", 8},
+                                                                   {2000, "Khan", 9},
+                                                                   {2200, "ilKhan", 10},
+                                                                   {2500, "Morrovan", 11}}};
 
 double EloCalculator::expected_score(int player_elo, int opponent_elo) {
     return 1.0 / (1.0 + std::pow(10.0, static_cast<double>(opponent_elo - player_elo) / 400.0));
@@ -70,20 +70,18 @@ int EloCalculator::calculate_performance_bonus(int kills, int deaths, int mechs_
     return std::clamp(static_cast<int>(bonus), -MAX_PERFORMANCE_BONUS, MAX_PERFORMANCE_BONUS);
 }
 
-std::vector<EloCalculator::EloChange> EloCalculator::calculate_1v1(const std::string& winner_id, int winner_elo,
-                                                                   const std::string& loser_id, int loser_elo,
-                                                                   int winner_games, int loser_games, bool is_draw,
-                                                                   const Dict& winner_stats,
-                                                                   const Dict& loser_stats) {
+std::vector<EloCalculator::EloChange>
+EloCalculator::calculate_1v1(const std::string& winner_id, int winner_elo, const std::string& loser_id,
+                             int loser_elo, int winner_games, int loser_games, bool is_draw,
+                             const Dict& winner_stats, const Dict& loser_stats) {
     const double winner_score = is_draw ? 0.5 : 1.0;
     const double loser_score = is_draw ? 0.5 : 0.0;
     auto side = [](const std::string& id, int elo, int other, int games, double score, const Dict& stats) {
         const double expected = expected_score(elo, other);
         const int base = static_cast<int>(get_k_factor(elo, games) * (score - expected));
-        const int bonus = calculate_performance_bonus(static_cast<int>(stats.get_int("kills", 0)),
-                                                      static_cast<int>(stats.get_int("deaths", 0)),
-                                                      static_cast<int>(stats.get_int("mechs_destroyed", 0)), elo,
-                                                      other);
+        const int bonus = calculate_performance_bonus(
+            static_cast<int>(stats.get_int("kills", 0)), static_cast<int>(stats.get_int("deaths", 0)),
+            static_cast<int>(stats.get_int("mechs_destroyed", 0)), elo, other);
         const int change = std::clamp(base + bonus, -MAX_CHANGE_PER_GAME, MAX_CHANGE_PER_GAME);
         return EloChange(id, elo, std::clamp(elo + change, MIN_ELO, MAX_ELO), bonus);
     };
@@ -91,8 +89,8 @@ std::vector<EloCalculator::EloChange> EloCalculator::calculate_1v1(const std::st
             side(loser_id, loser_elo, winner_elo, loser_games, loser_score, loser_stats)};
 }
 
-std::vector<EloCalculator::EloChange> EloCalculator::calculate_team_match(const std::vector<EloPlayerData>& players,
-                                                                          int winning_team) {
+std::vector<EloCalculator::EloChange>
+EloCalculator::calculate_team_match(const std::vector<EloPlayerData>& players, int winning_team) {
     int64_t sum_one = 0, sum_two = 0;
     int count_one = 0, count_two = 0;
     for (const EloPlayerData& p : players) {
@@ -144,7 +142,8 @@ Dict EloCalculator::get_rank_info(int elo) {
     if (i + 1 < RANKS.size()) {
         const int next = RANKS[i + 1].min_elo;
         info.set("next_rank_elo", next);
-        const double progress = static_cast<double>(elo - rank.min_elo) / static_cast<double>(next - rank.min_elo);
+        const double progress =
+            static_cast<double>(elo - rank.min_elo) / static_cast<double>(next - rank.min_elo);
         info.set("progress_to_next", std::clamp(progress, 0.0, 1.0));
     } else {
         info.set("next_rank_elo", -1);
@@ -202,7 +201,8 @@ Dict EloCalculator::calculate_match_result(int p1_elo, int p2_elo, bool p1_won, 
 }
 
 Dict EloCalculator::get_rank_for_elo(int elo) {
-    if (elo < 0) return Dict{{"name", RANKS[0].name}, {"tier", RANKS[0].tier}, {"min_elo", 0}, {"max_elo", MAX_ELO}};
+    if (elo < 0)
+        return Dict{{"name", RANKS[0].name}, {"tier", RANKS[0].tier}, {"min_elo", 0}, {"max_elo", MAX_ELO}};
     const size_t i = _rank_index(elo);
     const Rank& rank = RANKS[i];
     const int max_elo = i + 1 < RANKS.size() ? RANKS[i + 1].min_elo - 1 : MAX_ELO;

@@ -54,7 +54,8 @@ class EloCalculator {
         int damage_dealt = 0;
         int mechs_destroyed = 0;
         int games_played = 50;
-        EloPlayerData(std::string id, int p_elo, int p_team) : user_id(std::move(id)), elo(p_elo), team(p_team) {}
+        EloPlayerData(std::string id, int p_elo, int p_team)
+            : user_id(std::move(id)), elo(p_elo), team(p_team) {}
     };
 
     EloCalculator() = delete;
@@ -65,11 +66,13 @@ class EloCalculator {
                                            int enemy_avg_elo);
     // The winner's change first.
     static std::vector<EloChange> calculate_1v1(const std::string& winner_id, int winner_elo,
-                                                const std::string& loser_id, int loser_elo, int winner_games = 50,
-                                                int loser_games = 50, bool is_draw = false,
-                                                const Dict& winner_stats = {}, const Dict& loser_stats = {});
+                                                const std::string& loser_id, int loser_elo,
+                                                int winner_games = 50, int loser_games = 50,
+                                                bool is_draw = false, const Dict& winner_stats = {},
+                                                const Dict& loser_stats = {});
     // Team 1 against everyone else; winning_team 0 is a draw. Empty when a side has nobody.
-    static std::vector<EloChange> calculate_team_match(const std::vector<EloPlayerData>& players, int winning_team);
+    static std::vector<EloChange> calculate_team_match(const std::vector<EloPlayerData>& players,
+                                                       int winning_team);
     static std::string get_rank_name(int elo);
     static int get_rank_tier(int elo);
     static Dict get_rank_info(int elo);
@@ -77,7 +80,8 @@ class EloCalculator {
     static Dict check_rank_up(int old_elo, int new_elo);
     static int get_k_factor_simple(int games_played);
     static Dict calculate_elo_change(int player_elo, int opponent_elo, bool won, int games_played = 50);
-    static Dict calculate_match_result(int p1_elo, int p2_elo, bool p1_won, int p1_games = 50, int p2_games = 50);
+    static Dict calculate_match_result(int p1_elo, int p2_elo, bool p1_won, int p1_games = 50,
+                                       int p2_games = 50);
     static Dict get_rank_for_elo(int elo);
 
   private:

@@ -26,9 +26,9 @@ bool is_account_save(const std::string& name) {
 }
 
 Array int_list(const std::vector<int64_t>& items) {
-    Array out;
-    for (int64_t i : items)
-        out.push_back(i);
+    Array out(items.size());
+    for (size_t i = 0; i < items.size(); ++i)
+        out[i] = Value(items[i]);
     return out;
 }
 
@@ -57,7 +57,8 @@ void PlayerDataManagerCore::_set_aside(const std::string& path) {
     }
     // It stays where it is, so nothing may be written over it.
     _protected_path = path;
-    log_error(LOG_CATEGORY, "Damaged save could not be set aside; it will not be written over", {{"file", path}});
+    log_error(LOG_CATEGORY, "Damaged save could not be set aside; it will not be written over",
+              {{"file", path}});
 }
 
 // --- Loads ---
@@ -80,7 +81,8 @@ void PlayerDataManagerCore::load_player_data(const std::string& user_id, bool is
     bool rewrite = false;
     if (!_read_save(user_id, PlayerSaveFile::LOCAL_SAVE_PATH, &rewrite)) return;
     if (!_read_only && _save_to_local()) {
-        const std::string claimed = std::string(PlayerSaveFile::LOCAL_SAVE_PATH) + PlayerSaveFile::LEGACY_CLAIMED_SUFFIX;
+        const std::string claimed =
+            std::string(PlayerSaveFile::LOCAL_SAVE_PATH) + PlayerSaveFile::LEGACY_CLAIMED_SUFFIX;
         UserDir::rename(PlayerSaveFile::LOCAL_SAVE_PATH, claimed);
         log_info(LOG_CATEGORY, "Shared save taken over by the first account to load", {{"file", own}});
     }
@@ -148,7 +150,8 @@ bool PlayerDataManagerCore::_read_save(const std::string& user_id, const std::st
     const Value& progress = data.get("progress");
     const Value& inventory = data.get("inventory");
     _progress = progress.is_dict() ? ProgressData::from_dict(progress.dict()) : ProgressData::create(user_id);
-    _inventory = inventory.is_dict() ? InventoryData::from_dict(inventory.dict()) : InventoryData::create(user_id);
+    _inventory =
+        inventory.is_dict() ? InventoryData::from_dict(inventory.dict()) : InventoryData::create(user_id);
     _progress->user_id = user_id;
     _inventory->user_id = user_id;
     return true;
@@ -193,7 +196,8 @@ void PlayerDataManagerCore::_mark_dirty(SaveTrigger trigger) {
     _dirty = true;
     if (!was_dirty) dirty_state_changed.emit(true);
     // A match's result reaches the disk when the match ends, not only at logout.
-    if (trigger == SaveTrigger::PURCHASE || trigger == SaveTrigger::LOGOUT || trigger == SaveTrigger::MATCH_END)
+    if (trigger == SaveTrigger::PURCHASE || trigger == SaveTrigger::LOGOUT ||
+        trigger == SaveTrigger::MATCH_END)
         force_sync();
 }
 
@@ -311,7 +315,8 @@ void PlayerDataManagerCore::_load_settings_from_local() {
 
 void PlayerDataManagerCore::_save_settings_to_local() {
     std::string error;
-    if (!UserDir::write_atomic(PlayerSaveFile::SETTINGS_PATH, PlayerSaveFile::pretty(_settings->to_dict()), &error))
+    if (!UserDir::write_atomic(PlayerSaveFile::SETTINGS_PATH, PlayerSaveFile::pretty(_settings->to_dict()),
+                               &error))
         log_warning(LOG_CATEGORY, "Settings write failed", {{"error", error}});
 }
 

@@ -52,12 +52,15 @@ inline bool pump_tree(TreeHarness& h, const std::function<bool()>& done, double 
 }
 
 template <class T> std::optional<T> run_task(TreeHarness& h, Task<T>& task, double real_seconds = 5.0) {
-    if (!pump_tree(h, [&] { return task.done(); }, real_seconds)) return std::nullopt;
+    if (!pump_tree(
+            h, [&] { return task.done(); }, real_seconds))
+        return std::nullopt;
     return task.result();
 }
 // A task without a value: whether it finished in time.
 inline bool run_task(TreeHarness& h, Task<>& task, double real_seconds = 5.0) {
-    return pump_tree(h, [&] { return task.done(); }, real_seconds);
+    return pump_tree(
+        h, [&] { return task.done(); }, real_seconds);
 }
 
 class BackendFixture {

@@ -118,7 +118,8 @@ TEST_F(OfflineCoreTest, RegistrationRulesComeInOrderWithTheirMessages) {
          "Usuario solo puede contener letras, números y guiones bajos"},
         {"bad@name", ok_password, "", AuthErrorType::INVALID_CREDENTIALS,
          "Usuario solo puede contener letras, números y guiones bajos"},
-        {"pilot_7", "1234567", "", AuthErrorType::WEAK_PASSWORD, "Contraseña debe tener al menos 8 caracteres"},
+        {"pilot_7", "1234567", "", AuthErrorType::WEAK_PASSWORD,
+         "Contraseña debe tener al menos 8 caracteres"},
         {"pilot_7", ok_password, "ana@mail.c", AuthErrorType::INVALID_CREDENTIALS, "Email no válido"},
         {"pilot_7", ok_password, "ana@mail", AuthErrorType::INVALID_CREDENTIALS, "Email no válido"},
         {"pilot_7", ok_password, "ana@mail.co", AuthErrorType::NONE, ""},
@@ -224,7 +225,8 @@ TEST_F(OfflineCoreTest, GoogleSignInIsNotAvailable) {
     EXPECT_EQ(got->error->provider, AuthProvider::GOOGLE);
     EXPECT_EQ(got->error->message, "Google Sign-In no está disponible todavía");
     EXPECT_EQ(got->error->details.get_string("reason"), "requires_developer_account");
-    EXPECT_EQ(output.warnings, (std::vector<std::string>{"[AuthManager] Google Sign-In no implementado aún"}));
+    EXPECT_EQ(output.warnings,
+              (std::vector<std::string>{"[AuthManager] Google Sign-In no implementado aún"}));
 }
 
 TEST_F(OfflineCoreTest, IdsTokensAndPasswordDigestsHaveTheirFormsAndComeFromTheSecureSource) {
@@ -233,7 +235,8 @@ TEST_F(OfflineCoreTest, IdsTokensAndPasswordDigestsHaveTheirFormsAndComeFromTheS
     core->register_user("ana_1", "password1", "", [&](const AuthResult& r) { got = r; });
     ASSERT_TRUE(got && got->success);
     EXPECT_TRUE(std::regex_match(got->user->user_id, std::regex("^user_[a-z0-9]{12}_[0-9]+$")));
-    EXPECT_TRUE(std::regex_match(core->_get_or_create_device_id(), std::regex("^device_[a-z0-9]{16}_[0-9]+$")));
+    EXPECT_TRUE(
+        std::regex_match(core->_get_or_create_device_id(), std::regex("^device_[a-z0-9]{16}_[0-9]+$")));
     const std::string t1 = AuthManagerCore::_generate_session_token();
     const std::string t2 = AuthManagerCore::_generate_session_token();
     EXPECT_TRUE(std::regex_match(t1, std::regex("^[0-9a-f]{64}$")));
@@ -257,8 +260,8 @@ TEST_F(OfflineCoreTest, IdsTokensAndPasswordDigestsHaveTheirFormsAndComeFromTheS
     EXPECT_EQ(h1.substr(17), pbkdf2_sha256_hex("password1", salt, AuthManagerCore::PASSWORD_HASH_ITERATIONS));
     EXPECT_NE(h1.substr(17), sha256_hex(salt + "password1"));
     EXPECT_GE(AuthManagerCore::PASSWORD_HASH_ITERATIONS, 100000);
-    for (const std::string& bad : {std::string("nocolon"), std::string("a:b:c"), salt + ":", std::string(":") + h1.substr(17),
-                                   std::string(""), h1 + ":extra"})
+    for (const std::string& bad : {std::string("nocolon"), std::string("a:b:c"), salt + ":",
+                                   std::string(":") + h1.substr(17), std::string(""), h1 + ":extra"})
         EXPECT_FALSE(AuthManagerCore::_verify_password("password1", bad)) << bad;
 }
 
@@ -280,7 +283,8 @@ TEST_F(OfflineCoreTest, TheAccountStoreIsWrittenWholeAndOwnerOnly) {
 }
 
 TEST_F(OfflineCoreTest, ADamagedAccountStoreIsSetAsideNotWrittenOver) {
-    const std::string damaged = "{\"user_x\": {\"user_data\": {\"username\": \"old\"}, \"password_hash\": \"abc";
+    const std::string damaged =
+        "{\"user_x\": {\"user_data\": {\"username\": \"old\"}, \"password_hash\": \"abc";
     ASSERT_TRUE(UserDir::write_atomic(AuthManagerCore::USERS_FILE_PATH, damaged));
     auto core = make_core();
     std::optional<AuthResult> got;
@@ -378,8 +382,10 @@ TEST_F(OfflineCoreTest, SessionFilesThatMustNotBeTakenBack) {
         {"no expiry date", variant([](Dict& d) { d.erase("expires_at"); }), false, false, false},
         {"token in the clear", variant([](Dict& d) { d.set("token", "abcdef0123"); }), false, false, false},
         {"sealed with another key",
-         variant([](Dict& d) { d.set("token", seal_secret(make_secret_key(), "other")); }), false, true, false},
-        {"altered seal", variant([](Dict& d) { d.set("token", d.get_string("token") + "A"); }), false, true, false},
+         variant([](Dict& d) { d.set("token", seal_secret(make_secret_key(), "other")); }), false, true,
+         false},
+        {"altered seal", variant([](Dict& d) { d.set("token", d.get_string("token") + "A"); }), false, true,
+         false},
         {"user not an object", variant([](Dict& d) { d.set("user", "ana"); }), false, true, false},
         {"no user", variant([](Dict& d) { d.erase("user"); }), false, true, false},
         {"not JSON", "{\"user\": ", false, true, true},
@@ -528,7 +534,8 @@ TEST_F(OnlineCoreTest, AnOnlineSignInTakesTheUserAndTokensFromTheAnswer) {
               "online");
 
     // A guest online: the device id travels, the answer's user becomes a guest.
-    backend.script("POST", "/api/v1/auth/guest", 200, R"({"access_token":"G1","id":"g-9","username":"anon"})");
+    backend.script("POST", "/api/v1/auth/guest", 200,
+                   R"({"access_token":"G1","id":"g-9","username":"anon"})");
     std::optional<AuthResult> guest;
     core->login_as_guest([&](const AuthResult& r) { guest = r; });
     ASSERT_TRUE(pump_until([&] { return guest.has_value(); }));
@@ -558,8 +565,9 @@ TEST_F(OnlineCoreTest, ARegistrationWhoseLoginFailsLeavesNobodySignedIn) {
 }
 
 TEST_F(OnlineCoreTest, OneSignInRunsAtATime) {
-    backend.script("POST", "/api/v1/auth/login",
-                   {test::ScriptedAnswer{200, R"({"access_token":"T","user":{"id":1,"username":"ana_1"}})", 300}});
+    backend.script(
+        "POST", "/api/v1/auth/login",
+        {test::ScriptedAnswer{200, R"({"access_token":"T","user":{"id":1,"username":"ana_1"}})", 300}});
     Recorder rec;
     rec.attach(*core);
     std::optional<AuthResult> first, second, third;
@@ -579,7 +587,8 @@ TEST_F(OnlineCoreTest, OneSignInRunsAtATime) {
 }
 
 TEST_F(OnlineCoreTest, ALogoutStillWaitingDoesNotUndoANewerSignIn) {
-    backend.script("POST", "/api/v1/auth/login", 200, R"({"access_token":"T2","user":{"id":2,"username":"bob_22"}})");
+    backend.script("POST", "/api/v1/auth/login", 200,
+                   R"({"access_token":"T2","user":{"id":2,"username":"bob_22"}})");
     backend.script("POST", "/api/v1/auth/logout", {test::ScriptedAnswer{200, "{}", 400}});
     db->set_tokens("T1", "R1", Host::get().unix_time() + 1000);
     core->login_with_credentials("ana_1", "password1");

@@ -35,14 +35,16 @@ struct Heard {
     std::vector<std::string> events;
     Dict last;
     void attach(AuthManager& auth) {
-        auth.login_completed.connect([this](const Dict& d) { events.push_back("login_completed"), last = d; });
+        auth.login_completed.connect(
+            [this](const Dict& d) { events.push_back("login_completed"), last = d; });
         auth.login_failed.connect([this](const Dict& d) { events.push_back("login_failed"), last = d; });
         auth.registration_completed.connect(
             [this](const Dict& d) { events.push_back("registration_completed"), last = d; });
         auth.registration_failed.connect(
             [this](const Dict& d) { events.push_back("registration_failed"), last = d; });
         auth.logout_completed.connect([this] { events.push_back("logout_completed"); });
-        auth.auth_state_changed.connect([this](bool v) { events.push_back(v ? "state:true" : "state:false"); });
+        auth.auth_state_changed.connect(
+            [this](bool v) { events.push_back(v ? "state:true" : "state:false"); });
     }
 };
 
@@ -54,7 +56,8 @@ class AuthRun : public test::BackendFixture {
         : test::BackendFixture(with_backend) {
         // Scripted before the node exists: its health check goes out as it starts.
         backend.script("GET", "/health", {ScriptedAnswer{health_ok ? 200 : 503, "{}", health_delay_ms}});
-        network = static_cast<FakeNetworkService*>(h.tree->add_service(std::make_unique<FakeNetworkService>()));
+        network =
+            static_cast<FakeNetworkService*>(h.tree->add_service(std::make_unique<FakeNetworkService>()));
         auth = static_cast<AuthManager*>(h.tree->add_service(std::make_unique<AuthManager>(std::move(keys))));
         heard.attach(*auth);
     }
@@ -125,7 +128,8 @@ TEST_F(AuthManagerTest, OfflineSignInsGiveUserInfoAndKeepTheLocalTokenHere) {
     run.heard.events.clear();
     run.auth->register_user("bob_22", "1234567");
     EXPECT_EQ(run.heard.events, (std::vector<std::string>{"registration_failed"}));
-    EXPECT_EQ(run.heard.last, (Dict{{"message", "Contraseña debe tener al menos 8 caracteres"}, {"code", 4}}));
+    EXPECT_EQ(run.heard.last,
+              (Dict{{"message", "Contraseña debe tener al menos 8 caracteres"}, {"code", 4}}));
 }
 
 TEST_F(AuthManagerTest, OnlineTokensGoToTheNetworkServiceAndFollowRefreshes) {
@@ -252,7 +256,8 @@ TEST_F(AuthManagerTest, NoPasswordTokenOrDigestReachesTheLog) {
         log_path = log->get_log_path();
         auto* db = static_cast<DatabaseManager*>(h.tree->add_service(std::make_unique<DatabaseManager>()));
         backend.script("GET", "/health", 200, "{}");
-        backend.script("POST", "/api/v1/auth/register", 409, R"({"code":"USERNAME_TAKEN","message":"Taken"})");
+        backend.script("POST", "/api/v1/auth/register", 409,
+                       R"({"code":"USERNAME_TAKEN","message":"Taken"})");
         backend.script("POST", "/api/v1/auth/login", 200,
                        R"({"access_token":")" + access + R"(","refresh_token":")" + refresh +
                            R"(","user":{"id":1,"username":"ana_1"}})");

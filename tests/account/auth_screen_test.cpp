@@ -124,8 +124,8 @@ TEST_F(AuthScreenTest, StartsOnTheSignInPanelWithEmptyFieldsAndNoMessage) {
     const Rect2 card = s.card()->get_global_rect();
     EXPECT_GE(card.position.y, 0.0f);
     EXPECT_LE(card.end().y, 720.0f);
-    for (Control* c : std::vector<Control*>{s.login_username(), s.login_password(), s.remember_me(), s.login_button(),
-                                            s.guest_button(), s.register_link()})
+    for (Control* c : std::vector<Control*>{s.login_username(), s.login_password(), s.remember_me(),
+                                            s.login_button(), s.guest_button(), s.register_link()})
         EXPECT_TRUE(encloses(card, c->get_global_rect())) << c->get_name();
 }
 
@@ -202,7 +202,8 @@ TEST_F(AuthScreenTest, RegisteringThenSigningInWithSpacesAroundTheName) {
     // The scene took the screen away and shows the user bar's figures.
     run.frame();
     EXPECT_EQ(AuthScreen::find_in(*run.scene), nullptr);
-    EXPECT_EQ(run.scene->status_label()->get_text(), "Signed in as ana_1  |  Level 1  |  ELO 1000  |  Credits 1000");
+    EXPECT_EQ(run.scene->status_label()->get_text(),
+              "Signed in as ana_1  |  Level 1  |  ELO 1000  |  Credits 1000");
 
     // Logout brings the screen back; a name typed with spaces around it is sent without them.
     run.tap(run.scene->logout_button());
@@ -234,8 +235,9 @@ TEST_F(AuthScreenTest, GuestAndCancel) {
 TEST_F(AuthScreenTest, WhileARequestIsUnderWayButtonsAndEnterDoNothingButCancelWorks) {
     ScreenRun run(true);
     ASSERT_TRUE(run.ready());
-    run.backend.script("POST", "/api/v1/auth/login",
-                       {ScriptedAnswer{200, R"({"access_token":"T","user":{"id":3,"username":"ana_1"}})", 400}});
+    run.backend.script(
+        "POST", "/api/v1/auth/login",
+        {ScriptedAnswer{200, R"({"access_token":"T","user":{"id":3,"username":"ana_1"}})", 400}});
     AuthScreen& s = *run.screen;
     run.type(s.login_username(), "ana_1");
     run.type(s.login_password(), "password1");
@@ -258,7 +260,8 @@ TEST_F(AuthScreenTest, WhileARequestIsUnderWayButtonsAndEnterDoNothingButCancelW
 TEST_F(AuthScreenTest, AFailureFromTheBackendIsShownOnThePanelThatAsked) {
     ScreenRun run(true);
     ASSERT_TRUE(run.ready());
-    run.backend.script("POST", "/api/v1/auth/register", 409, R"({"code":"USERNAME_TAKEN","message":"Name taken"})");
+    run.backend.script("POST", "/api/v1/auth/register", 409,
+                       R"({"code":"USERNAME_TAKEN","message":"Name taken"})");
     AuthScreen& s = *run.screen;
     run.tap(s.register_link());
     run.type(s.register_username(), "ana_1");
@@ -297,8 +300,9 @@ TEST_F(AuthScreenTest, WithoutTheServiceNodeTheScreenIsShownButInert) {
     h.advance(1.0 / 60.0);
     auto* screen = dynamic_cast<AuthScreen*>(h.tree->current_scene());
     ASSERT_NE(screen, nullptr);
-    EXPECT_TRUE(std::any_of(output.errors.begin(), output.errors.end(),
-                            [](const std::string& line) { return line.find("AuthManager not found!") != std::string::npos; }));
+    EXPECT_TRUE(std::any_of(output.errors.begin(), output.errors.end(), [](const std::string& line) {
+        return line.find("AuthManager not found!") != std::string::npos;
+    }));
     screen->_on_login_pressed();
     EXPECT_FALSE(screen->login_error()->is_visible());
 }

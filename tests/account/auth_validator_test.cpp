@@ -38,7 +38,8 @@ TEST(AuthValidator, SignInFormRules) {
     for (const auto& c : cases)
         check(v.validate_login(c.username, c.password), c.expect, std::string(c.username) + "/" + c.password);
     v.min_username_length = 5;
-    check(v.validate_login("abcd", "x"), {"Username must be at least 5 characters", "username"}, "raised minimum");
+    check(v.validate_login("abcd", "x"), {"Username must be at least 5 characters", "username"},
+          "raised minimum");
 }
 
 TEST(AuthValidator, RegistrationFormRules) {
@@ -63,8 +64,8 @@ TEST(AuthValidator, RegistrationFormRules) {
     for (const auto& c : cases)
         check(v.validate_registration(c.username, c.password, c.confirm, c.email), c.expect, c.username);
     v.min_password_length = 8;
-    check(v.validate_registration("ana_1", "123456", "123456"), {"Password must be at least 8 characters", "password"},
-          "raised minimum");
+    check(v.validate_registration("ana_1", "123456", "123456"),
+          {"Password must be at least 8 characters", "password"}, "raised minimum");
 }
 
 TEST(AuthValidator, EmailRule) {
@@ -74,9 +75,17 @@ TEST(AuthValidator, EmailRule) {
         bool valid;
     };
     std::vector<Case> cases = {
-        {"", true},          {"   ", true},          {"ana@mail.com", true}, {"ana@mail.c", true},
-        {"a.b@sub.mail.org", true}, {"ana.mail.com", false}, {"@mail.com", false}, {"ana@", false},
-        {"ana@mailcom", false}, {"an a@mail.com", false}, {"ana@@mail.com", false},
+        {"", true},
+        {"   ", true},
+        {"ana@mail.com", true},
+        {"ana@mail.c", true},
+        {"a.b@sub.mail.org", true},
+        {"ana.mail.com", false},
+        {"@mail.com", false},
+        {"ana@", false},
+        {"ana@mailcom", false},
+        {"an a@mail.com", false},
+        {"ana@@mail.com", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(v.validate_email(c.email).is_valid, c.valid) << c.email;

@@ -51,25 +51,31 @@ TEST_F(DatabaseManagerTest, EveryEndpointReachesItsUrlWithItsMethodAndBody) {
     const Dict pilot{{"callsign", "Ace"}};
     std::vector<EndpointCase> cases = {
         {"check_health", [](DatabaseManager& d) { return d.check_health(); }, "GET", "/health", Value()},
-        {"register_user", [](DatabaseManager& d) { return d.register_user("ana", "ana@example.com", "secret99"); },
-         "POST", "/api/v1/auth/register",
+        {"register_user",
+         [](DatabaseManager& d) { return d.register_user("ana", "ana@example.com", "secret99"); }, "POST",
+         "/api/v1/auth/register",
          Dict{{"username", "ana"}, {"email", "ana@example.com"}, {"password", "secret99"}}},
-        {"login_guest", [](DatabaseManager& d) { return d.login_guest("device_x"); }, "POST", "/api/v1/auth/guest",
-         Dict{{"device_id", "device_x"}}},
+        {"login_guest", [](DatabaseManager& d) { return d.login_guest("device_x"); }, "POST",
+         "/api/v1/auth/guest", Dict{{"device_id", "device_x"}}},
         {"login", [](DatabaseManager& d) { return d.login("ana", "secret99"); }, "POST", "/api/v1/auth/login",
          Dict{{"username", "ana"}, {"password", "secret99"}}},
-        {"get_current_user", [](DatabaseManager& d) { return d.get_current_user(); }, "GET", "/api/v1/users/me",
-         Value()},
-        {"update_user", [](DatabaseManager& d) { return d.update_user(Dict{{"display_name", "Ana"}}); }, "PUT",
-         "/api/v1/users/me", Dict{{"display_name", "Ana"}}},
+        {"get_current_user", [](DatabaseManager& d) { return d.get_current_user(); }, "GET",
+         "/api/v1/users/me", Value()},
+        {"update_user",
+         [](DatabaseManager& d) {
+             return d.update_user(Dict{{"display_name", "Ana"}});
+         },
+         "PUT", "/api/v1/users/me", Dict{{"display_name", "Ana"}}},
         {"get_mechs", [](DatabaseManager& d) { return d.get_mechs(); }, "GET", "/api/v1/mechs/", Value()},
         // Ids are encoded: a slash or a space cannot change the path.
         {"get_mech", [](DatabaseManager& d) { return d.get_mech("a b/../c"); }, "GET",
          "/api/v1/mechs/a%20b%2F..%2Fc", Value()},
-        {"create_mech", [&](DatabaseManager& d) { return d.create_mech(mech); }, "POST", "/api/v1/mechs/", mech},
-        {"update_mech", [&](DatabaseManager& d) { return d.update_mech("7", mech); }, "PUT", "/api/v1/mechs/7",
+        {"create_mech", [&](DatabaseManager& d) { return d.create_mech(mech); }, "POST", "/api/v1/mechs/",
          mech},
-        {"delete_mech", [](DatabaseManager& d) { return d.delete_mech("7"); }, "DELETE", "/api/v1/mechs/7", Value()},
+        {"update_mech", [&](DatabaseManager& d) { return d.update_mech("7", mech); }, "PUT",
+         "/api/v1/mechs/7", mech},
+        {"delete_mech", [](DatabaseManager& d) { return d.delete_mech("7"); }, "DELETE", "/api/v1/mechs/7",
+         Value()},
         {"get_pilots", [](DatabaseManager& d) { return d.get_pilots(); }, "GET", "/api/v1/pilots/", Value()},
         {"get_pilot", [](DatabaseManager& d) { return d.get_pilot("p?1"); }, "GET", "/api/v1/pilots/p%3F1",
          Value()},
@@ -87,9 +93,9 @@ TEST_F(DatabaseManagerTest, EveryEndpointReachesItsUrlWithItsMethodAndBody) {
     const std::string token_answer = R"({"access_token":"tok-A","refresh_token":"ref-R","expires_in":1000})";
     backend.script("GET", "/health", 200, "{}");
     for (const char* method : {"GET", "POST", "PUT", "DELETE"})
-        for (const char* path : {"/api/v1/users/me", "/api/v1/mechs/", "/api/v1/mechs/7", "/api/v1/pilots/",
-                                 "/api/v1/pilots/3", "/api/v1/auth/register", "/api/v1/auth/logout",
-                                 "/api/v1/mechs/a b/../c", "/api/v1/pilots/p?1"})
+        for (const char* path :
+             {"/api/v1/users/me", "/api/v1/mechs/", "/api/v1/mechs/7", "/api/v1/pilots/", "/api/v1/pilots/3",
+              "/api/v1/auth/register", "/api/v1/auth/logout", "/api/v1/mechs/a b/../c", "/api/v1/pilots/p?1"})
             backend.script(method, path, 200, "{}");
     for (const char* path : {"/api/v1/auth/login", "/api/v1/auth/guest", "/api/v1/auth/refresh"})
         backend.script("POST", path, 200, token_answer);
@@ -179,12 +185,29 @@ TEST_F(DatabaseManagerTest, EveryKindOfAnswerBecomesOneApiResult) {
         {"200 garbage", {200, "not json {"}, true, 200, "", "", Dict{}},
         {"200 array", {200, "[1,2,3]"}, true, 200, "", "", Dict{}},
         {"200 too deep", {200, std::string(5000, '[') + std::string(5000, ']')}, true, 200, "", "", Dict{}},
-        {"404 message only", {404, R"({"message":"No such thing"})"}, false, 404, "HTTP_ERROR", "No such thing", {}},
-        {"409 code and message", {409, R"({"code":"USERNAME_TAKEN","message":"Taken"})"}, false, 409,
-         "USERNAME_TAKEN", "Taken", {}},
+        {"404 message only",
+         {404, R"({"message":"No such thing"})"},
+         false,
+         404,
+         "HTTP_ERROR",
+         "No such thing",
+         {}},
+        {"409 code and message",
+         {409, R"({"code":"USERNAME_TAKEN","message":"Taken"})"},
+         false,
+         409,
+         "USERNAME_TAKEN",
+         "Taken",
+         {}},
         {"500 empty body", {500, ""}, false, 500, "HTTP_ERROR", "HTTP Error 500", {}},
         {"503 html", {503, "<html>busy</html>"}, false, 503, "HTTP_ERROR", "HTTP Error 503", {}},
-        {"dropped connection", ScriptedAnswer{200, "", 0, true}, false, 0, "NETWORK_ERROR", "Connection error", {}},
+        {"dropped connection",
+         ScriptedAnswer{200, "", 0, true},
+         false,
+         0,
+         "NETWORK_ERROR",
+         "Connection error",
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -220,9 +243,10 @@ TEST_F(DatabaseManagerTest, EveryKindOfAnswerBecomesOneApiResult) {
     // The dictionary form of both outcomes.
     EXPECT_EQ(ApiResult::ok(Dict{{"a", 1}}, 200).to_dict(),
               (Dict{{"success", true}, {"data", Dict{{"a", 1}}}, {"status_code", 200}}));
-    EXPECT_EQ(late->to_dict(), (Dict{{"success", false},
-                                     {"error", Dict{{"code", "NETWORK_ERROR"}, {"message", "Request timed out"}}},
-                                     {"status_code", 0}}));
+    EXPECT_EQ(late->to_dict(),
+              (Dict{{"success", false},
+                    {"error", Dict{{"code", "NETWORK_ERROR"}, {"message", "Request timed out"}}},
+                    {"status_code", 0}}));
 }
 
 TEST_F(DatabaseManagerTest, SignedInRequestsWithoutAValidTokenSendNothing) {
@@ -526,7 +550,8 @@ TEST(DatabaseManagerConfiguration, TheBaseUrlComesFromTheEnvironmentThenTheSetti
         {"empty environment", "https://setting.example", "", "https://setting.example", false},
         {"plain http environment refused", "https://setting.example", "http://env.example",
          "https://setting.example", true},
-        {"plain http setting refused", "http://setting.example", std::nullopt, DatabaseManager::DEFAULT_API_URL, true},
+        {"plain http setting refused", "http://setting.example", std::nullopt,
+         DatabaseManager::DEFAULT_API_URL, true},
         {"loopback over http", std::nullopt, "http://127.0.0.1:8080", "http://127.0.0.1:8080", false},
     };
     for (const auto& c : cases) {

@@ -17,12 +17,21 @@ TEST(EloCalculator, ExpectedScoreAndKFactor) {
         int elo, games;
         double k;
     };
-    for (const auto& c : std::vector<Case>{{1000, 5, 48},   {1000, 10, 48},  {1000, 15, 44},  {1000, 20, 40},
-                                           {1000, 29, 32.8}, {1000, 100, 32}, {2200, 50, 24},  {2800, 50, 16},
-                                           {2800, 5, 24},   {2500, 50, 24},  {2000, 50, 32},  {2501, 50, 16}})
+    for (const auto& c : std::vector<Case>{{1000, 5, 48},
+                                           {1000, 10, 48},
+                                           {1000, 15, 44},
+                                           {1000, 20, 40},
+                                           {1000, 29, 32.8},
+                                           {1000, 100, 32},
+                                           {2200, 50, 24},
+                                           {2800, 50, 16},
+                                           {2800, 5, 24},
+                                           {2500, 50, 24},
+                                           {2000, 50, 32},
+                                           {2501, 50, 16}})
         EXPECT_NEAR(Elo::get_k_factor(c.elo, c.games), c.k, 1e-9) << c.elo << "/" << c.games;
-    for (const auto& [games, k] : std::vector<std::pair<int, int>>{{0, 48}, {29, 48}, {30, 32}, {99, 32},
-                                                                    {100, 24}, {199, 24}, {200, 16}})
+    for (const auto& [games, k] : std::vector<std::pair<int, int>>{
+             {0, 48}, {29, 48}, {30, 32}, {99, 32}, {100, 24}, {199, 24}, {200, 16}})
         EXPECT_EQ(Elo::get_k_factor_simple(games), k) << games;
 }
 
@@ -30,13 +39,20 @@ TEST(EloCalculator, PerformanceBonus) {
     struct Case {
         int kills, deaths, destroyed, team, enemy, bonus;
     };
-    for (const auto& c : std::vector<Case>{{0, 0, 0, 1000, 1000, 0},   {1, 0, 0, 1000, 1000, 3},
-                                           {5, 2, 0, 1000, 1000, 3},   {4, 2, 0, 1000, 1000, 2},
-                                           {3, 2, 0, 1000, 1000, 1},   {1, 1, 0, 1000, 1000, 0},
-                                           {2, 3, 0, 1000, 1000, -1},  {1, 3, 0, 1000, 1000, -2},
-                                           {0, 0, 3, 1000, 1000, 3},   {0, 0, 2, 1000, 1000, 2},
-                                           {0, 0, 1, 1000, 1000, 1},   {0, 0, 0, 1000, 1201, 2},
-                                           {0, 0, 0, 1000, 1101, 1},   {0, 0, 0, 1201, 1000, -1},
+    for (const auto& c : std::vector<Case>{{0, 0, 0, 1000, 1000, 0},
+                                           {1, 0, 0, 1000, 1000, 3},
+                                           {5, 2, 0, 1000, 1000, 3},
+                                           {4, 2, 0, 1000, 1000, 2},
+                                           {3, 2, 0, 1000, 1000, 1},
+                                           {1, 1, 0, 1000, 1000, 0},
+                                           {2, 3, 0, 1000, 1000, -1},
+                                           {1, 3, 0, 1000, 1000, -2},
+                                           {0, 0, 3, 1000, 1000, 3},
+                                           {0, 0, 2, 1000, 1000, 2},
+                                           {0, 0, 1, 1000, 1000, 1},
+                                           {0, 0, 0, 1000, 1201, 2},
+                                           {0, 0, 0, 1000, 1101, 1},
+                                           {0, 0, 0, 1201, 1000, -1},
                                            {9, 1, 5, 1000, 1500, 8}})
         EXPECT_EQ(Elo::calculate_performance_bonus(c.kills, c.deaths, c.destroyed, c.team, c.enemy), c.bonus)
             << c.kills << "/" << c.deaths << "/" << c.destroyed << " " << c.team << " vs " << c.enemy;
@@ -59,7 +75,8 @@ TEST(EloCalculator, OneAgainstOne) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto r = Elo::calculate_1v1("w", c.winner_elo, "l", c.loser_elo, c.winner_games, c.loser_games, c.draw);
+        auto r =
+            Elo::calculate_1v1("w", c.winner_elo, "l", c.loser_elo, c.winner_games, c.loser_games, c.draw);
         ASSERT_EQ(r.size(), 2u);
         EXPECT_EQ(r[0].user_id, "w");
         EXPECT_EQ(r[0].elo_after, c.winner_after);
@@ -84,14 +101,17 @@ TEST(EloCalculator, SingleChangeAndMatchResult) {
     EXPECT_EQ(floor.get_int("elo_change"), -16);
     EXPECT_DOUBLE_EQ(floor.get_float("expected"), 0.5);
     Dict match = Elo::calculate_match_result(1000, 1200, false);
-    EXPECT_EQ(match.get("winner").get_int("new_elo"), 1200 + static_cast<int>(32 * (1 - Elo::expected_score(1200, 1000))));
-    EXPECT_EQ(match.get("loser").get_int("new_elo"), 1000 + static_cast<int>(32 * (0 - Elo::expected_score(1000, 1200))));
+    EXPECT_EQ(match.get("winner").get_int("new_elo"),
+              1200 + static_cast<int>(32 * (1 - Elo::expected_score(1200, 1000))));
+    EXPECT_EQ(match.get("loser").get_int("new_elo"),
+              1000 + static_cast<int>(32 * (0 - Elo::expected_score(1000, 1200))));
 }
 
 TEST(EloCalculator, TeamMatch) {
     EXPECT_TRUE(Elo::calculate_team_match({Elo::EloPlayerData("a", 1000, 1)}, 1).empty());
-    std::vector<Elo::EloPlayerData> players = {Elo::EloPlayerData("a", 1000, 1), Elo::EloPlayerData("b", 1200, 1),
-                                               Elo::EloPlayerData("c", 1100, 2), Elo::EloPlayerData("d", 1100, 7)};
+    std::vector<Elo::EloPlayerData> players = {
+        Elo::EloPlayerData("a", 1000, 1), Elo::EloPlayerData("b", 1200, 1), Elo::EloPlayerData("c", 1100, 2),
+        Elo::EloPlayerData("d", 1100, 7)};
     auto won = Elo::calculate_team_match(players, 1);
     ASSERT_EQ(won.size(), 4u);
     // Both sides average 1100: the winners gain 16, the others lose 16, in input order.
@@ -113,10 +133,14 @@ TEST(EloCalculator, RankLadder) {
         double progress;
     };
     std::vector<Case> cases = {
-        {-50, "Recruit", 1, 0, 500, 50, 3000, 0.0},     {0, "Recruit", 1, 0, 500, 500, 499, 0.0},
-        {1000, "Veteran", 4, 1000, 1200, 200, 1199, 0.0}, {1300, "Elite", 5, 1200, 1400, 100, 1399, 0.5},
-        {1500, "Star Captain", 6, 1400, 1600, 100, 1599, 0.5}, {2499, "ilKhan", 10, 2200, 2500, 1, 2499, 299.0 / 300.0},
-        {2500, "Morrovan", 11, 2500, -1, 0, 3000, 1.0},  {2800, "Morrovan", 11, 2500, -1, 0, 3000, 1.0},
+        {-50, "Recruit", 1, 0, 500, 50, 3000, 0.0},
+        {0, "Recruit", 1, 0, 500, 500, 499, 0.0},
+        {1000, "Veteran", 4, 1000, 1200, 200, 1199, 0.0},
+        {1300, "Elite", 5, 1200, 1400, 100, 1399, 0.5},
+        {1500, "Star Captain", 6, 1400, 1600, 100, 1599, 0.5},
+        {2499, "ilKhan", 10, 2200, 2500, 1, 2499, 299.0 / 300.0},
+        {2500, "Morrovan", 11, 2500, -1, 0, 3000, 1.0},
+        {2800, "Morrovan", 11, 2500, -1, 0, 3000, 1.0},
         {3000, "Morrovan", 11, 2500, -1, 0, 3000, 1.0},
     };
     for (const auto& c : cases) {

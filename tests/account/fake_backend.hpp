@@ -8,8 +8,8 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <sys/socket.h>
 #include <strings.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -67,9 +67,8 @@ class FakeBackend {
             if (answer.delay_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(answer.delay_ms));
             if (answer.drop) {
                 res.status = 200;
-                res.set_content_provider(
-                    4096, "application/json",
-                    [](size_t, size_t, httplib::DataSink&) { return false; });
+                res.set_content_provider(4096, "application/json",
+                                         [](size_t, size_t, httplib::DataSink&) { return false; });
                 return;
             }
             res.status = answer.status;

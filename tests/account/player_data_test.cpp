@@ -35,7 +35,8 @@ Dict read_save(const std::string& path) {
 }
 
 // A save object as a build writes it, with its checksum unless asked not to.
-std::string save_text(const Dict& progress, const Dict& inventory, int64_t version, bool with_checksum = true) {
+std::string save_text(const Dict& progress, const Dict& inventory, int64_t version,
+                      bool with_checksum = true) {
     Dict save{{"version", version}, {"progress", progress}, {"inventory", inventory}};
     if (!with_checksum) return PlayerSaveFile::pretty(save);
     return PlayerSaveFile::serialize(save);
@@ -70,8 +71,17 @@ TEST_F(PlayerDataTest, LevelsAndTheFiguresDerivedFromProgress) {
     struct Case {
         int64_t xp, level;
     };
-    for (const auto& c : std::vector<Case>{{-5, 1}, {0, 1}, {50, 1}, {99, 1}, {100, 2}, {200, 2}, {299, 2},
-                                          {300, 3}, {600, 4}, {1000, 5}, {999, 4}})
+    for (const auto& c : std::vector<Case>{{-5, 1},
+                                           {0, 1},
+                                           {50, 1},
+                                           {99, 1},
+                                           {100, 2},
+                                           {200, 2},
+                                           {299, 2},
+                                           {300, 3},
+                                           {600, 4},
+                                           {1000, 5},
+                                           {999, 4}})
         EXPECT_EQ(ProgressData::calculate_level(c.xp), c.level) << c.xp;
     ProgressData p;
     p.level = 3;
@@ -110,7 +120,8 @@ TEST_F(PlayerDataTest, RecordsReadMissingKeysAsTheirDefaults) {
     EXPECT_EQ(ProgressData::from_dict(created->to_dict())->to_dict(), created->to_dict());
 
     EXPECT_TRUE(InventoryData::from_dict({})->owned_mechs.empty());
-    EXPECT_EQ(InventoryData::create("u1")->owned_mechs, (std::vector<std::string>{"locust", "commando", "jenner"}));
+    EXPECT_EQ(InventoryData::create("u1")->owned_mechs,
+              (std::vector<std::string>{"locust", "commando", "jenner"}));
 
     auto s = SettingsData::from_dict(Dict{{"music_volume", 0.25}, {"language", "en"}, {"show_fps", true}});
     EXPECT_DOUBLE_EQ(s->music_volume, 0.25);
@@ -326,14 +337,15 @@ TEST_F(PlayerDataTest, EveryLoadOutcome) {
         {"not JSON", "{\"progress\": {", DataErrorType::INVALID_DATA, "JSON inválido", false, false, 0, true},
         {"not an object", "[1, 2, 3]", DataErrorType::INVALID_DATA, "JSON inválido", false, false, 0, true},
         {"empty file", "", DataErrorType::INVALID_DATA, "JSON inválido", false, false, 0, true},
-        {"edited by hand", edited, DataErrorType::CHECKSUM_FAILED, "Los datos están corruptos (checksum inválido)",
-         false, true, 0, true},
+        {"edited by hand", edited, DataErrorType::CHECKSUM_FAILED,
+         "Los datos están corruptos (checksum inválido)", false, true, 0, true},
         {"migration impossible", save_text(progress, inventory, 0, false), DataErrorType::VERSION_MISMATCH,
          "No existe migración para versión 1", false, false, 0, true},
-        {"newer version", save_text(progress, inventory, 3), DataErrorType::VERSION_MISMATCH, "Versión más nueva",
-         true, false, 120, false},
+        {"newer version", save_text(progress, inventory, 3), DataErrorType::VERSION_MISMATCH,
+         "Versión más nueva", true, false, 120, false},
         {"current version", good, DataErrorType::NONE, "", true, false, 120, false},
-        {"no checksum", save_text(progress, inventory, 2, false), DataErrorType::NONE, "", true, false, 120, false},
+        {"no checksum", save_text(progress, inventory, 2, false), DataErrorType::NONE, "", true, false, 120,
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -402,7 +414,8 @@ TEST_F(PlayerDataTest, EachAccountKeepsItsOwnFile) {
 
     // The id never becomes a path.
     const std::string hostile = "../../etc/passwd";
-    EXPECT_EQ(PlayerSaveFile::account_save_path(hostile), "player_data_" + sha256_hex(hostile).substr(0, 32) + ".save");
+    EXPECT_EQ(PlayerSaveFile::account_save_path(hostile),
+              "player_data_" + sha256_hex(hostile).substr(0, 32) + ".save");
     m.load_player_data(hostile);
     m.add_xp(5);
     EXPECT_TRUE(UserDir::exists(PlayerSaveFile::account_save_path(hostile)));

@@ -47,11 +47,13 @@ struct Size {
 
 int count_near(const Image& img, const Rect2& r, const Color& c, float tolerance) {
     int n = 0;
-    for (int y = std::max(0, static_cast<int>(r.position.y)); y < std::min(img.height, static_cast<int>(r.end().y)); ++y)
-        for (int x = std::max(0, static_cast<int>(r.position.x)); x < std::min(img.width, static_cast<int>(r.end().x));
-             ++x) {
+    for (int y = std::max(0, static_cast<int>(r.position.y));
+         y < std::min(img.height, static_cast<int>(r.end().y)); ++y)
+        for (int x = std::max(0, static_cast<int>(r.position.x));
+             x < std::min(img.width, static_cast<int>(r.end().x)); ++x) {
             const Color p = img.get_pixel(x, y);
-            if (std::fabs(p.r - c.r) < tolerance && std::fabs(p.g - c.g) < tolerance && std::fabs(p.b - c.b) < tolerance)
+            if (std::fabs(p.r - c.r) < tolerance && std::fabs(p.g - c.g) < tolerance &&
+                std::fabs(p.b - c.b) < tolerance)
                 ++n;
         }
     return n;
@@ -143,8 +145,9 @@ TEST_F(AuthScreenScreenshot, SignedOut) {
         // The card's fill, and the primary button's blue.
         const Rect2 card = run.screen->card()->get_global_rect();
         EXPECT_GT(count_near(img, card, Color{0.11f, 0.12f, 0.16f}, 0.03f), 1000);
-        EXPECT_GT(count_near(img, run.screen->login_button()->get_global_rect(), Color{0.16f, 0.42f, 0.72f}, 0.05f),
-                  500);
+        EXPECT_GT(
+            count_near(img, run.screen->login_button()->get_global_rect(), Color{0.16f, 0.42f, 0.72f}, 0.05f),
+            500);
         // The backdrop outside the card.
         EXPECT_GT(count_near(img, Rect2{{0, 0}, {20, 20}}, Color{0.035f, 0.04f, 0.06f}, 0.06f), 300);
     }

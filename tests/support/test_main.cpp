@@ -14,7 +14,8 @@ int main(int argc, char** argv) {
     char* dir = mkdtemp(tmpl.data());
     if (dir) setenv("VORDANE_USER_DIR", dir, 1);
     // Keys of the configuration folder likewise stay out of the player's real one.
-    std::string config_tmpl = (std::filesystem::temp_directory_path() / "vordane-test-config-XXXXXX").string();
+    std::string config_tmpl =
+        (std::filesystem::temp_directory_path() / "vordane-test-config-XXXXXX").string();
     char* config_dir = mkdtemp(config_tmpl.data());
     if (config_dir) setenv("VORDANE_CONFIG_DIR", config_dir, 1);
     int rc = RUN_ALL_TESTS();
