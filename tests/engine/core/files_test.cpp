@@ -1,4 +1,5 @@
 #include "engine/core/config_file.hpp"
+#include "engine/core/engine_output.hpp"
 #include "engine/core/user_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -31,4 +32,51 @@ TEST(ConfigFileTest, RoundTripAndMalformedInput) {
     ConfigFile bad;
     EXPECT_FALSE(bad.parse("[a]\nkey=\"unterminated\n"));
     EXPECT_FALSE(bad.parse("key=1\n"));
+}
+
+// A key or section the text form would read back as something else (another key, a section, a comment,
+// a broken line) is refused when set, with an error; everything accepted reads back as itself.
+TEST(ConfigFileTest, NamesThatWouldNotReadBackAreRefused) {
+    struct Case {
+        std::string section, key;
+        bool stored;
+    };
+    const std::vector<Case> cases = {
+        {"s", "plain_key", true},
+        {"s", "a[b]", true},
+        {"s", "name with spaces", true},
+        {"odd ] section", "k", true},
+        {"s", "", false},
+        {"s", "a=b", false},
+        {"s", "[t]", false},
+        {"s", "[x", false},
+        {"s", "line\nbreak", false},
+        {"s", "x\n[evil]\ny", false},
+        {"s", "cr\r", false},
+        {"s", "esc\x1b[2J", false},
+        {"s", ";comment", false},
+        {"s", "#comment", false},
+        {"s", " padded", false},
+        {"s", "padded\t", false},
+        {"bad\nsection", "k", false},
+    };
+    ConfigFile cfg;
+    OutputCapture capture;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.section + "/" + c.key));
+        EXPECT_EQ(cfg.set_value(c.section, c.key, Value(Array{1, "two"})), c.stored);
+        EXPECT_EQ(cfg.has_section_key(c.section, c.key), c.stored);
+    }
+    EXPECT_EQ(capture.errors.size(), 13u);
+    ASSERT_FALSE(capture.errors.empty());
+    EXPECT_NE(capture.errors[0].find("the key is empty"), std::string::npos) << capture.errors[0];
+    EXPECT_EQ(capture.errors[0].find('\n'), std::string::npos);
+
+    ASSERT_TRUE(cfg.save("user://names.cfg"));
+    ConfigFile back;
+    ASSERT_TRUE(back.load("user://names.cfg"));
+    EXPECT_EQ(back.get_sections(), cfg.get_sections());
+    for (const std::string& section : cfg.get_sections())
+        EXPECT_EQ(back.get_section_keys(section), cfg.get_section_keys(section)) << section;
+    EXPECT_EQ(back.get_value("odd ] section", "k"), Value(Array{1, "two"}));
 }
