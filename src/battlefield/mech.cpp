@@ -6,7 +6,6 @@
 #include "engine/core/random.hpp"
 #include "foundation/log.hpp"
 #include "rules/mech_data.hpp"
-#include "rules/movement_restrictions.hpp"
 #include "rules/movement_system.hpp"
 #include "rules/weapon_attack_system.hpp"
 #include "rules/weapon_ranges.hpp"
@@ -19,10 +18,6 @@
 namespace vordane {
 
 namespace {
-
-const UnitView* mech_as_unit_view(const Mech* mech) {
-    return mech;
-}
 
 // A refusal of one of the unit's own checks: {check: false, "reason": reason}.
 Dict refusal(const char* check, const char* reason) {
@@ -45,8 +40,6 @@ double percentage(const Dict& map, const std::string& location) {
 } // namespace
 
 Mech::Mech() : Node2D("Mech") {
-    // Board cells know their occupants as Mech; the rules reach their members through this conversion.
-    MovementRestrictions::set_occupant_resolver(&mech_as_unit_view);
     armor = default_armor();
     structure = default_structure();
     for (std::string_view location : LOCATION_NAMES)

@@ -22,7 +22,8 @@ class UnitView {
   public:
     virtual ~UnitView() = default;
 
-    // The object a board records as the occupant of this unit's hex; rules compare occupants with it.
+    // What makes two views one unit: rules compare a cell's occupant with a unit by it, so the views of
+    // one server record are one unit.
     virtual const void* occupant_identity() const { return this; }
 
     // Movement.
