@@ -306,17 +306,17 @@ HeatDissipationResult Mech::dissipate_heat(bool was_shutdown_before_this_phase) 
 
 // --- Piloting and posture ---
 
-bool Mech::check_piloting_skill_roll(int modifier) {
-    return roll_2d6() >= piloting_skill + modifier;
+bool Mech::check_piloting_skill_roll(int modifier, Random& dice) {
+    return roll_2d6(dice) >= piloting_skill + modifier;
 }
 
-FallResult Mech::fall_prone() {
+FallResult Mech::fall_prone(Random& dice) {
     static const char* const LIMBS[4] = {"left_leg", "right_leg", "left_arm", "right_arm"};
     is_prone = true;
     FallResult result;
     result.points = std::max(0, tonnage / 10);
     for (int i = 0; i < result.points; ++i) {
-        const char* limb = LIMBS[Random::global().randi() % 4u];
+        const char* limb = LIMBS[dice.randi() % 4u];
         result.locations.emplace_back(limb);
         DamageResult hit = take_damage(limb, 1);
         if (hit.mech_destroyed) result.mech_destroyed = true;
