@@ -1,8 +1,8 @@
 // Rate-limited warnings about refused network input.
 #include "engine/net/refusal_log.hpp"
 
+#include "engine/core/engine_log.hpp"
 #include "engine/core/host.hpp"
-#include "foundation/log.hpp"
 
 namespace vordane {
 
@@ -17,7 +17,7 @@ void RefusalLog::refuse(const std::string& kind, const std::string& message, Dic
     if (k.suppressed > 0) context.set("suppressed", k.suppressed);
     k.last_logged_msec = now;
     k.suppressed = 0;
-    log_warning("Network", message, context);
+    EngineLog::warning("Network", message, context);
 }
 
 std::string RefusalLog::clip(const std::string& text) {

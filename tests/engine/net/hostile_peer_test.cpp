@@ -1,9 +1,7 @@
 // Hostile peers against a real server on 127.0.0.1: packets above the limit refused by ENet itself,
-// malformed packets and connections beyond the slots counted and logged once per kind and interval, and
-// peer text that cannot forge a console line.
-#include "engine/core/engine_output.hpp"
+// malformed packets and connections beyond the slots counted and logged once per kind and interval.
+#include "engine/core/engine_log.hpp"
 #include "engine/net/multiplayer_api.hpp"
-#include "foundation/log.hpp"
 #include "net_test_support.hpp"
 #include "support/test_env.hpp"
 
@@ -20,9 +18,13 @@ using test::RawEnetClient;
 
 constexpr size_t LIMIT = MultiplayerApi::MAX_CALL_BYTES;
 
-int count_containing(const std::vector<std::string>& lines, const std::string& text) {
-    return static_cast<int>(std::count_if(
-        lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }));
+// Warnings whose message is `message` and, when given, whose context holds `key` = `value`.
+int count_lines(const EngineLogCapture& log, const std::string& message, const std::string& key = "",
+                const Value& value = Value()) {
+    return static_cast<int>(std::count_if(log.lines.begin(), log.lines.end(), [&](const auto& line) {
+        return line.level == EngineLog::Level::WARNING && line.message == message &&
+               (key.empty() || line.context.get(key) == value);
+    }));
 }
 
 Bytes frame(uint8_t kind, const Bytes& body = {}) {
@@ -35,7 +37,6 @@ Bytes frame(uint8_t kind, const Bytes& body = {}) {
 class HostilePeerTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        harness.tree->add_service(std::make_unique<Log>());
         RpcTable table{{"server_ping", RpcDirection::TO_SERVER, {RpcArg::INT, RpcArg::STRING}, {}}};
         table.set_handler("server_ping", [this](int, const Array& args) { pings.push_back(args); });
         server.set_table(table);
@@ -59,8 +60,8 @@ class HostilePeerTest : public ::testing::Test {
             done, seconds);
     }
 
-    OutputCapture out; // outlives the tree: the logger's lines are captured to its end
-    test::TreeHarness harness;
+    EngineLogCapture log;
+    test::TreeHarness harness; // its manual clock times the rate limit
     MultiplayerApi server;
     std::unique_ptr<MultiplayerApi> client;
     std::vector<RawEnetClient*> raws;
@@ -112,47 +113,42 @@ TEST_F(HostilePeerTest, OversizePacketsAreRefusedByTheTransport) {
 }
 
 // Every packet the transport drops is counted; each kind is logged once, then at most once per interval
-// with the number passed over. A peer's call name holding a newline and an escape sequence stays inside
-// its one console line.
+// with the number passed over. A peer's call name is cut short in the line.
 TEST_F(HostilePeerTest, DroppedPacketsAreCountedAndLoggedOncePerKind) {
     RawEnetClient raw;
     raws.push_back(&raw);
     ASSERT_TRUE(connect(raw));
-    const Bytes junk_calls[] = {
-        frame(MultiplayerPeer::FRAME_PAYLOAD,
-              MultiplayerApi::encode_call("x\n[0.000] \U0001F525 CRIT  [SYSTEM] forged\x1b[2J", {})),
-    };
+    const std::string long_name = "x\n[0.000] forged" + std::string(200, 'y');
     for (int i = 0; i < 4; ++i)
         ASSERT_TRUE(raw.send({}));
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(raw.send(frame(7, {1, 2})));
     for (int i = 0; i < 2; ++i)
         ASSERT_TRUE(raw.send(frame(MultiplayerPeer::FRAME_ASSIGN_ID, {5, 0, 0, 0})));
-    for (const Bytes& b : junk_calls)
-        ASSERT_TRUE(raw.send(b));
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(
+            raw.send(frame(MultiplayerPeer::FRAME_PAYLOAD, MultiplayerApi::encode_call(long_name, {}))));
     ASSERT_TRUE(raw.send(
         frame(MultiplayerPeer::FRAME_PAYLOAD, MultiplayerApi::encode_call("server_ping", {1, "ok"}))));
     ASSERT_TRUE(pump([&] { return pings.size() == 1; }));
 
     EXPECT_EQ(server.get_peer().get_dropped_packet_count(), 9u);
-    EXPECT_EQ(server.get_dropped_call_count(), 1u);
-    EXPECT_EQ(count_containing(out.warnings, "Network packet dropped"), 3);
-    EXPECT_EQ(count_containing(out.warnings, "reason=empty packet"), 1);
-    EXPECT_EQ(count_containing(out.warnings, "reason=unknown packet kind"), 1);
-    EXPECT_EQ(count_containing(out.warnings, "reason=id assignment sent to the server"), 1);
-    ASSERT_EQ(count_containing(out.warnings, "Remote call dropped"), 1);
-    for (const std::string& line : out.warnings) {
-        EXPECT_EQ(line.find('\n'), std::string::npos) << line;
-        EXPECT_EQ(line.find('\x1b'), std::string::npos) << line;
-    }
-    EXPECT_EQ(count_containing(out.warnings, "call=x\\n[0.000]"), 1);
+    EXPECT_EQ(server.get_dropped_call_count(), 2u);
+    EXPECT_EQ(count_lines(log, "Network packet dropped"), 3);
+    EXPECT_EQ(count_lines(log, "Network packet dropped", "reason", "empty packet"), 1);
+    EXPECT_EQ(count_lines(log, "Network packet dropped", "reason", "unknown packet kind"), 1);
+    EXPECT_EQ(count_lines(log, "Network packet dropped", "reason", "id assignment sent to the server"), 1);
+    EXPECT_EQ(count_lines(log, "Remote call dropped"), 1);
+    EXPECT_EQ(count_lines(log, "Remote call dropped", "call",
+                          long_name.substr(0, RefusalLog::MAX_TEXT_BYTES) + "..."),
+              1);
 
     // After the interval the next one is logged again, with the three passed over.
     harness.time.clock.advance_usec(RefusalLog::INTERVAL_MSEC * 1000);
     ASSERT_TRUE(raw.send({}));
     ASSERT_TRUE(pump([&] { return server.get_peer().get_dropped_packet_count() == 10; }));
-    EXPECT_EQ(count_containing(out.warnings, "reason=empty packet"), 2);
-    EXPECT_EQ(count_containing(out.warnings, "suppressed=3"), 1);
+    EXPECT_EQ(count_lines(log, "Network packet dropped", "reason", "empty packet"), 2);
+    EXPECT_EQ(count_lines(log, "Network packet dropped", "suppressed", 3), 1);
 }
 
 // A connection beyond the slots is told at once (instead of being ignored until it times out), counted
@@ -178,7 +174,7 @@ TEST_F(HostilePeerTest, AConnectionBeyondTheSlotsIsRefusedAndLogged) {
     EXPECT_EQ(full.get_refused_connection_count(), 1u);
     EXPECT_EQ(full.get_peer_ids().size(), 1u);
     EXPECT_TRUE(connected(first));
-    EXPECT_EQ(count_containing(out.warnings, "Connection refused: server full"), 1);
+    EXPECT_EQ(count_lines(log, "Connection refused: server full"), 1);
 
     first.close();
     ASSERT_TRUE(pump_until(poll, [&] { return full.get_peer_ids().empty(); }));
