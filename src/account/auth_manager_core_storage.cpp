@@ -125,7 +125,7 @@ Dict AuthManagerCore::_load_users_db(bool* damaged) const {
     if (!UserDir::exists(USERS_FILE_PATH)) return {};
     auto text = UserDir::read_text(USERS_FILE_PATH);
     if (text) {
-        JsonParseResult parsed = parse_json_untrusted(*text);
+        JsonParseResult parsed = parse_json(*text);
         if (parsed.ok && parsed.value.is_dict()) return parsed.value.dict();
     }
     if (damaged) *damaged = true;
@@ -217,7 +217,7 @@ bool AuthManagerCore::_save_session() {
 bool AuthManagerCore::_try_restore_session() {
     auto text = UserDir::read_text(SESSION_FILE_PATH);
     if (!text) return false;
-    JsonParseResult parsed = parse_json_untrusted(*text);
+    JsonParseResult parsed = parse_json(*text);
     if (!parsed.ok) {
         core_warning("No se pudo parsear sesión guardada");
         return false;

@@ -247,7 +247,7 @@ ApiResult DatabaseManager::_parse_response(const std::string& endpoint, int tran
     }
     Dict data;
     if (!body.empty()) {
-        JsonParseResult parsed = parse_json_untrusted(body);
+        JsonParseResult parsed = parse_json(body);
         if (!parsed.ok) {
             ErrorHandler::report("Failed to parse response JSON", ErrorHandler::ErrorCategory::NETWORK,
                                  ErrorHandler::ErrorSeverity::LOW,

@@ -120,7 +120,7 @@ bool PlayerDataManagerCore::_read_save(const std::string& user_id, const std::st
     _had_checksum_error = false;
     auto text = UserDir::read_text(path);
     if (!text) return fall_back(DataErrorType::LOAD_FAILED, "No se pudo abrir archivo");
-    JsonParseResult parsed = parse_json_untrusted(*text);
+    JsonParseResult parsed = parse_json(*text);
     if (!parsed.ok || !parsed.value.is_dict()) return fall_back(DataErrorType::INVALID_DATA, "JSON inválido");
     Dict data = parsed.value.dict();
     const std::string stored = data.get_string("checksum");
@@ -309,7 +309,7 @@ void PlayerDataManagerCore::save_settings(std::shared_ptr<SettingsData> new_sett
 void PlayerDataManagerCore::_load_settings_from_local() {
     auto text = UserDir::read_text(PlayerSaveFile::SETTINGS_PATH);
     if (!text) return;
-    JsonParseResult parsed = parse_json_untrusted(*text);
+    JsonParseResult parsed = parse_json(*text);
     if (parsed.ok && parsed.value.is_dict()) _settings = SettingsData::from_dict(parsed.value.dict());
 }
 

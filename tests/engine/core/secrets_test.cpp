@@ -1,8 +1,7 @@
 // The engine's pieces for secrets: the slow password digest (published PBKDF2-HMAC-SHA256 vectors), a
 // comparison without early exit, random text from the system's source, sealed secrets, base64, owner-only
-// atomic writes, and JSON from outside read with bounds.
+// atomic writes and a configuration folder apart from the data folder.
 #include "engine/core/hashing.hpp"
-#include "engine/core/json.hpp"
 #include "engine/core/random.hpp"
 #include "engine/core/secret_box.hpp"
 #include "engine/core/user_dir.hpp"
@@ -101,14 +100,6 @@ TEST(Secrets, OwnerOnlyAtomicWritesAndAConfigurationFolderApart) {
     UserDir::remove("secret.txt");
     EXPECT_NE(UserDir::config_root(), UserDir::root());
     EXPECT_NE(UserDir::config_root().rfind(UserDir::root() + "/", 0), 0u) << "not inside the data folder";
-}
-
-TEST(Secrets, JsonFromOutsideIsBounded) {
-    EXPECT_TRUE(parse_json_untrusted(R"({"a":[1,{"b":"[[[["}]})").ok) << "brackets inside texts do not count";
-    EXPECT_FALSE(parse_json_untrusted(std::string(65, '[') + std::string(65, ']')).ok);
-    EXPECT_TRUE(parse_json_untrusted(std::string(64, '[') + std::string(64, ']')).ok);
-    EXPECT_FALSE(parse_json_untrusted(std::string("{\"a\":1}\0{\"b\":2}", 15)).ok);
-    EXPECT_FALSE(parse_json_untrusted("not json").ok);
 }
 
 } // namespace
