@@ -89,9 +89,28 @@ void Button::_draw() {
     FontMetrics m = cache.get_font_metrics(font, size);
     float left = box ? box->get_margin(0) : 0.0f;
     float right = box ? box->get_margin(2) : 0.0f;
-    float baseline = std::floor((r.size.y - m.height) * 0.5f) + m.ascent;
+    // Lines split at "\n", the block centred vertically.
+    std::vector<std::string> lines;
+    for (size_t start = 0;;) {
+        size_t end = _text.find('\n', start);
+        lines.push_back(_text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    float block = m.height * static_cast<float>(lines.size());
+    float baseline = std::floor((r.size.y - block) * 0.5f) + m.ascent;
     Color color = _disabled ? get_theme_color("font_disabled_color") : get_theme_color("font_color");
-    draw_string(font, {left, baseline}, _text, _align, r.size.x - left - right, size, color);
+    // Hover and pressed text colours only where a theme or an override names them.
+    const char* state_color = nullptr;
+    if (!_disabled && (_held || _toggled))
+        state_color = "font_pressed_color";
+    else if (!_disabled && is_hovered())
+        state_color = "font_hover_color";
+    if (state_color && has_theme_color(state_color)) color = get_theme_color(state_color);
+    for (const std::string& line : lines) {
+        draw_string(font, {left, baseline}, line, _align, r.size.x - left - right, size, color);
+        baseline += m.height;
+    }
 }
 
 } // namespace vordane

@@ -223,6 +223,17 @@ Color Control::get_theme_color(const std::string& name, const std::string& type)
         colors::WHITE);
 }
 
+bool Control::has_theme_color(const std::string& name, const std::string& type) const {
+    if (_color_overrides.count(name)) return true;
+    const std::string t = type.empty() ? get_theme_type() : type;
+    for (const Node* n = this; n; n = n->get_parent()) {
+        auto* c = dynamic_cast<const Control*>(n);
+        if (!c) break;
+        if (c->_theme && c->_theme->get_color(name, t)) return true;
+    }
+    return Theme::get_default()->get_color(name, t).has_value();
+}
+
 int Control::get_theme_font_size(const std::string& name, const std::string& type) const {
     return lookup<int>(
         _font_size_overrides, name, type,
