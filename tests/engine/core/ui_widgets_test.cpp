@@ -111,6 +111,21 @@ TEST(UiButton, TextWithLineBreaksDrawsEachLineAndNeedsTheirHeight) {
     EXPECT_NEAR(top, (80 - 2 * line) / 2, 1.0f);
 }
 
+TEST(UiButton, FittedTextShrinksUntilItsLinesFitAndSetsNoMinimum) {
+    Button b("Walk", "WALK (4 MP)\nNo penalty");
+    b.add_theme_font_size_override("font_size", 46);
+    b.set_text_fit(true);
+    b.set_size({300, 60});
+    EXPECT_EQ(b.get_combined_minimum_size().y, 10.0f) << "only the box margins (5 above, 5 below)";
+    int size = b.get_draw_font_size();
+    EXPECT_LT(size, 46);
+    ResourceCache& cache = ResourceCache::get();
+    EXPECT_LE(2 * cache.get_font_metrics(nullptr, size).height, 50.0f);
+    EXPECT_GT(2 * cache.get_font_metrics(nullptr, size + 1).height, 50.0f) << "the largest size that fits";
+    b.set_size({1000, 400});
+    EXPECT_EQ(b.get_draw_font_size(), 46) << "never larger than the theme's size";
+}
+
 TEST(UiLabel, ShadowIsDrawnUnderTheTextAtItsOffsetOnlyWhenVisible) {
     Label label("Announcement", "SHUTDOWN!");
     label.set_size({300, 60});
