@@ -57,8 +57,9 @@ class BattleIntegratorHost : public BattleTutorialSource {
     virtual void _on_weapon_fired_stats(Mech* attacker, const Dict& weapon, bool hit, int damage,
                                         const std::string& location) = 0;
     virtual void _end_weapon_attack_phase() = 0;
+    // `damage`: what the attack dealt to the target (0 on a miss).
     virtual void _on_physical_attack_stats(Mech* attacker, Mech* target, const std::string& attack_type,
-                                           bool hit) = 0;
+                                           bool hit, int damage) = 0;
     virtual void _on_physical_attack_complete() = 0;
     virtual void _on_mech_destroyed_stats(Mech* target, Mech* destroyed_by) = 0;
     virtual void _check_battle_end() = 0;
