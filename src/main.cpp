@@ -8,6 +8,7 @@
 #include "engine/media/media_test_scene.hpp"
 #include "foundation/audio_manager.hpp"
 #include "foundation/program.hpp"
+#include "hud/battle_ui.hpp"
 #include "hud/mech_status_indicators.hpp"
 
 int main(int argc, char** argv) {
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
     vordane::register_media_test_scene();
     vordane::register_battlefield_client();
     vordane::MechStatusIndicators::install();
+    vordane::BattleUI::install();
     vordane::Program::register_service("AudioManager",
                                        [] { return std::make_unique<vordane::AudioManager>(); });
     vordane::ProgramOptions options;

@@ -1,7 +1,6 @@
 #include "hud/battle_end_screen.hpp"
 
 #include "battle/battle_stats_tracker.hpp"
-#include "engine/core/canvas_layer.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/core/ui/basic_controls.hpp"
 #include "engine/core/viewport.hpp"
@@ -44,25 +43,9 @@ std::string value_text(const Value& v) {
 
 } // namespace
 
-BattleEndScreen::BattleEndScreen() : Control("BattleEndScreen") {
+BattleEndScreen::BattleEndScreen() : BattleEndScreenBase("BattleEndScreen") {
     set_anchors_preset(LayoutPreset::FULL_RECT);
     set_mouse_filter(MouseFilter::STOP);
-}
-
-BattleEndScreen* BattleEndScreen::find_in(const Node& battle_scene) {
-    Node* layer = battle_scene.get_node_or_null(LAYER_NAME);
-    if (!layer || layer->is_queued_for_deletion()) return nullptr;
-    return layer->get_node_as<BattleEndScreen>("BattleEndScreen");
-}
-
-BattleEndScreen* BattleEndScreen::open_for_battle(Node& battle_scene, const Dict& stats, bool won,
-                                                  const std::string& winner, const std::string& loser,
-                                                  const std::string& reason) {
-    if (BattleEndScreen* existing = find_in(battle_scene)) return existing;
-    auto* layer = battle_scene.add_child_as(std::make_unique<CanvasLayer>(LAYER_NAME, LAYER));
-    auto* screen = layer->add_child_as(std::make_unique<BattleEndScreen>());
-    screen->setup(stats, won, winner, loser, reason);
-    return screen;
 }
 
 float BattleEndScreen::scale_for(Vector2 viewport) {
@@ -76,9 +59,9 @@ std::string BattleEndScreen::result_markup(const std::string& winner, const std:
            escape_bbcode(reason) + "[/color][/center]";
 }
 
-void BattleEndScreen::setup(const BattleStatsSummary& stats, bool won, const std::string& winner,
-                            const std::string& loser, const std::string& reason) {
-    setup(stats.to_dict(), won, winner, loser, reason);
+void BattleEndScreen::setup(const std::optional<BattleStatsSummary>& stats, bool won,
+                            const std::string& winner, const std::string& loser, const std::string& reason) {
+    setup(stats ? stats->to_dict() : Dict{}, won, winner, loser, reason);
 }
 
 void BattleEndScreen::setup(const Dict& stats, bool won, const std::string& winner, const std::string& loser,

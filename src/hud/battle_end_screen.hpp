@@ -2,12 +2,11 @@
 // two sides' statistics side by side (the better value of each numeric row highlighted), each side's
 // most valuable mech, and PLAY AGAIN (team setup) or MAIN MENU. It lies on its own canvas layer (200,
 // above the HUD and its game-over panel), takes every pointer event, and does not pause the battle.
-// Sizes come from a 1920 x 1080 design scaled by min(W / 1920, H / 1080), kept within 0.5..2.
-//
-// One battle shows one screen: open_for_battle() returns the screen already open instead of stacking
-// another, however often the end check finds the battle over.
+// Sizes come from a 1920 x 1080 design scaled by min(W / 1920, H / 1080), kept within 0.5..2. The HUD
+// makes it for the battle (BattleHud::create_battle_end_screen), once per battle.
 #pragma once
 
+#include "battle/battle_hud.hpp"
 #include "engine/core/ui/button.hpp"
 #include "engine/core/ui/containers.hpp"
 #include "engine/core/ui/label.hpp"
@@ -18,27 +17,17 @@
 
 namespace vordane {
 
-class CanvasLayer;
-struct BattleStatsSummary;
-
-class BattleEndScreen : public Control {
+class BattleEndScreen : public BattleEndScreenBase {
   public:
     static constexpr int LAYER = 200;
-    static constexpr const char* LAYER_NAME = "BattleEndScreenLayer";
 
     BattleEndScreen();
 
-    // The screen on its layer under `battle_scene`, set up with these values; the one already there when
-    // an earlier call made it (its values are kept).
-    static BattleEndScreen* open_for_battle(Node& battle_scene, const Dict& stats, bool won,
-                                            const std::string& winner, const std::string& loser,
-                                            const std::string& reason);
-    static BattleEndScreen* find_in(const Node& battle_scene);
-
-    // `stats` is the statistics summary's dictionary form (BattleStatsSummary::to_dict), possibly empty.
+    // No statistics (a battle that ended before its first initiative) shows zeros and no MVP cards.
+    void setup(const std::optional<BattleStatsSummary>& stats, bool won, const std::string& winner,
+               const std::string& loser, const std::string& reason) override;
+    // `stats` in the statistics summary's dictionary form (BattleStatsSummary::to_dict), possibly empty.
     void setup(const Dict& stats, bool won, const std::string& winner, const std::string& loser,
-               const std::string& reason);
-    void setup(const BattleStatsSummary& stats, bool won, const std::string& winner, const std::string& loser,
                const std::string& reason);
 
     // min(W / 1920, H / 1080) clamped to 0.5..2.

@@ -10,7 +10,8 @@
 #include "engine/core/viewport.hpp"
 #include "foundation/audio_manager.hpp"
 #include "foundation/log.hpp"
-#include "hud/battle_ui_scene.hpp"
+#include "hud/battle_end_screen.hpp"
+#include "hud/hud_basic_widgets.hpp"
 #include "hud/hud_services.hpp"
 
 #include <algorithm>
@@ -42,6 +43,39 @@ BattleUI::BattleUI() : CanvasLayer(NODE_NAME, LAYER), _widgets(BattleUIWidgetFac
 
 BattleUI::~BattleUI() = default;
 
+void BattleUI::install() {
+    set_battle_hud_factory([] { return std::make_unique<BattleUI>(); });
+}
+
+void BattleUI::attach_battle_scene(BattleHudHost& scene) {
+    _scene = &scene;
+    if (eye_menu_panel) eye_menu_panel->set_battle_scene(_scene);
+    if (_built && !_subscribed) connect_after_first_frame();
+}
+
+bool BattleUI::is_facing_selector_node(const Node& node) const {
+    return facing_selector && (&node == facing_selector || facing_selector->is_ancestor_of(&node));
+}
+
+std::unique_ptr<ActiveMechIndicatorBase> BattleUI::create_active_mech_indicator() {
+    if (!_widgets.make_active_mech_indicator) return nullptr;
+    return _widgets.make_active_mech_indicator();
+}
+
+std::unique_ptr<Node2D> BattleUI::create_long_press_indicator() {
+    if (!_widgets.make_long_press_indicator) return nullptr;
+    return _widgets.make_long_press_indicator(_scene);
+}
+
+std::unique_ptr<BattleEndScreenBase> BattleUI::create_battle_end_screen() {
+    if (_end_screen_created) {
+        log_warning("UI", "The end-of-battle screen is already open; no second one");
+        return nullptr;
+    }
+    _end_screen_created = true;
+    return std::make_unique<BattleEndScreen>();
+}
+
 bool BattleUI::scene_or_error(const char* operation) const {
     if (_scene) return true;
     log_error("UI", std::string("BattleUI has no battle scene for ") + operation);
@@ -50,9 +84,9 @@ bool BattleUI::scene_or_error(const char* operation) const {
 
 void BattleUI::_enter_tree() {
     if (_built) return;
-    if (!_scene) _scene = dynamic_cast<BattleUIScene*>(get_parent());
+    if (!_scene) _scene = dynamic_cast<BattleHudHost*>(get_parent());
     build();
-    connect_after_first_frame();
+    if (_scene) connect_after_first_frame();
 }
 
 // ---------------------------------------------------------------- building
@@ -150,7 +184,8 @@ void BattleUI::build_unit_panel() {
 
     if (_widgets.make_overlay_menu)
         if (auto menu = _widgets.make_overlay_menu()) {
-            menu->setup(scale_factor, _scene);
+            menu->setup(scale_factor);
+            menu->set_battle_scene(_scene);
             Rect2 r = layout.overlay_menu(menu->get_menu_width());
             eye_menu_panel = add_child_as(std::move(menu));
             eye_menu_panel->set_position(r.position);
@@ -158,7 +193,7 @@ void BattleUI::build_unit_panel() {
                 if (_scene) _scene->update_overlays();
             };
             eye_menu_panel->los_overlay_requested.connect(
-                [refresh](const std::vector<HexCoord>&) { refresh(); }, this);
+                [refresh](const std::vector<HexOverlayEntry>&) { refresh(); }, this);
             eye_menu_panel->los_overlay_cleared.connect(refresh, this);
         }
 
@@ -273,7 +308,8 @@ void BattleUI::build_dialogs() {
 
 Task<> BattleUI::connect_after_first_frame() {
     SceneTree* tree = get_tree();
-    if (!tree) co_return;
+    if (!tree || _subscribed) co_return;
+    _subscribed = true;
     // The battle scene makes its turn manager meanwhile.
     co_await tree->process_frame_signal;
     if (_scene)
@@ -532,12 +568,17 @@ void BattleUI::refresh_los_overlay() {
     if (eye_menu_panel) eye_menu_panel->refresh_los_overlay();
 }
 
-std::vector<HexCoord> BattleUI::get_los_overlay_hexes() const {
-    return eye_menu_panel ? eye_menu_panel->get_los_overlay_hexes() : std::vector<HexCoord>{};
+bool BattleUI::is_los_overlay_visible() const {
+    return get_los_overlay_visible();
 }
 
-bool BattleUI::is_los_overlay_visible() const {
-    return eye_menu_panel && eye_menu_panel->is_los_overlay_visible();
+bool BattleUI::get_los_overlay_visible() const {
+    return eye_menu_panel && eye_menu_panel->get_los_overlay_visible();
+}
+
+std::shared_ptr<const std::vector<HexOverlayEntry>> BattleUI::get_los_overlay_hexes() const {
+    static const auto none = std::make_shared<const std::vector<HexOverlayEntry>>();
+    return eye_menu_panel ? eye_menu_panel->get_los_overlay_hexes() : none;
 }
 
 } // namespace vordane

@@ -2,7 +2,7 @@
 // the battle interface in code when it enters the tree (sized once from the viewport, see hud_layout.hpp)
 // and then serves as a passive facade. The battle scene, the components, the initiative presenter, the
 // input router and the tutorial call its operations; it calls the battle scene back through
-// BattleUIScene and emits nothing itself.
+// BattleHudHost and emits nothing itself.
 //
 // Own parts: the top bar (turn, phase, END, help text, menu button), the unit panel (name, movement
 // dots, heat), the cancel-movement button, the order dialogs, the pause menu, the game-over panel, the
@@ -13,6 +13,8 @@
 // confirmation dialog run (both are ALWAYS), every other widget and tween of the HUD waits.
 #pragma once
 
+#include "battle/battle_hud.hpp"
+#include "battle/battle_hud_host.hpp"
 #include "engine/core/canvas_layer.hpp"
 #include "engine/core/task.hpp"
 #include "engine/core/ui/basic_controls.hpp"
@@ -35,11 +37,10 @@
 
 namespace vordane {
 
-class BattleUIScene;
 class Mech;
 class Tween;
 
-class BattleUI : public CanvasLayer {
+class BattleUI : public CanvasLayer, public BattleHud {
   public:
     static constexpr const char* NODE_NAME = "UI";
     static constexpr int LAYER = 1;
@@ -57,11 +58,13 @@ class BattleUI : public CanvasLayer {
     BattleUI();
     ~BattleUI() override;
 
+    // Makes BattleUI the HUD of every battle scene from now on (the client does it at start-up).
+    static void install();
+
     // Before it enters the tree: the widgets of hud_widgets.hpp (default: the game's own).
     void set_widget_factories(BattleUIWidgetFactories factories) { _widgets = std::move(factories); }
-    // The scene it calls back; by default its parent, when the parent is a BattleUIScene.
-    void set_battle_scene(BattleUIScene* scene) { _scene = scene; }
-    BattleUIScene* get_battle_scene() const { return _scene; }
+    // The scene it calls back: the one attached, else its parent when that is a BattleHudHost.
+    BattleHudHost* get_battle_scene() const { return _scene; }
     bool is_built() const { return _built; }
 
     // --- Scale (fixed once built) ---
@@ -107,53 +110,56 @@ class BattleUI : public CanvasLayer {
     bool _end_turn_symbolic_only = false;
 
     // ============ Top bar and unit panel ============
-    void update_turn_info(int turn_number, const std::string& team = "");
-    void update_phase_info(const std::string& phase);
-    void update_phase_display(GameEnums::TurnPhase phase);
+    void update_turn_info(int turn_number, const std::string& team = "") override;
+    void update_phase_info(const std::string& phase) override;
+    void update_phase_display(GameEnums::TurnPhase phase) override;
     // A TurnPhase number; any other number is shown as written.
     void update_phase_display(int phase);
     void update_phase_display(const std::string& phase);
-    void update_unit_info(Mech* unit);
-    void set_help_text(const std::string& text);
-    void update_end_turn_button(bool enabled, const std::string& text = "End Activation");
+    void update_unit_info(Mech* unit) override;
+    void set_help_text(const std::string& text) override;
+    void update_end_turn_button(bool enabled, const std::string& text = "End Activation") override;
     void set_end_turn_locked(bool locked);
     void set_end_turn_symbolic(bool symbolic);
     void enable_controls(bool enabled);
     void show_floating_message(const std::string& text);
-    void show_cancel_movement_button();
-    void hide_cancel_movement_button();
-    void hide_main_ui();
-    void show_main_ui();
-    void add_combat_message(const std::string& message, Color color = colors::WHITE);
-    void show_message(const std::string& message, Color color = colors::WHITE);
+    void show_cancel_movement_button() override;
+    void hide_cancel_movement_button() override;
+    void hide_main_ui() override;
+    void show_main_ui() override;
+    void add_combat_message(const std::string& message, Color color = colors::WHITE) override;
+    void show_message(const std::string& message, Color color = colors::WHITE) override;
     void add_chat_message(const std::string& sender, const std::string& message, Color color = colors::WHITE);
 
     // ============ What the map input asks ============
-    bool is_mouse_over_log_panel() const;
-    bool is_point_over_attack_panels(Vector2 screen_position) const;
-    bool is_facing_selector_visible() const;
+    bool is_mouse_over_log_panel() const override;
+    bool is_point_over_attack_panels(Vector2 screen_position) const override;
+    bool is_facing_selector_visible() const override;
     bool is_mouse_over_eye_menu() const;
     void refresh_los_overlay();
-    std::vector<HexCoord> get_los_overlay_hexes() const;
     bool is_los_overlay_visible() const;
+    // The overlay manager's questions, answered from the overlay menu (off and empty without one).
+    bool get_los_overlay_visible() const override;
+    std::shared_ptr<const std::vector<HexOverlayEntry>> get_los_overlay_hexes() const override;
 
     // ============ Dialogs ============
-    void show_movement_type_selector(Mech* unit);
-    void hide_movement_type_selector();
-    void show_facing_selector(Vector2 screen_position, HexCoord hex = HexCoord::invalid());
+    void show_movement_type_selector(Mech* unit) override;
+    void hide_movement_type_selector() override;
+    void show_facing_selector(Vector2 screen_position, HexCoord hex = HexCoord::invalid()) override;
     void show_facing_selector_with_current(Vector2 screen_position, int current_facing, int available_mp,
-                                           HexCoord hex = HexCoord::invalid());
+                                           HexCoord hex = HexCoord::invalid()) override;
     void show_facing_selector_tutorial(Vector2 screen_position, int allowed_facing,
-                                       HexCoord hex = HexCoord::invalid());
-    void hide_facing_selector();
-    void show_physical_attack_options(Mech* attacker, Mech* target);
-    void hide_physical_attack_options();
+                                       HexCoord hex = HexCoord::invalid()) override;
+    void hide_facing_selector() override;
+    void show_physical_attack_options(Mech* attacker, Mech* target) override;
+    void hide_physical_attack_options() override;
     bool is_physical_attack_panel_visible() const;
-    void show_weapon_selector(Mech* attacker, Mech* target, int range_hexes);
-    void hide_weapon_selector();
+    void show_weapon_selector(Mech* attacker, Mech* target, int range_hexes) override;
+    void hide_weapon_selector() override;
     bool is_weapon_selector_visible() const;
     void show_confirmation_dialog(const std::string& title, const std::string& message,
-                                  std::function<void()> on_confirm, std::function<void()> on_cancel = {});
+                                  std::function<void()> on_confirm,
+                                  std::function<void()> on_cancel = {}) override;
     void hide_confirmation_dialog();
 
     // ============ Pause menu, end of battle, announcements, inspector ============
@@ -162,18 +168,27 @@ class BattleUI : public CanvasLayer {
     void close_pause_menu();
     bool is_pause_menu_open() const;
     void show_game_over(const std::string& winner_name, const std::string& loser_name,
-                        const std::string& loser_death_reason);
-    void show_battle_end(bool won, const std::string& reason);
+                        const std::string& loser_death_reason) override;
+    void show_battle_end(bool won, const std::string& reason) override;
     void show_dramatic_announcement(const std::string& text, Color color = colors::WHITE,
                                     double duration = 2.5);
-    void show_shutdown_announcement(const std::string& mech_name);
-    void show_ammo_explosion_announcement(const std::string& mech_name);
-    void show_mech_destroyed_announcement(const std::string& mech_name);
-    void show_restart_announcement(const std::string& mech_name);
-    void show_mech_inspector(Mech* mech);
+    void show_shutdown_announcement(const std::string& mech_name) override;
+    void show_ammo_explosion_announcement(const std::string& mech_name) override;
+    void show_mech_destroyed_announcement(const std::string& mech_name) override;
+    void show_restart_announcement(const std::string& mech_name) override;
+    void show_mech_inspector(Mech* mech) override;
     void show_mech_paper_doll_dialog(Mech* mech);
     void hide_mech_inspector();
     MechInspectorBase* get_mech_inspector() const { return _inspector.get(); }
+
+    // ============ Binding and the widgets the battle places ============
+    void attach_battle_scene(BattleHudHost& scene) override;
+    Node* get_hud_root() override { return this; }
+    bool is_facing_selector_node(const Node& node) const override;
+    std::unique_ptr<ActiveMechIndicatorBase> create_active_mech_indicator() override;
+    std::unique_ptr<Node2D> create_long_press_indicator() override;
+    // One per HUD, so one per battle: a second request gets nothing (the first screen stays).
+    std::unique_ptr<BattleEndScreenBase> create_battle_end_screen() override;
 
     // The phase label's colour for a phase name (before upper-casing).
     static Color phase_color(const std::string& phase);
@@ -200,7 +215,7 @@ class BattleUI : public CanvasLayer {
     bool scene_or_error(const char* operation) const;
 
     BattleUIWidgetFactories _widgets;
-    BattleUIScene* _scene = nullptr;
+    BattleHudHost* _scene = nullptr;
     std::unique_ptr<BattleUIFactory> _factory;
     VordaneStyles _styles;
     TextureHandle _dot_filled;
@@ -211,7 +226,9 @@ class BattleUI : public CanvasLayer {
     Mech* _shown_unit = nullptr;
     std::weak_ptr<const void> _shown_unit_token;
     bool _built = false;
+    bool _subscribed = false;
     bool _end_turn_set_by_scene = false;
+    bool _end_screen_created = false;
 };
 
 } // namespace vordane

@@ -1,7 +1,7 @@
 #include "hud/battle_ui_components.hpp"
 
+#include "battle/battle_hud_host.hpp"
 #include "engine/core/canvas_layer.hpp"
-#include "hud/battle_ui_scene.hpp"
 #include "hud/hud_services.hpp"
 
 namespace vordane {
@@ -13,7 +13,7 @@ BattleUIComponents::BattleUIComponents(CanvasLayer* parent, ThemeHandle theme, f
     if (_widgets.make_inspector) _inspector = _widgets.make_inspector(_parent, _theme, _f, _m);
 }
 
-CombatLogBase* BattleUIComponents::setup_combat_log(Vector2 position, Vector2 size, BattleUIScene*) {
+CombatLogBase* BattleUIComponents::setup_combat_log(Vector2 position, Vector2 size, BattleHudHost*) {
     if (!_parent || !_widgets.make_combat_log) return nullptr;
     auto log = _widgets.make_combat_log();
     log->set_position(position);
@@ -25,17 +25,18 @@ CombatLogBase* BattleUIComponents::setup_combat_log(Vector2 position, Vector2 si
 }
 
 OverlayMenuBase* BattleUIComponents::setup_overlay_menu(const Control& info_panel,
-                                                        BattleUIScene* battle_scene) {
+                                                        BattleHudHost* battle_scene) {
     if (!_parent || !_widgets.make_overlay_menu) return nullptr;
     auto menu = _widgets.make_overlay_menu();
     if (!menu) return nullptr;
-    menu->setup(_f, battle_scene);
+    menu->setup(_f);
+    menu->set_battle_scene(battle_scene);
     Rect2 panel = info_panel.get_rect();
     menu->set_position({panel.end().x - static_cast<float>(static_cast<int>(180 * _f)),
                         panel.end().y + static_cast<float>(static_cast<int>(5 * _f))});
     if (battle_scene) {
         menu->los_overlay_requested.connect(
-            [battle_scene](const std::vector<HexCoord>&) { battle_scene->update_overlays(); },
+            [battle_scene](const std::vector<HexOverlayEntry>&) { battle_scene->update_overlays(); },
             _lifetime.get());
         menu->los_overlay_cleared.connect([battle_scene] { battle_scene->update_overlays(); },
                                           _lifetime.get());
@@ -100,10 +101,12 @@ std::string BattleUIComponents::combat_log_mode() const {
     return _log ? _log->get_log_mode() : "full";
 }
 bool BattleUIComponents::los_overlay_visible() const {
-    return _overlay && _overlay->is_los_overlay_visible();
+    return _overlay && _overlay->get_los_overlay_visible();
 }
-std::vector<HexCoord> BattleUIComponents::los_overlay_hexes() const {
-    return _overlay ? _overlay->get_los_overlay_hexes() : std::vector<HexCoord>{};
+std::vector<HexOverlayEntry> BattleUIComponents::los_overlay_hexes() const {
+    if (!_overlay) return {};
+    auto hexes = _overlay->get_los_overlay_hexes();
+    return hexes ? *hexes : std::vector<HexOverlayEntry>{};
 }
 
 } // namespace vordane

@@ -15,7 +15,7 @@
 
 namespace vordane {
 
-class BattleUIScene;
+class BattleHudHost;
 class CanvasLayer;
 
 class BattleUIComponents {
@@ -25,9 +25,9 @@ class BattleUIComponents {
 
     VordaneStyles styles;
 
-    CombatLogBase* setup_combat_log(Vector2 position, Vector2 size, BattleUIScene* battle_scene);
+    CombatLogBase* setup_combat_log(Vector2 position, Vector2 size, BattleHudHost* battle_scene);
     // Right edge on the panel's right edge, top 5 f under its bottom.
-    OverlayMenuBase* setup_overlay_menu(const Control& info_panel, BattleUIScene* battle_scene);
+    OverlayMenuBase* setup_overlay_menu(const Control& info_panel, BattleHudHost* battle_scene);
 
     CombatLogBase* combat_log_panel() const { return _log; }
     OverlayMenuBase* overlay_menu() const { return _overlay; }
@@ -53,7 +53,7 @@ class BattleUIComponents {
     std::string combat_log_mode() const;
     bool combat_log_collapsed() const { return is_log_collapsed(); }
     bool los_overlay_visible() const;
-    std::vector<HexCoord> los_overlay_hexes() const;
+    std::vector<HexOverlayEntry> los_overlay_hexes() const;
 
     StyleBoxHandle create_main_panel_style(float opacity = 0.5f) const {
         return styles.create_main_panel_style(opacity);

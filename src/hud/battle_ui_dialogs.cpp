@@ -1,5 +1,6 @@
 // BattleUI's dialogs, pause menu, end of battle, announcements and inspector doorway (the rest of the
 // class is in battle_ui.cpp).
+#include "battle/battle_hud_host.hpp"
 #include "battle/turn_manager.hpp"
 #include "battlefield/mech.hpp"
 #include "engine/core/scene_tree.hpp"
@@ -7,7 +8,6 @@
 #include "engine/core/viewport.hpp"
 #include "foundation/log.hpp"
 #include "hud/battle_ui.hpp"
-#include "hud/battle_ui_scene.hpp"
 #include "hud/hud_services.hpp"
 
 #include <algorithm>

@@ -1,10 +1,13 @@
 #include "hud/hud_basic_widgets.hpp"
 
+#include "battle/battle_hud_host.hpp"
+#include "battle/battle_input_router.hpp"
 #include "battlefield/mech.hpp"
 #include "engine/core/canvas_layer.hpp"
+#include "engine/core/scene_tree.hpp"
+#include "engine/core/tween.hpp"
 #include "engine/core/ui/basic_controls.hpp"
 #include "engine/core/viewport.hpp"
-#include "hud/battle_ui_scene.hpp"
 #include "rules/weapon_attack_system.hpp"
 
 #include <algorithm>
@@ -30,6 +33,10 @@ BattleUIWidgetFactories BattleUIWidgetFactories::defaults() {
         return std::make_unique<BasicMechInspector>(layer, std::move(theme), f, m);
     };
     w.make_paper_doll = []() -> std::unique_ptr<PaperDollBase> { return nullptr; };
+    w.make_active_mech_indicator = [] { return std::make_unique<ActiveMechIndicator>(); };
+    w.make_long_press_indicator = [](BattleHudHost* scene) {
+        return std::make_unique<LongPressIndicator>(scene);
+    };
     return w;
 }
 
@@ -105,7 +112,7 @@ void BasicFacingSelector::show_at_position(Vector2 screen_position, int current_
     show();
 }
 
-void BasicFacingSelector::set_target_hex(HexCoord hex, BattleUIScene* scene) {
+void BasicFacingSelector::set_target_hex(HexCoord hex, BattleHudHost* scene) {
     _target_hex = hex;
     _scene = scene;
     _frames = 0;
@@ -441,6 +448,124 @@ void BasicMechInspector::show_inspector(Mech* mech) {
     _popup = popup.get();
     _popup_token = popup->life_token();
     _layer->add_child(std::move(popup));
+}
+
+// ---------------------------------------------------------------- banner
+
+ActiveMechIndicator::ActiveMechIndicator() : ActiveMechIndicatorBase("ActiveMechIndicator") {
+    set_z_index(150);
+    set_mouse_filter(MouseFilter::IGNORE);
+    set_size({INDICATOR_WIDTH, INDICATOR_HEIGHT});
+    _label = add_child_as(std::make_unique<Label>("Label"));
+    _label->set_horizontal_alignment(HorizontalAlignment::CENTER);
+    _label->set_vertical_alignment(VerticalAlignment::CENTER);
+    _label->add_theme_font_size_override("font_size", 20);
+    _label->add_theme_color_override("font_color", colors::WHITE);
+    _label->set_size({INDICATOR_WIDTH, INDICATOR_HEIGHT});
+    hide();
+}
+
+void ActiveMechIndicator::_draw() {
+    make_style_box({0.1f, 0.3f, 0.6f, 0.9f}, 8, 3, colors::CYAN)->draw(*this, {Vector2{}, get_size()});
+}
+
+void ActiveMechIndicator::show_for_unit(const std::string& unit_name, bool auto_hide) {
+    if (_animation) _animation->kill();
+    _label->set_text("► " + unit_name + " ACTIVE ◄");
+    _is_showing = true;
+    float width = is_inside_tree() ? get_viewport_rect().size.x : Viewport::main().get_size().x;
+    set_position({(width - INDICATOR_WIDTH) / 2, -INDICATOR_HEIGHT});
+    set_modulate(colors::WHITE.with_alpha(0));
+    show();
+    if (!is_inside_tree()) return;
+    auto tween = create_tween();
+    tween->set_parallel(true);
+    tween
+        ->tween_property<float>([this] { return get_position().y; },
+                                [this](const float& y) {
+                                    set_position({get_position().x, y});
+                                },
+                                20.0f, SLIDE_DURATION)
+        .set_trans(TransitionType::BACK)
+        .set_ease(EaseType::OUT);
+    tween->tween_property<float>([this] { return get_modulate().a; },
+                                 [this](const float& a) { set_modulate(get_modulate().with_alpha(a)); }, 1.0f,
+                                 FADE_DURATION);
+    _animation = tween;
+    if (auto_hide) auto_hide_after(tween);
+}
+
+Task<> ActiveMechIndicator::auto_hide_after(std::shared_ptr<Tween> slide) {
+    co_await slide->finished;
+    if (!_is_showing || !get_tree()) co_return;
+    co_await get_tree()->wait(AUTO_HIDE_DELAY);
+    if (_is_showing) hide_indicator();
+}
+
+void ActiveMechIndicator::hide_indicator() {
+    if (!_is_showing) return;
+    _is_showing = false;
+    if (_animation) _animation->kill();
+    if (!is_inside_tree()) {
+        hide();
+        return;
+    }
+    auto tween = create_tween();
+    tween->set_parallel(true);
+    tween
+        ->tween_property<float>([this] { return get_position().y; },
+                                [this](const float& y) {
+                                    set_position({get_position().x, y});
+                                },
+                                -100.0f, FADE_DURATION)
+        .set_trans(TransitionType::BACK)
+        .set_ease(EaseType::IN);
+    tween->tween_property<float>([this] { return get_modulate().a; },
+                                 [this](const float& a) { set_modulate(get_modulate().with_alpha(a)); }, 0.0f,
+                                 FADE_DURATION);
+    tween->chain();
+    tween->tween_callback([this] { hide(); });
+    _animation = tween;
+}
+
+// ---------------------------------------------------------------- ring
+
+LongPressIndicator::LongPressIndicator(BattleHudHost* scene) : Node2D("LongPressIndicator"), _scene(scene) {
+    hide();
+}
+
+const BattleInputRouter* LongPressIndicator::router() const {
+    return _scene ? _scene->get_input_router() : nullptr;
+}
+
+double LongPressIndicator::get_progress() const {
+    const BattleInputRouter* r = router();
+    if (!r || !r->is_long_press_active()) return 0.0;
+    return std::min(std::max(0.0, r->long_press_timer - VISUAL_DELAY) / (DURATION - VISUAL_DELAY), 1.0);
+}
+
+void LongPressIndicator::_process(double) {
+    const BattleInputRouter* r = router();
+    if (!r || !r->is_long_press_active()) {
+        hide();
+        return;
+    }
+    set_position(r->get_long_press_start_pos());
+    set_visible(r->long_press_timer >= VISUAL_DELAY);
+    queue_redraw();
+}
+
+void LongPressIndicator::_draw() {
+    if (!router()) return;
+    double progress = get_progress();
+    draw_circle({}, RADIUS, Color{0.2f, 0.2f, 0.2f, 0.5f});
+    draw_arc({}, RADIUS, 0.0f, static_cast<float>(2 * PI), 32, colors::WHITE, 2.0f, true);
+    if (progress > 0.0) {
+        float start = static_cast<float>(-PI / 2);
+        draw_arc({}, 25.0f, start, start + static_cast<float>(progress * 2 * PI), 32, colors::CYAN, 6.0f,
+                 true);
+    }
+    if (progress > 0.8) draw_circle({}, 5.0f, colors::CYAN);
 }
 
 } // namespace vordane

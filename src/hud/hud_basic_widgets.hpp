@@ -5,6 +5,8 @@
 // full widgets' looks.
 #pragma once
 
+#include "engine/core/node_2d.hpp"
+#include "engine/core/task.hpp"
 #include "engine/core/ui/button.hpp"
 #include "engine/core/ui/label.hpp"
 #include "engine/core/ui/line_edit.hpp"
@@ -17,7 +19,9 @@
 
 namespace vordane {
 
+class BattleInputRouter;
 class Panel;
+class Tween;
 
 // "#rrggbbaa" of a colour, for markup.
 std::string color_to_markup(const Color& c);
@@ -30,7 +34,7 @@ class BasicFacingSelector : public FacingSelectorBase {
     explicit BasicFacingSelector(Vector2 size);
 
     void show_at_position(Vector2 screen_position, int current_facing = -1, int available_mp = 99) override;
-    void set_target_hex(HexCoord hex, BattleUIScene* scene) override;
+    void set_target_hex(HexCoord hex, BattleHudHost* scene) override;
     void show_tutorial_facing(Vector2 screen_position, int allowed_facing, HexCoord hex) override;
 
     // 0 without a current facing; otherwise the shorter way round, 0..3.
@@ -51,7 +55,7 @@ class BasicFacingSelector : public FacingSelectorBase {
     Button* _cancel = nullptr;
     Label* _info = nullptr;
     HexCoord _target_hex = HexCoord::invalid();
-    BattleUIScene* _scene = nullptr;
+    BattleHudHost* _scene = nullptr;
     Vector2 _last_screen_pos;
     int _frames = 0;
 };
@@ -142,6 +146,56 @@ class BasicMechInspector : public MechInspectorBase {
     float _m;
     Panel* _popup = nullptr;
     std::weak_ptr<const void> _popup_token;
+};
+
+// The bar "► NAME ACTIVE ◄" that slides in at the top of the screen when an own unit's activation
+// begins and leaves by itself 3 s after.
+class ActiveMechIndicator : public ActiveMechIndicatorBase {
+  public:
+    static constexpr float INDICATOR_WIDTH = 300.0f;
+    static constexpr float INDICATOR_HEIGHT = 50.0f;
+    static constexpr double AUTO_HIDE_DELAY = 3.0;
+    static constexpr double SLIDE_DURATION = 0.4;
+    static constexpr double FADE_DURATION = 0.3;
+
+    ActiveMechIndicator();
+
+    void show_for_unit(const std::string& unit_name, bool auto_hide = true) override;
+    void hide_indicator() override;
+    bool is_showing() const { return _is_showing; }
+    const std::string& get_text() const { return _label->get_text(); }
+
+  protected:
+    void _draw() override;
+
+  private:
+    Task<> auto_hide_after(std::shared_ptr<Tween> slide);
+
+    Label* _label = nullptr;
+    std::shared_ptr<Tween> _animation;
+    bool _is_showing = false;
+};
+
+// The ring under a held press: shown from 0.15 s of holding, full at the router's long-press time, with a
+// dot in the middle near the end.
+class LongPressIndicator : public Node2D {
+  public:
+    static constexpr double VISUAL_DELAY = 0.15;
+    static constexpr double DURATION = 0.5;
+    static constexpr float RADIUS = 30.0f;
+
+    explicit LongPressIndicator(BattleHudHost* scene);
+
+    // min(max(0, held - 0.15) / 0.35, 1); 0 without a timed press.
+    double get_progress() const;
+
+  protected:
+    void _process(double delta) override;
+    void _draw() override;
+
+  private:
+    const BattleInputRouter* router() const;
+    BattleHudHost* _scene;
 };
 
 } // namespace vordane

@@ -1,11 +1,14 @@
 // The widgets the battle HUD holds but does not define itself: the facing selector, the weapon-fire
-// selector, the combat log panel, the map-overlay menu, the mech inspector and the paper doll. BattleUI
+// selector, the combat log panel, the map-overlay menu, the mech inspector, the paper doll, and the
+// active-unit banner and long-press ring that the battle places itself. BattleUI
 // talks to each only through the base class here and gets them from a BattleUIWidgetFactories, so the
 // full widgets replace the plain ones of hud_basic_widgets.hpp without any change to BattleUI: fill
 // BattleUIWidgetFactories::defaults() (or hand BattleUI other factories before it enters the tree).
 // A factory may return nullptr for a widget the HUD can do without (overlay menu, paper doll).
 #pragma once
 
+#include "battle/battle_hud.hpp"
+#include "battle/battle_overlay_manager.hpp"
 #include "engine/core/math_types.hpp"
 #include "engine/core/signal.hpp"
 #include "engine/core/ui/control.hpp"
@@ -19,7 +22,7 @@
 
 namespace vordane {
 
-class BattleUIScene;
+class BattleHudHost;
 class CanvasLayer;
 class Mech;
 
@@ -32,7 +35,7 @@ class FacingSelectorBase : public Control {
     virtual void show_at_position(Vector2 screen_position, int current_facing = -1,
                                   int available_mp = 99) = 0;
     // The hex whose screen position the selector follows while the camera moves; (-1, -1) for none.
-    virtual void set_target_hex(HexCoord hex, BattleUIScene* scene) = 0;
+    virtual void set_target_hex(HexCoord hex, BattleHudHost* scene) = 0;
     // Only `allowed_facing` can be chosen.
     virtual void show_tutorial_facing(Vector2 screen_position, int allowed_facing, HexCoord hex) = 0;
     // 0..5, or -1 for cancel.
@@ -80,19 +83,21 @@ class CombatLogBase : public Control {
     Signal<std::string> chat_message_sent;
 };
 
-// Map label toggles and the line-of-sight shading.
-class OverlayMenuBase : public Control {
+// Map label toggles and the line-of-sight shading; the overlay manager reads the shading through
+// LosOverlaySource.
+class OverlayMenuBase : public Control, public LosOverlaySource {
   public:
     using Control::Control;
-    virtual void setup(float scale_factor, BattleUIScene* scene) = 0;
+    virtual void setup(float scale_factor) = 0;
+    // The scene whose board and units it reads; may come after setup (nullptr: none yet).
+    virtual void set_battle_scene(BattleHudHost* scene) = 0;
     virtual float get_menu_width() const = 0;
     virtual void toggle_visibility() = 0;
     virtual void refresh_los_overlay() = 0;
     virtual bool is_overlay_active(const std::string& key) const = 0;
-    virtual std::vector<HexCoord> get_los_overlay_hexes() const = 0;
-    virtual bool is_los_overlay_visible() const = 0;
     virtual bool is_mouse_over() const = 0;
-    Signal<std::vector<HexCoord>> los_overlay_requested;
+    // After each computation, with the shaded entries; and when the shading is switched off.
+    Signal<std::vector<HexOverlayEntry>> los_overlay_requested;
     Signal<> los_overlay_cleared;
 };
 
@@ -125,6 +130,10 @@ struct BattleUIWidgetFactories {
     std::function<std::unique_ptr<MechInspectorBase>(CanvasLayer*, ThemeHandle, float, float)> make_inspector;
     // nullptr: the unit panel has no doll.
     std::function<std::unique_ptr<PaperDollBase>()> make_paper_doll;
+    // The battle places these two itself (BattleHud::create_active_mech_indicator and
+    // create_long_press_indicator); the ring reads the long press from the scene it is given.
+    std::function<std::unique_ptr<ActiveMechIndicatorBase>()> make_active_mech_indicator;
+    std::function<std::unique_ptr<Node2D>(BattleHudHost*)> make_long_press_indicator;
 
     // The widgets the game ships with.
     static BattleUIWidgetFactories defaults();
