@@ -9,3 +9,5 @@ vordane_test(test_units_gl units_gl LIBS vordane_hud vordane_media ENV "ASAN_OPT
 # compiled library whose flags change class layouts: link it, never a header-only copy.
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 vordane_test(test_engine_net engine/net LIBS vordane_net PkgConfig::HTTPLIB TIMEOUT 60)
+# The battle HUD, headless: layout arithmetic, dialogs, pause rules and the end screen over a fake scene.
+vordane_test(test_hud hud LIBS vordane_hud)

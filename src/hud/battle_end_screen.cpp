@@ -151,8 +151,8 @@ void BattleEndScreen::build() {
                             {"Critical Hits", "criticals", false, false},
                             {"Mechs Destroyed", "kills", false, false}};
     for (const RowSpec& row : rows) {
-        const Value& pv = player.get(row.key, Value(0));
-        const Value& ev = enemy.get(row.key, Value(0));
+        const Value pv = player.get(row.key, Value(0));
+        const Value ev = enemy.get(row.key, Value(0));
         std::string ptext, etext;
         Color pcol = PLAIN_VALUE, ecol = PLAIN_VALUE;
         if (row.percent) {
