@@ -11,3 +11,4 @@ pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 vordane_test(test_engine_net engine/net LIBS vordane_net PkgConfig::HTTPLIB TIMEOUT 60)
 # The battle HUD, headless: layout arithmetic, dialogs, pause rules and the end screen over a fake scene.
 vordane_test(test_hud hud LIBS vordane_hud)
+vordane_test(test_hud_gl hud_gl LIBS vordane_hud vordane_media ENV "ASAN_OPTIONS=detect_leaks=0")

@@ -211,8 +211,17 @@ void BattleUI::show_dramatic_announcement(const std::string& text, Color color, 
     label->set_text(text);
     label->set_modulate(color.with_alpha(0));
     label->show();
+    // 48 f, smaller when the line would run off a narrow screen (a long name in portrait).
+    Vector2 view = Viewport::main().get_size();
+    int font = static_cast<int>(48 * scale_factor);
+    label->add_theme_font_size_override("font_size", font);
     Vector2 size = label->get_combined_minimum_size();
-    Vector2 centre = Viewport::main().get_size() * 0.5f;
+    if (size.x > 0.95f * view.x && size.x > 0.0f) {
+        font = std::max(8, static_cast<int>(static_cast<float>(font) * 0.95f * view.x / size.x));
+        label->add_theme_font_size_override("font_size", font);
+        size = label->get_combined_minimum_size();
+    }
+    Vector2 centre = view * 0.5f;
     label->set_size(size);
     label->set_position(centre - size * 0.5f);
     label->set_pivot_offset(size * 0.5f);

@@ -223,6 +223,16 @@ TEST_F(Menus, ALaterAnnouncementReplacesTheCurrentOneAtOnceAndRunsItsOwnLength) 
     EXPECT_NEAR(label->get_global_rect().center().x, 640, 1.0f);
 }
 
+TEST_F(Menus, AnAnnouncementTooWideForAPortraitScreenShrinksToFitIt) {
+    build({720, 1280});
+    ui->show_ammo_explosion_announcement("Marauder MAD-3R");
+    Label* label = ui->announcement_label;
+    EXPECT_LT(label->get_theme_font_size("font_size"), 48);
+    EXPECT_LE(label->get_size().x, 0.95f * 720 + 0.5f);
+    ui->show_restart_announcement("Ux");
+    EXPECT_EQ(label->get_theme_font_size("font_size"), 48) << "a short line keeps the full size";
+}
+
 TEST_F(Menus, AnnouncementsWaitWhileTheGameIsPaused) {
     build();
     ui->show_restart_announcement("Atlas");

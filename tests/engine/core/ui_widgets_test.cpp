@@ -126,6 +126,16 @@ TEST(UiButton, FittedTextShrinksUntilItsLinesFitAndSetsNoMinimum) {
     EXPECT_EQ(b.get_draw_font_size(), 46) << "never larger than the theme's size";
 }
 
+TEST(UiLabel, AWrappedLabelSizedFromNothingMeasuresAtItsNewWidth) {
+    Label label("Question", "Leave battle and return to the main menu?");
+    label.set_autowrap(true);
+    label.set_size({600, 30});
+    float line = ResourceCache::get().get_font_metrics(nullptr, 16).height;
+    EXPECT_EQ(label.get_lines().size(), 1u);
+    EXPECT_NEAR(label.get_size().y, std::max(30.0f, std::ceil(line)), 0.01f)
+        << "not the height of one word per line";
+}
+
 TEST(UiLabel, ShadowIsDrawnUnderTheTextAtItsOffsetOnlyWhenVisible) {
     Label label("Announcement", "SHUTDOWN!");
     label.set_size({300, 60});

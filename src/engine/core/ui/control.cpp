@@ -130,7 +130,11 @@ void Control::set_position(Vector2 p) {
 }
 
 void Control::set_size(Vector2 s) {
+    // Wrapping text measures its lines at the width it is being given, not at the old one.
+    Vector2 old = _rect.size;
+    _rect.size = s;
     Vector2 min = get_combined_minimum_size();
+    _rect.size = old;
     s = {std::max(s.x, min.x), std::max(s.y, min.y)};
     Vector2 ps = parent_rect().size;
     _offset[2] = _rect.position.x + s.x - _anchor[2] * ps.x;
