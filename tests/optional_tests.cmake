@@ -17,3 +17,6 @@ vordane_test(test_account account LIBS vordane_account PkgConfig::HTTPLIB TIMEOU
 # The login screen drawn by the GL renderer at 1280 x 720 and 720 x 1280.
 vordane_test(test_account_gl account_gl LIBS vordane_account vordane_media PkgConfig::HTTPLIB
   ENV "ASAN_OPTIONS=detect_leaks=0" TIMEOUT 120)
+# The battle HUD, headless: layout arithmetic, dialogs, pause rules and the end screen over a fake scene.
+vordane_test(test_hud hud LIBS vordane_hud)
+vordane_test(test_hud_gl hud_gl LIBS vordane_hud vordane_media ENV "ASAN_OPTIONS=detect_leaks=0")
