@@ -20,3 +20,6 @@ vordane_test(test_account_gl account_gl LIBS vordane_account vordane_media PkgCo
 # The battle HUD, headless: layout arithmetic, dialogs, pause rules and the end screen over a fake scene.
 vordane_test(test_hud hud LIBS vordane_hud)
 vordane_test(test_hud_gl hud_gl LIBS vordane_hud vordane_media ENV "ASAN_OPTIONS=detect_leaks=0")
+# The guided tutorial: its content, step machine, service and hint popup, and whole tutorials played
+# through the real battle scene, HUD and popup with synthetic taps.
+vordane_test(test_tutorial tutorial LIBS vordane_tutorial TIMEOUT 180)

@@ -20,6 +20,9 @@ constexpr Color PANEL_BORDER{0.3f, 0.75f, 1.0f, 1.0f};
 constexpr Color ACTION_BORDER{1.0f, 0.8f, 0.25f, 1.0f};
 constexpr Color TEXT_COLOR{0.88f, 0.93f, 1.0f, 1.0f};
 constexpr Color TIP_COLOR{1.0f, 0.9f, 0.55f, 1.0f};
+constexpr float NORMAL_MARGIN = 18.0f;
+// The corner panel's texts (22 + 70 + 20 px with two gaps of 12) fit its 170-pixel-high corner.
+constexpr float CORNER_MARGIN = 12.0f;
 
 // Hints write their lines with "\r\n"; the text control breaks lines at "\n" alone.
 std::string display_text(std::string text) {
@@ -30,12 +33,12 @@ std::string display_text(std::string text) {
     return out;
 }
 
-StyleBoxHandle panel_style(const Color& border) {
+StyleBoxHandle panel_style(const Color& border, float margin) {
     StyleBoxHandle box = make_style_box(PANEL_COLOR, 12.0f, 2.0f, border);
     box->shadow_size = 12.0f;
     box->shadow_color = Color{0, 0, 0, 0.55f};
     box->shadow_offset = {0, 4};
-    box->set_content_margin_all(18.0f);
+    box->set_content_margin_all(margin);
     return box;
 }
 
@@ -47,7 +50,10 @@ void set_filter_recursive(Control& control, Control::MouseFilter filter) {
 
 } // namespace
 
-TutorialHintPopup::TutorialHintPopup() : CanvasLayer(NODE_NAME, LAYER) {}
+TutorialHintPopup::TutorialHintPopup() : CanvasLayer(NODE_NAME, LAYER) {
+    // Its animations and its button must work while its own blocking hint pauses the game.
+    set_process_mode(ProcessMode::ALWAYS);
+}
 
 TutorialHintPopup::~TutorialHintPopup() = default;
 
@@ -77,7 +83,7 @@ void TutorialHintPopup::_build() {
 
     panel = center_container->add_child_as(std::make_unique<PanelContainer>("Panel"));
     panel->set_custom_minimum_size({PANEL_MIN_WIDTH, PANEL_MIN_HEIGHT});
-    panel->add_theme_stylebox_override("panel", panel_style(PANEL_BORDER));
+    panel->add_theme_stylebox_override("panel", panel_style(PANEL_BORDER, NORMAL_MARGIN));
 
     layout_box = panel->add_child_as(std::make_unique<VBoxContainer>("VBox"));
     layout_box->add_theme_constant_override("separation", 12);
@@ -129,7 +135,7 @@ void TutorialHintPopup::_apply_normal_layout(bool blocking) {
     separator->show();
     close_button->set_visible(!blocking);
     panel->set_custom_minimum_size({PANEL_MIN_WIDTH, PANEL_MIN_HEIGHT});
-    panel->add_theme_stylebox_override("panel", panel_style(PANEL_BORDER));
+    panel->add_theme_stylebox_override("panel", panel_style(PANEL_BORDER, NORMAL_MARGIN));
     for (RichTextLabel* label : {title_label, content_label, tip_label}) {
         label->set_fit_content(true);
         label->set_scroll_active(false);
@@ -156,7 +162,7 @@ void TutorialHintPopup::_apply_action_required_layout() {
     spacer->hide();
     separator->hide();
     panel->set_custom_minimum_size({CORNER_PANEL_MIN_WIDTH, CORNER_PANEL_MIN_HEIGHT});
-    panel->add_theme_stylebox_override("panel", panel_style(ACTION_BORDER));
+    panel->add_theme_stylebox_override("panel", panel_style(ACTION_BORDER, CORNER_MARGIN));
     title_label->set_fit_content(false);
     title_label->set_scroll_active(false);
     title_label->set_clip_contents(true);
