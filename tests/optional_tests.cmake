@@ -23,3 +23,6 @@ vordane_test(test_hud_gl hud_gl LIBS vordane_hud vordane_media ENV "ASAN_OPTIONS
 # The guided tutorial: its content, step machine, service and hint popup, and whole tutorials played
 # through the real battle scene, HUD and popup with synthetic taps.
 vordane_test(test_tutorial tutorial LIBS vordane_tutorial TIMEOUT 180)
+# The tutorial's hints over the battle drawn by the GL renderer at 1280 x 720 and 720 x 1280.
+vordane_test(test_tutorial_gl tutorial_gl LIBS vordane_tutorial vordane_media ENV "ASAN_OPTIONS=detect_leaks=0"
+  TIMEOUT 180)

@@ -120,8 +120,8 @@ const HintRow HINTS[] = {
      "First choose your target, then your weapons.",
      "💡 Every weapon you fire makes heat.", "SELECT TARGET", true},
     {"select_target", "🎯 SELECT TARGET",
-     "Tap the [color=red]Hunchback[/color] to target it." NL NL "Your chance to hit depends on:" NL
-     "• The range" NL "• Your own movement" NL "• The target's movement" NL "• Cover",
+     "Tap the [color=red]Hunchback[/color] to target it." NL
+     "Your chance to hit depends on the range, your own movement, the target's movement and cover.",
      "⚡ Action required: tap the Hunchback", "", false},
     {"select_weapons", "🔫 SELECT WEAPONS",
      "Tap a weapon's name for details or its switch to select it." NL
@@ -129,9 +129,9 @@ const HintRow HINTS[] = {
      "[color=red]heat[/color].",
      "⚡ Action required: then tap FIRE", "", false},
     {"fire_result", "💥 WEAPONS FIRED!",
-     "The damage is applied where your shots hit." NL "Hit locations are random:" NL
-     "• The [color=yellow]torso[/color] is hit most often" NL "• The [color=red]head[/color] is rarely hit" NL
-     "• Hits on [color=orange]arms and legs[/color] can cripple",
+     "The damage is applied where your shots hit. Hit locations are random: the [color=yellow]torso[/color] "
+     "is hit most often, the [color=red]head[/color] rarely, and hits on [color=orange]arms and legs[/color] "
+     "can cripple.",
      "💡 The combat log shows every roll.", "", false},
     {"heat_explain", "🌡\uFE0F HEAT MANAGEMENT",
      "Heat builds up from:" NL "• Firing weapons" NL "• Running and jumping" NL NL
@@ -140,7 +140,7 @@ const HintRow HINTS[] = {
      "💡 Fire fewer weapons when your heat bar turns orange.", "UNDERSTOOD", true},
     {"enemy_moving", "⚔\uFE0F ENEMY TURN",
      "The [color=red]Hunchback[/color] moves toward you." NL "It will attack next!",
-     "💡 The enemy acts on its own: watch where it goes.", "", false},
+     "💡 Watch where the enemy goes.", "", false},
     {"damage_explain", "🛡\uFE0F DAMAGE & ARMOR",
      "Damage first strips [color=cyan]armor[/color], then [color=orange]internal structure[/color]." NL
      "Damage to the structure can cause [color=red]critical hits[/color]." NL NL
@@ -162,7 +162,7 @@ const HintRow HINTS[] = {
      "💡 Build your own lance in the Mech Bay for a real battle.", "FINISH TUTORIAL", true},
     {"approach_enemy", "🦿 GET CLOSE!",
      "Move to a hex next to the enemy: one of the [color=cyan]highlighted hexes[/color].",
-     "⚡ Action required: walk next to the Hunchback", "", false},
+     "⚡ Action required: move next to it", "", false},
     {"physical_explain", "👊 PHYSICAL ATTACKS",
      "Next to an enemy your mech can strike with its body:" NL NL
      "• [color=yellow]PUNCH[/color]: uses the arms and hits the upper body, the head included; its damage "
@@ -172,16 +172,16 @@ const HintRow HINTS[] = {
     {"do_physical", "👊 MAKE YOUR ATTACK",
      "Tap the [color=red]Hunchback[/color], then [color=yellow]PUNCH[/color] or "
      "[color=orange]KICK[/color]." NL "Try a KICK!",
-     "⚡ Action required: make a physical attack", "", false},
+     "⚡ Action required: punch or kick", "", false},
     {"enemy_shutdown", "🌡\uFE0F ENEMY OVERHEATED!",
      "The [color=red]Hunchback[/color] reached [color=red]32 heat[/color] and shut down!",
-     "💡 Overheating is as dangerous as enemy fire.", "", false},
+     "💡 Heat can beat a mech too.", "", false},
     {"shutdown_explain", "💤 SHUTDOWN MECHANICS",
      "A shut-down mech:" NL "• Cannot move or attack" NL "• Is easy to hit" NL
      "• Cools down and may restart next turn",
      "💡 Strike while it is helpless!", "FINISH IT!", true},
     {"final_attack", "💀 DESTROY THE ENEMY!", "Select the shut-down [color=red]Hunchback[/color] and fire!",
-     "⚡ Action required: attack the Hunchback", "", false},
+     "⚡ Action required: fire at it", "", false},
     {"ammo_explode", "💥 AMMUNITION EXPLOSION!",
      "Your attack set off the [color=red]Hunchback's AC/20 ammunition[/color]!", "💡 CASE prevents this.", "",
      false},

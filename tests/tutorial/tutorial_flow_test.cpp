@@ -124,6 +124,8 @@ TEST_F(TutorialFlow, APlayerFollowsEveryHintFromStartTutorialToTeamSetup) {
     EXPECT_EQ(tutorial->get_battle_controller(), nullptr);
     EXPECT_FALSE(h.tree->is_paused());
     Host::get().set_unix_time_override(std::nullopt);
+    EXPECT_EQ(output.errors, std::vector<std::string>{});
+    EXPECT_EQ(output.warnings, std::vector<std::string>{});
 }
 
 TEST_F(TutorialFlow, SkippingRecordsTheTutorialAndTheNextBattleIsAnOrdinaryOne) {
@@ -213,6 +215,7 @@ TEST_F(TutorialFlow, ASecondTutorialStartsAfreshWithForcedDice) {
     EXPECT_EQ(steps, FULL_PATH);
     EXPECT_TRUE(completion_record().get_bool("completed"));
     EXPECT_FALSE(mech_bay->has_meta(TutorialManager::TUTORIAL_FLAG));
+    EXPECT_EQ(output.errors, std::vector<std::string>{});
 }
 
 TEST_F(TutorialFlow, EndingTheWalkWithoutWalkingStillLeadsThroughTheWholeTutorial) {
@@ -244,6 +247,7 @@ TEST_F(TutorialFlow, EndingTheWalkWithoutWalkingStillLeadsThroughTheWholeTutoria
                                        14, 15, 25, 26, 16, 17, 18, 19, 20, 21, 22, 23};
     EXPECT_EQ(steps, expected);
     EXPECT_TRUE(completion_record().get_bool("completed"));
+    EXPECT_EQ(output.errors, std::vector<std::string>{});
 }
 
 } // namespace

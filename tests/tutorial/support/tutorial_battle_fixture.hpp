@@ -12,6 +12,7 @@
 #include "battlefield/hex_grid.hpp"
 #include "battlefield/mech.hpp"
 #include "engine/core/camera_2d.hpp"
+#include "engine/core/engine_output.hpp"
 #include "engine/core/input_event.hpp"
 #include "engine/core/random.hpp"
 #include "engine/core/scene_tree.hpp"
@@ -19,6 +20,7 @@
 #include "engine/core/ui/containers.hpp"
 #include "engine/core/user_dir.hpp"
 #include "engine/core/viewport.hpp"
+#include "foundation/log.hpp"
 #include "hud/battle_dialogs.hpp"
 #include "hud/battle_menus.hpp"
 #include "hud/battle_ui.hpp"
@@ -47,7 +49,7 @@ inline constexpr const char* TEAM_SETUP_STAND_IN = "TeamSetupStandIn";
 inline constexpr const char* MAIN_MENU_STAND_IN = "MainMenuStandIn";
 
 class TutorialBattleFixture : public ::testing::Test {
-  protected:
+  public:
     void SetUp() override { set_up({1280, 720}); }
 
     void set_up(Vector2 window) {
@@ -61,7 +63,8 @@ class TutorialBattleFixture : public ::testing::Test {
         SceneRegistry::register_scene("scenes/main_menu",
                                       [] { return std::make_unique<StandInScene>(MAIN_MENU_STAND_IN); });
         BattleUI::install();
-        // In the program's start-up order: the tutorial service before the mech bay.
+        // In the program's start-up order: the logger first, the tutorial service before the mech bay.
+        h.tree->add_service(std::make_unique<Log>());
         tutorial = dynamic_cast<TutorialManager*>(h.tree->add_service(std::make_unique<TutorialManager>()));
         mech_bay = h.tree->add_service(std::make_unique<Node>("MechBayManager"));
         tutorial->tutorial_started.connect(
@@ -335,6 +338,8 @@ class TutorialBattleFixture : public ::testing::Test {
         ASSERT_TRUE(run_until([&] { return scene_name() == MAIN_MENU_STAND_IN; }, 1.0));
     }
 
+    // The engine's error and warning outputs (the logger raises its ERROR and WARNING lines there).
+    OutputCapture output;
     TreeHarness h;
     TutorialManager* tutorial = nullptr;
     Node* mech_bay = nullptr;
