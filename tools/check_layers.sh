@@ -15,7 +15,7 @@ LAYERS=(engine/core engine/media engine/net foundation rules battlefield battle 
 declare -A RANK=([engine/core]=0 [engine/media]=1 [engine/net]=1 [foundation]=2 [rules]=3 [battlefield]=4
                  [battle]=5 [hud]=6 [account]=7 [frontend]=8 [tutorial]=9 [online]=10 [server]=11)
 # Test folders checked as the layer they test; tests/app (the assembled program) and tests/support are not.
-declare -A TEST_LAYER=([battlefield_gl]=battlefield [units_gl]=hud)
+declare -A TEST_LAYER=([battlefield_gl]=battlefield [units_gl]=hud [battle_gl]=battle [battle_gl_portrait]=battle)
 for layer in "${LAYERS[@]}"; do TEST_LAYER[$layer]=$layer; done
 
 # Source lines without comments, string and character literals, as "file:line:code".
