@@ -5,6 +5,9 @@ vordane_test(test_engine_media engine/media LIBS vordane_media
   ENV "ASAN_OPTIONS=detect_leaks=0")
 vordane_test(test_battlefield_gl battlefield_gl LIBS vordane_battlefield vordane_media ENV "ASAN_OPTIONS=detect_leaks=0")
 vordane_test(test_units_gl units_gl LIBS vordane_hud vordane_media ENV "ASAN_OPTIONS=detect_leaks=0")
+vordane_test(test_battle_gl battle_gl LIBS vordane_battle vordane_media ENV "ASAN_OPTIONS=detect_leaks=0")
+vordane_test(test_battle_gl_portrait battle_gl_portrait LIBS vordane_battle vordane_media
+  ENV "ASAN_OPTIONS=detect_leaks=0")
 # The engine's layers inside the program's lifecycle, as main.cpp puts them together.
 vordane_test(test_app app LIBS vordane_media vordane_foundation ENV "ASAN_OPTIONS=detect_leaks=0")
 # Network tests: real ENet peers and a cpp-httplib server, on 127.0.0.1 only. Debian's cpp-httplib is a
