@@ -21,10 +21,10 @@ int main(int argc, char** argv) {
     vordane::register_battlefield_client();
     vordane::BattleScene::register_scenes();
     vordane::MechStatusIndicators::install();
+    vordane::BattleUI::install();
     // DatabaseManager, AuthManager, PlayerData; the program starts the services in its fixed order.
     vordane::register_account_services();
     vordane::register_account_scenes();
-    vordane::BattleUI::install();
     vordane::Program::register_service("AudioManager",
                                        [] { return std::make_unique<vordane::AudioManager>(); });
     vordane::register_tutorial_service();

@@ -100,6 +100,8 @@ class BattlePlayerDriver : public RecordingBattleHud {
     bool playing = true;
     // Off: the driver deploys and rolls initiative, and leaves the activations and END to the test.
     bool play_turns = true;
+    // On: the initiative screen's START is left unpressed (the results stay on screen).
+    bool hold_initiative_start = false;
     // Taps at most this often (the scene drops taps less than 150 ms apart).
     double tap_interval = 0.25;
     // An own activation with nothing left to do for this long is ended with END.
@@ -263,9 +265,9 @@ class BattlePlayerDriver : public RecordingBattleHud {
         if (screen->roll_button && screen->roll_button->is_visible() && !screen->roll_button->is_disabled()) {
             click_button(screen->roll_button);
             ++initiative_buttons_pressed;
-        } else if (screen->continue_button && screen->continue_button->is_visible() &&
-                   !screen->continue_button->is_disabled() && !screen->is_rolling &&
-                   screen->continue_button->get_modulate().a > 0.99f) {
+        } else if (!hold_initiative_start && screen->continue_button &&
+                   screen->continue_button->is_visible() && !screen->continue_button->is_disabled() &&
+                   !screen->is_rolling && screen->continue_button->get_modulate().a > 0.99f) {
             click_button(screen->continue_button);
             ++initiative_buttons_pressed;
         }
