@@ -102,6 +102,15 @@ NetResult MultiplayerPeer::create_client(const std::string& address, int port) {
     return NetResult::success();
 }
 
+NetResult MultiplayerPeer::start_detached(bool as_server) {
+    if (_host) return NetResult::failure("Peer already active");
+    _reset_state();
+    _is_server = as_server;
+    _unique_id = as_server ? SERVER_PEER_ID : SERVER_PEER_ID + 1;
+    _status = Status::CONNECTED;
+    return NetResult::success();
+}
+
 void MultiplayerPeer::close(uint32_t grace_ms) {
     if (!_host) return;
     size_t pending = 0;
