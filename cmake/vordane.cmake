@@ -26,10 +26,13 @@ function(vordane_test name dir)
   if(NOT sources)
     return()
   endif()
+  # Leak checking stays on for every test. Turning it off was the old way around the GL driver's leaks:
+  # such an entry now means GL.
   foreach(entry IN LISTS ARG_ENV)
     if(entry MATCHES "detect_leaks=0")
-      message(FATAL_ERROR "${name}: leak checking stays on; a test that opens a GL window says GL instead "
-                          "of '${entry}'")
+      message(AUTHOR_WARNING "${name}: write GL instead of ENV \"${entry}\"; leak checking stays on")
+      list(REMOVE_ITEM ARG_ENV "${entry}")
+      set(ARG_GL TRUE)
     endif()
   endforeach()
   if(NOT ARG_TIMEOUT)
