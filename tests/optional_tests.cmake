@@ -13,5 +13,4 @@ vordane_test(test_engine_net engine/net LIBS vordane_net PkgConfig::HTTPLIB TIME
 # save files (a child process killed while saving), the login screen driven headless.
 vordane_test(test_account account LIBS vordane_account PkgConfig::HTTPLIB TIMEOUT 60)
 # The login screen drawn by the GL renderer at 1280 x 720 and 720 x 1280.
-vordane_test(test_account_gl account_gl LIBS vordane_account vordane_media PkgConfig::HTTPLIB
-  ENV "ASAN_OPTIONS=detect_leaks=0" TIMEOUT 120)
+vordane_test(test_account_gl account_gl LIBS vordane_account vordane_media PkgConfig::HTTPLIB GL TIMEOUT 120)

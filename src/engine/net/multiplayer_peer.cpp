@@ -12,8 +12,6 @@ namespace vordane {
 
 namespace {
 
-constexpr uint8_t FRAME_ASSIGN_ID = MultiplayerPeer::FRAME_ASSIGN_ID;
-constexpr uint8_t FRAME_PAYLOAD = MultiplayerPeer::FRAME_PAYLOAD;
 constexpr uint8_t CHANNEL = 0;
 
 bool ensure_enet() {
