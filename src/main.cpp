@@ -1,6 +1,7 @@
 // Program entry: hands the command line to the host, then runs the program's lifecycle (services, first
 // scene, main loop until a quit request or SIGINT/SIGTERM, clean teardown). With a display (or a
 // screenshot asked for) the media layer opens the window; `--scene PATH` picks the first scene.
+#include "battle/battle_scene.hpp"
 #include "battlefield/battlefield_registration.hpp"
 #include "engine/core/host.hpp"
 #include "engine/core/scene_tree.hpp"
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
     vordane::Program::install_signal_handlers();
     vordane::register_media_test_scene();
     vordane::register_battlefield_client();
+    vordane::BattleScene::register_scenes();
     vordane::MechStatusIndicators::install();
     vordane::BattleUI::install();
     vordane::Program::register_service("AudioManager",

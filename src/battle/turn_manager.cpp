@@ -67,7 +67,13 @@ void TurnManager::use_precalculated_initiative(const Dict& data) {
     _advance_after(INITIATIVE_PAUSE);
 }
 
+void TurnManager::halt() {
+    _halted = true;
+    _open_activation = 0;
+}
+
 void TurnManager::advance_phase() {
+    if (_halted) return;
     if (is_phase_transitioning) {
         if (_transition_running_at_once) _advance_requested_by_transition = true;
         return;
@@ -160,6 +166,7 @@ void TurnManager::_build_activation_order() {
 }
 
 bool TurnManager::complete_unit_activation() {
+    if (_halted) return false;
     if (_open_activation != 0) {
         _close_open_activation();
         return true;
@@ -176,6 +183,7 @@ bool TurnManager::complete_unit_activation() {
 }
 
 bool TurnManager::complete_activation(uint64_t activation) {
+    if (_halted) return false;
     if (activation == 0 || activation != _open_activation) {
         log_debug("Turn", "Completion of a finished activation ignored",
                   Dict{{"activation", static_cast<int64_t>(activation)},
@@ -202,16 +210,23 @@ Mech* TurnManager::get_active_unit() const {
 }
 
 bool TurnManager::is_waiting_for_next_round() const {
-    return current_phase == GameEnums::TurnPhase::END && _open_activation == 0 && !is_phase_transitioning;
+    return !_halted && current_phase == GameEnums::TurnPhase::END && _open_activation == 0 &&
+           !is_phase_transitioning;
 }
 
 void TurnManager::activate_next_unit() {
+    if (_halted) return;
     const int count = static_cast<int>(units_to_activate.size());
     if (count == 0) {
         log_debug("Turn", "activate_next_unit: No units to activate, advancing phase");
         advance_phase();
         return;
     }
+    // A unit destroyed since the order was built has no turn left: a wreck never acts.
+    while (current_unit_index >= 0 && current_unit_index < count &&
+           (units_to_activate[static_cast<size_t>(current_unit_index)] == nullptr ||
+            units_to_activate[static_cast<size_t>(current_unit_index)]->is_destroyed))
+        ++current_unit_index;
     if (current_unit_index < 0 || current_unit_index >= count) {
         log_debug("Turn", format_text("activate_next_unit: All units activated (%d/%d), advancing phase",
                                       current_unit_index, count));

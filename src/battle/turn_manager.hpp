@@ -15,7 +15,8 @@
 // completion of an earlier unit never ends the next unit's activation. A completion that names none
 // (complete_unit_activation: END, the end of an attack) ends the open activation, or, in the "End"
 // phase, starts the next round; at any other moment (a phase's start-up pause, the pause after
-// "Initiative", the heat phase) there is nothing to complete and it is refused.
+// "Initiative", the heat phase) there is nothing to complete and it is refused. A unit destroyed after
+// its phase's order was built is passed over when its turn comes.
 #pragma once
 
 #include "battle/turn_manager_owner.hpp"
@@ -78,6 +79,9 @@ class TurnManager : public Node {
     Mech* get_active_unit() const;
     // The round has passed its heat phase and waits for END to start the next one.
     bool is_waiting_for_next_round() const;
+    // The battle is over: no activation, phase or round follows, and every completion is refused.
+    void halt();
+    bool is_halted() const { return _halted; }
     void activate_next_unit();
     void end_turn();
     void end_battle(const std::string& result);
@@ -101,6 +105,7 @@ class TurnManager : public Node {
     TurnManagerOwner* _owner = nullptr;
     uint64_t _activation_serial = 0;
     uint64_t _open_activation = 0;
+    bool _halted = false;
     std::vector<Mech*>* _player_units = nullptr;
     std::vector<Mech*>* _enemy_units = nullptr;
     // True while a transition runs without waiting: its announcement, its start-up and its first

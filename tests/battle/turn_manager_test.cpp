@@ -327,7 +327,7 @@ TEST_F(TurnManagerTest, FirstRoundEntryDependsOnTheOwner) {
     }
 }
 
-TEST_F(TurnManagerTest, DestroyedUnitsAreLeftOutOfLaterOrdersAndMovementResetsOnActivation) {
+TEST_F(TurnManagerTest, DestroyedUnitsGetNoTurnAndMovementResetsOnActivation) {
     add_all({{"A", 1}, {"B", 2}}, {{"C", 3}, {"D", 4}});
     enemies[1]->is_destroyed = true;
     players[1]->current_movement = 0;
@@ -339,11 +339,12 @@ TEST_F(TurnManagerTest, DestroyedUnitsAreLeftOutOfLaterOrdersAndMovementResetsOn
     tm->complete_unit_activation();
     EXPECT_EQ(players[1]->current_movement, players[1]->walk_mp);
 
-    enemies[0]->is_destroyed = true; // destroyed during the phase: still gets its turn
+    enemies[0]->is_destroyed = true; // destroyed during the phase: its turn is passed over
     tm->complete_unit_activation();
-    EXPECT_EQ(activations, (Names{"Movement:A", "Movement:B", "Movement:C"}));
-    EXPECT_FALSE(tm->is_player_turn());
+    EXPECT_EQ(activations, (Names{"Movement:A", "Movement:B"}));
+    EXPECT_TRUE(tm->is_player_turn());
     tm->complete_unit_activation();
+    EXPECT_EQ(tm->current_phase, Phase::WEAPON_ATTACK);
     h.advance(0.25);
     finish_phase();
     EXPECT_EQ(activations_in("Weapon Attack"), (Names{"B", "A"}));
