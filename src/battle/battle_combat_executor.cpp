@@ -166,7 +166,7 @@ std::string BattleCombatExecutor::roll_hit_location() const {
 bool BattleCombatExecutor::handle_weapon_attack_click(HexCoord hex, Mech* selected_unit) {
     if (!can_control_unit(selected_unit)) return false;
     HexGrid* grid = hex_grid();
-    Mech* target = grid ? grid->get_unit(hex) : nullptr;
+    Mech* target = grid ? grid->get_mech(hex) : nullptr;
     if (!is_enemy_target(target)) return false;
     // Only the listed targets: living, seen and in line of sight when the activation began.
     if (!contains_hex(target_hexes, hex) || !is_valid_weapon_target(*selected_unit, *target)) {
@@ -429,7 +429,7 @@ bool BattleCombatExecutor::has_adjacent_enemies(Mech* unit) const {
     }
     if (unit == nullptr) return false;
     for (HexCoord n : grid->get_neighbors(unit->hex_position)) {
-        Mech* other = grid->get_unit(n);
+        Mech* other = grid->get_mech(n);
         log_debug(LOG_CATEGORY,
                   format_text("Neighbour (%d,%d): %s", n.q, n.r, other ? other->mech_name.c_str() : "empty"));
         // Seen from the unit's side: a player unit's enemies are the computer's, and the other way round.
@@ -443,7 +443,7 @@ std::vector<Mech*> BattleCombatExecutor::get_adjacent_enemies(Mech* unit) const 
     HexGrid* grid = hex_grid();
     if (grid == nullptr || unit == nullptr) return out;
     for (HexCoord n : grid->get_neighbors(unit->hex_position)) {
-        Mech* other = grid->get_unit(n);
+        Mech* other = grid->get_mech(n);
         if (other != nullptr && contains(opposing_units(*unit), other)) out.push_back(other);
     }
     return out;

@@ -716,14 +716,14 @@ void BattleScene::_handle_hex_clicked(HexCoord hex) {
 
 void BattleScene::_handle_targeting_click(HexCoord hex) {
     Mech* unit = _state.selected_unit;
-    Mech* target = hex_grid->get_unit(hex);
+    Mech* target = hex_grid->get_mech(hex);
     if (_is_player_unit(unit) && target && contains(enemy_mechs, target))
         log_debug("Combat", "Use weapon selector for attacks");
 }
 
 void BattleScene::_handle_mech_inspect(HexCoord hex) {
     if (!hex_grid || !hex_grid->is_valid_hex(hex)) return;
-    if (Mech* unit = hex_grid->get_unit(hex); unit && ui) ui->show_mech_inspector(unit);
+    if (Mech* unit = hex_grid->get_mech(hex); unit && ui) ui->show_mech_inspector(unit);
 }
 
 void BattleScene::_on_hex_clicked_from_component(HexCoord) {}
@@ -1227,7 +1227,7 @@ void BattleScene::_on_mech_destroyed_stats(Mech*, Mech* destroyed_by) {
 
 void BattleScene::_handle_physical_targeting_click(HexCoord hex) {
     Mech* unit = _state.selected_unit;
-    Mech* target = hex_grid->get_unit(hex);
+    Mech* target = hex_grid->get_mech(hex);
     if (!_is_player_unit(unit) || _state.current_state != State::PHYSICAL_TARGETING || !target ||
         !contains(enemy_mechs, target))
         return;
