@@ -10,6 +10,7 @@
 #include "foundation/audio_manager.hpp"
 #include "foundation/program.hpp"
 #include "hud/battle_ui.hpp"
+#include "hud/mech_paper_doll.hpp"
 #include "hud/mech_status_indicators.hpp"
 
 int main(int argc, char** argv) {
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
     vordane::BattleScene::register_scenes();
     vordane::MechStatusIndicators::install();
     vordane::BattleUI::install();
+    vordane::MechPaperDoll::register_scene();
     vordane::Program::register_service("AudioManager",
                                        [] { return std::make_unique<vordane::AudioManager>(); });
     vordane::ProgramOptions options;

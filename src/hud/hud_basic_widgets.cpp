@@ -8,6 +8,12 @@
 #include "engine/core/tween.hpp"
 #include "engine/core/ui/basic_controls.hpp"
 #include "engine/core/viewport.hpp"
+#include "hud/battle_combat_log_panel.hpp"
+#include "hud/battle_overlay_menu.hpp"
+#include "hud/battle_weapon_selector_panel.hpp"
+#include "hud/facing_selector.hpp"
+#include "hud/gantrix_inspector.hpp"
+#include "hud/mech_paper_doll.hpp"
 #include "rules/weapon_attack_system.hpp"
 
 #include <algorithm>
@@ -25,14 +31,19 @@ std::string color_to_markup(const Color& c) {
 
 BattleUIWidgetFactories BattleUIWidgetFactories::defaults() {
     BattleUIWidgetFactories w;
-    w.make_facing_selector = [](Vector2 size) { return std::make_unique<BasicFacingSelector>(size); };
-    w.make_weapon_selector = [] { return std::make_unique<BasicWeaponSelector>(); };
-    w.make_combat_log = [] { return std::make_unique<BasicCombatLog>(); };
-    w.make_overlay_menu = []() -> std::unique_ptr<OverlayMenuBase> { return nullptr; };
+    w.make_facing_selector = [](Vector2 size) { return std::make_unique<FacingSelector>(size); };
+    w.make_weapon_selector = [] { return std::make_unique<BattleWeaponSelectorPanel>(); };
+    w.make_combat_log = [] { return std::make_unique<BattleCombatLogPanel>(); };
+    w.make_overlay_menu = [] { return std::make_unique<BattleOverlayMenu>(); };
     w.make_inspector = [](CanvasLayer* layer, ThemeHandle theme, float f, float m) {
-        return std::make_unique<BasicMechInspector>(layer, std::move(theme), f, m);
+        return std::make_unique<GantrixInspector>(layer, std::move(theme), f, m);
     };
-    w.make_paper_doll = []() -> std::unique_ptr<PaperDollBase> { return nullptr; };
+    // The doll comes with its scene; without it the unit panel has none.
+    w.make_paper_doll = []() -> std::unique_ptr<PaperDollBase> {
+        std::unique_ptr<Node> scene = SceneRegistry::instantiate(MechPaperDoll::SCENE_PATH);
+        if (!dynamic_cast<PaperDollBase*>(scene.get())) return nullptr;
+        return std::unique_ptr<PaperDollBase>(static_cast<PaperDollBase*>(scene.release()));
+    };
     w.make_active_mech_indicator = [] { return std::make_unique<ActiveMechIndicator>(); };
     w.make_long_press_indicator = [](BattleHudHost* scene) {
         return std::make_unique<LongPressIndicator>(scene);

@@ -8,6 +8,7 @@
 #include "engine/core/random.hpp"
 #include "engine/media/media_display.hpp"
 #include "hud/battle_end_screen.hpp"
+#include "hud/battle_weapon_selector_panel.hpp"
 #include "hud/hud_basic_widgets.hpp"
 #include "hud/hud_test_support.hpp"
 #include "hud/mech_status_indicators.hpp"
@@ -206,10 +207,10 @@ TEST_P(HudScreenshot, FacingAndWeaponChoosers) {
     expect_drawn(facing, without_hud(), ui->facing_selector, "facing selector", 0.4f);
     ui->hide_facing_selector();
     ui->show_weapon_selector(atlas, locust, 6);
-    auto* selector = dynamic_cast<BasicWeaponSelector*>(ui->weapon_selector);
+    auto* selector = dynamic_cast<BattleWeaponSelectorPanel*>(ui->weapon_selector);
     ASSERT_TRUE(selector);
-    selector->get_weapon_buttons()[0]->set_pressed(true);
-    selector->get_weapon_buttons()[3]->set_pressed(true);
+    selector->get_rows()[0].weapon_switch->toggle();
+    selector->get_rows()[3].weapon_switch->toggle();
     Image weapons = shoot("weapon_selector");
     expect_drawn(weapons, without_hud(), selector->get_fire_button(), "FIRE");
 }
