@@ -381,6 +381,8 @@ void BattleUI::update_phase_display(const std::string& phase) {
 
 void BattleUI::update_unit_info(Mech* unit) {
     if (!unit || !info_panel) return;
+    // A new active unit: the line-of-sight shading is recomputed from where everyone stands now.
+    if (eye_menu_panel) eye_menu_panel->refresh_los_overlay();
     bool players = false;
     if (_scene) {
         const auto& mine = _scene->get_player_mechs();
