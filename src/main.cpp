@@ -1,6 +1,7 @@
 // Program entry: hands the command line to the host, then runs the program's lifecycle (services, first
 // scene, main loop until a quit request or SIGINT/SIGTERM, clean teardown). With a display (or a
 // screenshot asked for) the media layer opens the window; `--scene PATH` picks the first scene.
+#include "account/account_registration.hpp"
 #include "battle/battle_scene.hpp"
 #include "battlefield/battlefield_registration.hpp"
 #include "engine/core/host.hpp"
@@ -22,6 +23,9 @@ int main(int argc, char** argv) {
     vordane::MechStatusIndicators::install();
     vordane::BattleUI::install();
     vordane::MechPaperDoll::register_scene();
+    // DatabaseManager, AuthManager, PlayerData; the program starts the services in its fixed order.
+    vordane::register_account_services();
+    vordane::register_account_scenes();
     vordane::Program::register_service("AudioManager",
                                        [] { return std::make_unique<vordane::AudioManager>(); });
     vordane::ProgramOptions options;

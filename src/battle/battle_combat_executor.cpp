@@ -471,7 +471,7 @@ void BattleCombatExecutor::execute_physical_attack(Mech* attacker, Mech* target,
         // Both arms strike, each with its own roll and hit location; an arm that cannot punch stays down.
         for (const char* arm : {"left", "right"}) {
             if (target->is_destroyed) break;
-            if (!PhysicalAttackSystem::can_punch(*attacker, arm).allowed) continue;
+            if (!attacker->can_perform_punch(arm).get_bool("can_punch", false)) continue;
             bool hit = false;
             damage += _physical_strike(*attacker, *target, std::string("punch_") + arm, hit);
             any_hit = any_hit || hit;

@@ -3,6 +3,7 @@
 // literal text.
 #include "battle/battle_input_router.hpp"
 #include "hud/battle_combat_log_panel.hpp"
+#include "hud/battle_ui_components.hpp"
 #include "hud/hud_basic_widgets.hpp"
 #include "hud/hud_test_support.hpp"
 
@@ -100,4 +101,33 @@ TEST_F(HudFixture, LogLinesShowAsWrittenInTheirColour) {
             yellow = span.color && *span.color == colors::YELLOW;
     EXPECT_TRUE(yellow);
     EXPECT_EQ(log->get_message_history().size(), 2u);
+}
+
+TEST_F(HudFixture, FacadePassThroughsAnswerTheirDefaultsUntilTheirWidgetIsMade) {
+    build();
+    auto* layer = scene->add_child_as(std::make_unique<CanvasLayer>("Other", 5));
+    BattleUIComponents facade(layer, nullptr, 1.0f, 10.0f);
+    facade.add_combat_message("lost");
+    EXPECT_TRUE(facade.message_history().empty());
+    EXPECT_EQ(facade.combat_log_mode(), "full");
+    EXPECT_FALSE(facade.is_log_collapsed());
+    EXPECT_EQ(facade.get_log_expanded_height(), 0.0f);
+    EXPECT_FALSE(facade.los_overlay_visible());
+    EXPECT_TRUE(facade.los_overlay_hexes().empty());
+    EXPECT_FALSE(facade.is_overlay_active("elevation"));
+    // The inspector exists from construction on.
+    Mech* unit = scene->add_child_as(make_unit("Atlas"));
+    facade.show_mech_inspector(unit);
+    EXPECT_TRUE(facade.is_mech_inspector_visible());
+    facade.hide_mech_inspector();
+    EXPECT_FALSE(facade.is_mech_inspector_visible());
+    // Once the log is made, lines and chat reach it; a typed line offline stays local as "Jugador".
+    CombatLogBase* log = facade.setup_combat_log({10, 400}, {600, 200}, scene);
+    ASSERT_TRUE(log);
+    facade.add_combat_message("kept", colors::YELLOW);
+    ASSERT_EQ(facade.message_history().size(), 1u);
+    log->chat_message_sent.emit("hola");
+    ASSERT_EQ(facade.chat_history().size(), 1u);
+    EXPECT_EQ(facade.chat_history()[0].sender, "Jugador");
+    EXPECT_EQ(facade.create_main_panel_style(0.3f)->bg_color.a, 0.3f);
 }

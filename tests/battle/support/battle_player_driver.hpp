@@ -98,6 +98,10 @@ class BattlePlayerDriver : public RecordingBattleHud {
 
     // Off: the driver only records (a test then plays by hand).
     bool playing = true;
+    // Off: the driver deploys and rolls initiative, and leaves the activations and END to the test.
+    bool play_turns = true;
+    // On: the initiative screen's START is left unpressed (the results stay on screen).
+    bool hold_initiative_start = false;
     // Taps at most this often (the scene drops taps less than 150 ms apart).
     double tap_interval = 0.25;
     // An own activation with nothing left to do for this long is ended with END.
@@ -147,16 +151,16 @@ class BattlePlayerDriver : public RecordingBattleHud {
     }
     void show_facing_selector_with_current(Vector2 p, int current, int mp, HexCoord hex) override {
         RecordingBattleHud::show_facing_selector_with_current(p, current, mp, hex);
-        if (playing) _choose_facing_later(_facing_towards_enemy(current, mp));
+        if (playing && play_turns) _choose_facing_later(_facing_towards_enemy(current, mp));
     }
     void show_confirmation_dialog(const std::string& title, const std::string& message,
                                   std::function<void()> ok, std::function<void()> cancel) override {
         RecordingBattleHud::show_confirmation_dialog(title, message, std::move(ok), std::move(cancel));
-        if (playing) _later(0.1, [this] { press_confirm(); });
+        if (playing && play_turns) _later(0.1, [this] { press_confirm(); });
     }
     void show_weapon_selector(Mech* attacker, Mech* target, int range) override {
         RecordingBattleHud::show_weapon_selector(attacker, target, range);
-        if (!playing) return;
+        if (!playing || !play_turns) return;
         _later(0.1, [this, attacker, target, range] {
             std::vector<int> indices = BattleAI::heat_managed_weapons(*attacker, range);
             if (indices.empty()) {
@@ -169,7 +173,7 @@ class BattlePlayerDriver : public RecordingBattleHud {
     }
     void show_physical_attack_options(Mech* attacker, Mech* target) override {
         RecordingBattleHud::show_physical_attack_options(attacker, target);
-        if (!playing) return;
+        if (!playing || !play_turns) return;
         _later(0.1, [this, attacker, target] {
             scene->execute_physical_attack(attacker, target,
                                            attacker->tonnage >= 60 ? "kick" : "punch_right");
@@ -199,7 +203,7 @@ class BattlePlayerDriver : public RecordingBattleHud {
             return;
         }
         TurnManager* tm = b->turn_manager;
-        if (!tm) return;
+        if (!tm || !play_turns) return;
         if (tm->is_waiting_for_next_round()) {
             _press_end();
             return;
@@ -261,9 +265,9 @@ class BattlePlayerDriver : public RecordingBattleHud {
         if (screen->roll_button && screen->roll_button->is_visible() && !screen->roll_button->is_disabled()) {
             click_button(screen->roll_button);
             ++initiative_buttons_pressed;
-        } else if (screen->continue_button && screen->continue_button->is_visible() &&
-                   !screen->continue_button->is_disabled() && !screen->is_rolling &&
-                   screen->continue_button->get_modulate().a > 0.99f) {
+        } else if (!hold_initiative_start && screen->continue_button &&
+                   screen->continue_button->is_visible() && !screen->continue_button->is_disabled() &&
+                   !screen->is_rolling && screen->continue_button->get_modulate().a > 0.99f) {
             click_button(screen->continue_button);
             ++initiative_buttons_pressed;
         }
