@@ -27,7 +27,9 @@ namespace vordane::test {
 class HudWidgetChecks {
   public:
     HudWidgetChecks(SceneTree& tree, BattleScene& scene, BattleUI& ui, HudPlayer& player)
-        : _tree(tree), _scene(scene), _ui(ui), _player(player) {}
+        : _tree(tree), _scene(scene), _ui(ui), _player(player) {
+        _scene.battle_components->input_router->hex_clicked.connect([this](HexCoord) { ++_map_taps; });
+    }
 
     bool shading_on = false;
     int shading_checks = 0;
@@ -35,8 +37,13 @@ class HudWidgetChecks {
     bool chat_sent = false;
     bool popup_seen = false;
     bool inspected = false;
+    // Taps on a dialog's own area (over the map) that the map never saw.
+    int shielded_taps = 0;
 
     void before(const std::string& what) {
+        if (what == "facing") tap_dialog_background(_ui.facing_selector);
+        if (what == "weapons") tap_dialog_background(_ui.weapon_selector);
+        if (what == "confirmation") tap_dialog_background(_ui.confirmation_panel);
         // The menu lies under the dialogs: it is switched on while none is open, before a target is
         // picked, and checked at every move and attack from then on.
         if (what == "attack") check_shading(true);
@@ -54,9 +61,23 @@ class HudWidgetChecks {
         EXPECT_TRUE(chat_sent);
         EXPECT_TRUE(popup_seen);
         EXPECT_TRUE(inspected);
+        EXPECT_GE(shielded_taps, 3);
     }
 
   private:
+    // A tap on a corner of the open dialog, where the map lies under it: the dialog takes it, stays
+    // open, and the map hears nothing.
+    void tap_dialog_background(const Control* dialog) {
+        if (!dialog || !dialog->is_visible_in_tree()) return;
+        const int before = _map_taps;
+        const Vector2 corner = dialog->get_global_rect().position + Vector2{4, dialog->get_size().y * 0.5f};
+        press(corner, true);
+        press(corner, false);
+        hold(0.2);
+        EXPECT_EQ(_map_taps, before) << dialog->get_name() << " let a tap through to the map";
+        EXPECT_TRUE(dialog->is_visible_in_tree()) << dialog->get_name();
+        ++shielded_taps;
+    }
     void press(Vector2 p, bool down) {
         Viewport::main().set_mouse_position(p);
         InputEvent e = InputEvent::mouse_button(MouseButton::LEFT, p, down);
@@ -213,6 +234,7 @@ class HudWidgetChecks {
     BattleScene& _scene;
     BattleUI& _ui;
     HudPlayer& _player;
+    int _map_taps = 0;
 };
 
 } // namespace vordane::test
