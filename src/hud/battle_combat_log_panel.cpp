@@ -257,8 +257,11 @@ void BattleCombatLogPanel::setup(float f, float m, ThemeHandle theme) {
     input->set_placeholder(CHAT_PLACEHOLDER);
     input->set_max_length(static_cast<int>(MAX_CHAT_TEXT));
     input->add_theme_font_size_override("font_size", static_cast<int>(12 * f));
-    input->add_theme_stylebox_override("normal", _styles.create_text_input_style());
-    input->add_theme_stylebox_override("focus", _styles.create_text_input_style());
+    // The kit's box keeps no room inside its border; the text starts a little way in.
+    StyleBoxHandle field = _styles.create_text_input_style();
+    field->content_margin[0] = field->content_margin[2] = 6 * f;
+    input->add_theme_stylebox_override("normal", field);
+    input->add_theme_stylebox_override("focus", field);
     input->add_theme_color_override("font_color", Color{0.9f, 0.95f, 1.0f, 1.0f});
     input->add_theme_color_override("font_placeholder_color", Color{0.5f, 0.6f, 0.7f, 0.7f});
     _chat_input = _chat_row->add_child_as(std::move(input));

@@ -228,8 +228,12 @@ void BattleWeaponSelectorPanel::setup(float f, Vector2 screen) {
 
     auto header = std::make_unique<Panel>("Header");
     header->set_mouse_filter(MouseFilter::IGNORE);
-    header->add_theme_stylebox_override("panel", _styles.create_weapon_info_header_style());
-    place_control(*weapon_info_panel->add_child_as(std::move(header)), {{0, 0}, {popup_size.x, 50 * f}});
+    StyleBoxHandle band = _styles.create_weapon_info_header_style();
+    header->add_theme_stylebox_override("panel", band);
+    // Both boxes lean about their own middles: the band moves over by the popup's lean at its height, so
+    // its edges run along the popup's.
+    const float lean = _styles.create_weapon_info_panel_style()->skew.x * (popup_size.y / 2 - 25 * f);
+    place_control(*weapon_info_panel->add_child_as(std::move(header)), {{lean, 0}, {popup_size.x, 50 * f}});
     _info_name = weapon_info_panel->add_child_as(
         make_hud_label("WeaponName", "WEAPON NAME",
                        {static_cast<int>(22 * f), Color{0.9f, 0.95f, 1.0f, 1.0f}, HorizontalAlignment::CENTER,
