@@ -108,6 +108,8 @@ void BattleUI::build() {
     build_top_bar();
     build_unit_panel();
     build_dialogs();
+    _result_presenter = std::make_unique<CombatResultPresenter>(
+        [this](const std::string& text, const Color& color) { add_combat_message(text, color); });
     _built = true;
 }
 

@@ -4,6 +4,7 @@
 #include "hud/combat_result_presenter.hpp"
 
 #include "battlefield/mech.hpp"
+#include "hud/hud_test_support.hpp"
 #include "support/test_env.hpp"
 
 #include <gtest/gtest.h>
@@ -180,4 +181,15 @@ TEST_F(Presenter, HitsFlashTheUnitRedOnceAndDestructionFadesIt) {
     // No node: only the lines.
     presenter.show_hit_effect(nullptr);
     presenter.show_destruction_effect(nullptr);
+}
+
+using HudFixtureForPresenter = test::HudFixture;
+
+TEST_F(HudFixtureForPresenter, TheHudsPresenterWritesIntoItsLog) {
+    build();
+    CombatResultPresenter* p = ui->get_combat_result_presenter();
+    ASSERT_TRUE(p);
+    p->present_heat_phase_result("Atlas", 12, 2, 10, false);
+    ASSERT_FALSE(ui->log_panel->get_message_history().empty());
+    EXPECT_EQ(ui->log_panel->get_message_history().back().text, "Atlas: 12 → 2 heat (dissipated: 10)");
 }
