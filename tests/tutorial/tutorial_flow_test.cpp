@@ -45,7 +45,7 @@ TEST_F(TutorialFlow, APlayerFollowsEveryHintFromStartTutorialToTeamSetup) {
     ASSERT_TRUE(run_until([&] { return facing_selector()->is_visible_in_tree(); }));
     EXPECT_EQ(facing_selector()->get_info_text(), "Select NORTH");
     for (int f = 1; f < 6; ++f)
-        EXPECT_TRUE(facing_selector()->get_facing_button(f)->is_disabled()) << f;
+        EXPECT_TRUE(facing_selector()->get_arrow(f).button->is_disabled()) << f;
     choose_facing(0);
     ASSERT_TRUE(run_until([&] { return hint_on_show("enemy_deploy"); }));
     EXPECT_TRUE(h.tree->is_paused()) << "a blocking hint pauses the game";
@@ -168,7 +168,7 @@ TEST_F(TutorialFlow, LeavingDuringAWaitEndsTheTutorialCleanly) {
         ASSERT_TRUE(run_until([&] { return hint_on_show("select_target"); }));
         tap_hex(hunchback()->hex_position);
         ASSERT_TRUE(run_until([&] { return hint_on_show("select_weapons"); }));
-        tap(weapon_selector()->get_weapon_buttons()[1]);
+        tap(weapon_switch(1));
         tap(weapon_selector()->get_fire_button());
         play_physical_attack();
         if (k.leave_in_step == 17) {

@@ -170,8 +170,8 @@ TEST_P(TutorialScreenshot, HintsOverTheBattle) {
     ASSERT_TRUE(run_until([&] { return hint_on_show("select_target"); }));
     tap_hex(hunchback()->hex_position);
     ASSERT_TRUE(run_until([&] { return hint_on_show("select_weapons"); }));
-    tap(weapon_selector()->get_weapon_buttons()[1]);
-    tap(weapon_selector()->get_weapon_buttons()[2]);
+    tap(weapon_switch(1));
+    tap(weapon_switch(2));
     wait_for_show_animation();
     // The corner hint beside the weapon selector it asks about.
     auto [weapons, weapons_bare] = shoot("action_hint_weapons");

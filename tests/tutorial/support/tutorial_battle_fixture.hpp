@@ -24,7 +24,8 @@
 #include "hud/battle_dialogs.hpp"
 #include "hud/battle_menus.hpp"
 #include "hud/battle_ui.hpp"
-#include "hud/hud_basic_widgets.hpp"
+#include "hud/battle_weapon_selector_panel.hpp"
+#include "hud/facing_selector.hpp"
 #include "support/test_env.hpp"
 #include "tutorial/tutorial_battle_controller.hpp"
 #include "tutorial/tutorial_hint_popup.hpp"
@@ -244,17 +245,25 @@ class TutorialBattleFixture : public ::testing::Test {
         ASSERT_TRUE(
             run_until([&] { return battle()->get_node_or_null("InitiativeScreen") == nullptr; }, 5.0));
     }
-    BasicFacingSelector* facing_selector() const {
-        return hud() ? dynamic_cast<BasicFacingSelector*>(hud()->facing_selector) : nullptr;
+    FacingSelector* facing_selector() const {
+        return hud() ? dynamic_cast<FacingSelector*>(hud()->facing_selector) : nullptr;
     }
-    BasicWeaponSelector* weapon_selector() const {
-        return hud() ? dynamic_cast<BasicWeaponSelector*>(hud()->weapon_selector) : nullptr;
+    BattleWeaponSelectorPanel* weapon_selector() const {
+        return hud() ? dynamic_cast<BattleWeaponSelectorPanel*>(hud()->weapon_selector) : nullptr;
     }
-    // Taps a facing on the open facing selector.
+    // The on/off switch of the open selector's row for the mech's weapon `weapon_index`.
+    WeaponSwitch* weapon_switch(int weapon_index) const {
+        BattleWeaponSelectorPanel* selector = weapon_selector();
+        if (!selector) return nullptr;
+        for (const auto& row : selector->get_rows())
+            if (row.weapon_index == weapon_index) return row.weapon_switch;
+        return nullptr;
+    }
+    // Taps a facing's arrow on the open facing dial.
     void choose_facing(int facing) {
         ASSERT_TRUE(run_until([&] { return facing_selector() && facing_selector()->is_visible_in_tree(); }))
             << "no facing selector (step " << step() << ")";
-        Button* button = facing_selector()->get_facing_button(facing);
+        Button* button = facing_selector()->get_arrow(facing).button;
         ASSERT_FALSE(button->is_disabled()) << "facing " << facing << " is not offered";
         tap(button);
         wait(0.2);
@@ -295,10 +304,9 @@ class TutorialBattleFixture : public ::testing::Test {
         tap_hex(hunchback()->hex_position);
         ASSERT_TRUE(run_until([&] { return hint_on_show("select_weapons"); })) << "step " << step();
         // The lasers cannot destroy the damaged Hunchback in one volley (the AC/20 could, with a head hit).
-        const std::vector<Button*>& rows = weapon_selector()->get_weapon_buttons();
-        ASSERT_GE(rows.size(), 3u);
-        tap(rows[1]);
-        tap(rows[2]);
+        ASSERT_GE(weapon_selector()->get_rows().size(), 3u);
+        tap(weapon_switch(1));
+        tap(weapon_switch(2));
         tap(weapon_selector()->get_fire_button());
         ASSERT_TRUE(run_until([&] { return hint_on_show("fire_result"); }, 2.0));
         if (kick) {
