@@ -72,12 +72,27 @@ TEST_F(TutorialFlow, APlayerFollowsEveryHintFromStartTutorialToTeamSetup) {
     EXPECT_EQ(hunchback()->initiative, 12);
     ASSERT_TRUE(run_until([&] { return hint_on_show("initiative_result"); }));
     EXPECT_EQ(popup()->title_label->get_parsed_text(), "🎲 YOU WON INITIATIVE!");
+    EXPECT_NE(popup()->content_label->get_parsed_text().find("The enemy moves first this turn."),
+              std::string::npos);
     press_hint_button("initiative_result", "START BATTLE");
+    // As announced, the tie counts as the player's win and the enemy moves first: the scripted Hunchback
+    // stands next to the Atlas's walking target before the Atlas is offered its movement.
+    ASSERT_TRUE(run_until([&] { return hint_on_show("movement_types"); }));
+    EXPECT_EQ(hunchback()->hex_position, TutorialBattleController::ENEMY_MOVEMENT_TARGET_HEX);
 
     press_hint_button("movement_types", "UNDERSTOOD");
     ASSERT_TRUE(hud()->movement_selector_panel->is_visible_in_tree()) << "step 7 opens the movement dialog";
     EXPECT_TRUE(hud()->movement_selector_panel->run_button->is_disabled()) << "only WALK in the tutorial";
     ASSERT_TRUE(run_until([&] { return hint_on_show("select_walk"); }));
+    {
+        const std::vector<std::string> lines = log_lines();
+        const auto enemy_turn = std::find(lines.begin(), lines.end(), "Enemy turn: Hunchback HBK-4G");
+        const auto player_turn =
+            std::find(lines.begin(), lines.end(), "Your turn: Select movement type for Atlas AS7-D");
+        ASSERT_NE(enemy_turn, lines.end());
+        ASSERT_NE(player_turn, lines.end());
+        EXPECT_LT(enemy_turn - lines.begin(), player_turn - lines.begin()) << "the enemy moves first";
+    }
     EXPECT_TRUE(popup()->action_required_mode);
     tap(hud()->movement_selector_panel->walk_button);
     ASSERT_TRUE(run_until([&] { return hint_on_show("select_hex"); }));

@@ -147,6 +147,19 @@ TEST_P(TutorialScreenshot, HintsOverTheBattle) {
     EXPECT_GT(corner_panel.center().x, GetParam().x * 0.5f) << "top right";
     EXPECT_LT(corner_panel.end().y, 200.0f);
     EXPECT_GT(changed_share(action, action_bare, corner_panel), 0.4f);
+    // In portrait the activation banner, still on show, reaches under the corner hint: the hint's title
+    // is drawn over it.
+    ASSERT_NE(battle()->active_mech_indicator, nullptr);
+    const Rect2 banner = battle()->active_mech_indicator->get_global_rect();
+    const Rect2 title = popup()->title_label->get_global_rect();
+    if (banner.intersects(title)) {
+        const float left = std::max(banner.position.x, title.position.x);
+        const float right = std::min(banner.end().x, title.end().x);
+        const float top = std::max(banner.position.y, title.position.y);
+        const float bottom = std::min(banner.end().y, title.end().y);
+        const Rect2 shared{{left, top}, {right - left, bottom - top}};
+        EXPECT_GT(changed_share(action, action_bare, shared), 0.3f) << "the banner covers the hint's title";
+    }
     const Rect2 walk = hud()->movement_selector_panel->walk_button->get_global_rect();
     EXPECT_FALSE(walk.intersects(corner_panel)) << "the WALK button stays visible";
     tap(hud()->movement_selector_panel->walk_button);
