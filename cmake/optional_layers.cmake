@@ -19,6 +19,9 @@ find_package(CURL REQUIRED) # CURL::libcurl
 pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
 vordane_library(vordane_net src/engine/net LIBS vordane_foundation PkgConfig::ENET CURL::libcurl)
 
+# The front end: main menu, mech bay services, loadout browser and editor, team setup.
+vordane_library(vordane_frontend src/frontend LIBS vordane_rules)
+
 add_library(vordane_app_libs INTERFACE)
 target_link_libraries(vordane_app_libs INTERFACE vordane_battlefield vordane_battle vordane_hud vordane_media
-  vordane_net)
+  vordane_net vordane_frontend)

@@ -9,3 +9,7 @@ vordane_test(test_units_gl units_gl LIBS vordane_hud vordane_media ENV "ASAN_OPT
 # compiled library whose flags change class layouts: link it, never a header-only copy.
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 vordane_test(test_engine_net engine/net LIBS vordane_net PkgConfig::HTTPLIB TIMEOUT 60)
+# The front end headless (services, store, conversion, screens driven through synthetic pointer events)
+# and drawn by the GL renderer for screenshots.
+vordane_test(test_frontend frontend LIBS vordane_frontend)
+vordane_test(test_frontend_gl frontend_gl LIBS vordane_frontend vordane_media ENV "ASAN_OPTIONS=detect_leaks=0")

@@ -1,0 +1,79 @@
+// What the front-end screens ask of the global services they reach by name. Each lookup gives nullptr
+// when the service is absent (a missing service changes what a screen does but never stops it). The
+// services above this layer (tutorial, online client) and the account services implement these
+// interfaces, or are reached through an adapter here, so the compiler checks every operation the
+// screens rely on; tests put fakes in their place.
+#pragma once
+
+#include "engine/core/value.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace vordane {
+
+class SceneTree;
+
+// Service "AuthManager".
+class AccountService {
+  public:
+    virtual ~AccountService() = default;
+    virtual bool is_authenticated() const = 0;
+    // AuthUserInfo: "username", "elo_rating", "c_bills", "user_id" / "id", "is_guest".
+    virtual Dict get_current_user() const = 0;
+    virtual void login_as_guest() = 0;
+    virtual void logout() = 0;
+};
+
+struct ProgressSummary {
+    int64_t level = 1;
+    int64_t elo_rating = 1000;
+    int64_t credits = 0;
+};
+
+// Service "PlayerData".
+class PlayerDataService {
+  public:
+    virtual ~PlayerDataService() = default;
+    virtual void load_offline_data() = 0;
+    virtual void load_player_data(const std::string& user_id) = 0;
+    // Saves unsaved changes, then drops the loaded data.
+    virtual void on_logout() = 0;
+    // Absent before a load.
+    virtual std::optional<ProgressSummary> progress_summary() const = 0;
+    // The loaded inventory's "saved_loadouts" (mech key -> list of entries by slot); nullptr before a
+    // load. Changes made through it stay in memory until the player save is next written.
+    virtual Dict* saved_loadouts_mirror() = 0;
+    // Puts the entry into the mirror at that slot and marks the data changed for the mech bay.
+    virtual void save_loadout(const std::string& mech_key, const Dict& entry, int slot) = 0;
+    // Marks the data changed for the mech bay; saves nothing at once.
+    virtual void mark_dirty_mech_bay() = 0;
+};
+
+// Service "NetworkManager".
+class MatchConnectionService {
+  public:
+    virtual ~MatchConnectionService() = default;
+    virtual bool is_in_match() const = 0;
+    virtual void disconnect_from_server() = 0;
+};
+
+// Service "TutorialManager".
+class TutorialService {
+  public:
+    virtual ~TutorialService() = default;
+    // Records the tutorial as completed and clears the mech bay's "is_tutorial" flag.
+    virtual void skip_tutorial() = 0;
+};
+
+class FrontendServices {
+  public:
+    FrontendServices() = delete;
+    static AccountService* account(const SceneTree* tree);
+    static PlayerDataService* player_data(const SceneTree* tree);
+    static MatchConnectionService* match_connection(const SceneTree* tree);
+    static TutorialService* tutorial(const SceneTree* tree);
+};
+
+} // namespace vordane
