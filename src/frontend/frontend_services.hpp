@@ -5,6 +5,7 @@
 // screens rely on; tests put fakes in their place.
 #pragma once
 
+#include "engine/core/signal.hpp"
 #include "engine/core/value.hpp"
 
 #include <cstdint>
@@ -65,6 +66,15 @@ class TutorialService {
     virtual ~TutorialService() = default;
     // Records the tutorial as completed and clears the mech bay's "is_tutorial" flag.
     virtual void skip_tutorial() = 0;
+};
+
+// The sign-in screen laid over the main menu ("scenes/auth_screen").
+class LoginOverlay {
+  public:
+    virtual ~LoginOverlay() = default;
+    // AuthUserInfo of the player who signed in.
+    Signal<const Dict&> login_successful;
+    Signal<> login_cancelled;
 };
 
 class FrontendServices {
