@@ -50,8 +50,20 @@ void TeamSetup::_ready() {
     margin->set_margin_all(20);
     auto* page = margin->add_child_as(std::make_unique<VBoxContainer>("Page"));
     page->add_theme_constant_override("separation", 12);
-    Label* title = add_label(page, "Title", "TEAM SETUP", 32, HorizontalAlignment::CENTER);
+    auto* header = page->add_child_as(std::make_unique<HBoxContainer>("Header"));
+    header->add_theme_constant_override("separation", 10);
+    Label* title = add_label(header, "Title", "TEAM SETUP", 32, HorizontalAlignment::LEFT);
     title->add_theme_color_override("font_color", frontend_colors::TITLE);
+    title->set_h_size_flags(SIZE_EXPAND_FILL);
+    // Near the top, so the list of three choices opens below it inside the window.
+    auto* difficulty_box = header->add_child_as(std::make_unique<HBoxContainer>("DifficultyBox"));
+    add_label(difficulty_box, "DifficultyLabel", "AI:", 18)
+        ->set_vertical_alignment(VerticalAlignment::CENTER);
+    _difficulty_selector = difficulty_box->add_child_as(std::make_unique<OptionButton>("DifficultySelector"));
+    _difficulty_selector->set_custom_minimum_size({150, 44});
+    for (const char* name : {"Easy", "Normal", "Hard"})
+        _difficulty_selector->add_item(name);
+    _difficulty_selector->select(1);
 
     _lance_container = page->add_child_as(std::make_unique<GridContainer>("LanceContainer", 4));
     _lance_container->add_theme_constant_override("h_separation", 10);
@@ -71,18 +83,9 @@ void TeamSetup::_ready() {
     _mech_list->set_h_size_flags(SIZE_EXPAND_FILL);
     _rebuild_list();
 
-    _controls = page->add_child_as(std::make_unique<GridContainer>("Controls", 5));
+    _controls = page->add_child_as(std::make_unique<GridContainer>("Controls", 4));
     _controls->add_theme_constant_override("h_separation", 10);
     _controls->add_theme_constant_override("v_separation", 10);
-    auto* difficulty_box = _controls->add_child_as(std::make_unique<HBoxContainer>("DifficultyBox"));
-    difficulty_box->set_h_size_flags(SIZE_EXPAND_FILL);
-    add_label(difficulty_box, "DifficultyLabel", "AI:", 18);
-    _difficulty_selector = difficulty_box->add_child_as(std::make_unique<OptionButton>("DifficultySelector"));
-    _difficulty_selector->set_custom_minimum_size({150, 44});
-    _difficulty_selector->set_h_size_flags(SIZE_EXPAND_FILL);
-    for (const char* name : {"Easy", "Normal", "Hard"})
-        _difficulty_selector->add_item(name);
-    _difficulty_selector->select(1);
     _difficulty_selector->item_selected.connect([this](int index) { set_difficulty(index); }, this);
     _selected_difficulty = _difficulty_selector->get_selected();
 
@@ -96,7 +99,7 @@ void TeamSetup::_ready() {
 
 void TeamSetup::_apply_orientation(bool portrait) {
     if (_lance_container != nullptr) _lance_container->set_columns(portrait ? 2 : 4);
-    if (_controls != nullptr) _controls->set_columns(portrait ? 2 : 5);
+    if (_controls != nullptr) _controls->set_columns(portrait ? 2 : 4);
 }
 
 void TeamSetup::_read_saved_loadouts() {

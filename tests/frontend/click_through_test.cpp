@@ -1,0 +1,146 @@
+// The player's ways through the real front-end screens, driven by synthetic pointer events at the
+// controls' screen rectangles: New Game to a battle with the chosen lance and difficulty, and the
+// advanced editor's saved loadout showing up in the mech bay.
+#include "engine/core/ui/button.hpp"
+#include "engine/core/ui/line_edit.hpp"
+#include "frontend/loadout_conversion.hpp"
+#include "frontend/main_menu.hpp"
+#include "frontend/mech_bay_screen.hpp"
+#include "frontend/mech_bay_ui.hpp"
+#include "frontend/saved_loadouts_store.hpp"
+#include "frontend/team_setup.hpp"
+#include "frontend_flow.hpp"
+#include "rules/component_database.hpp"
+
+using namespace vordane;
+using vordane::test::Flow;
+using vordane::test::FlowOptions;
+
+namespace {
+
+Dict saved(const std::string& mech_name, int tonnage, int engine) {
+    MechLoadout loadout;
+    loadout.mech_name = mech_name;
+    loadout.mech_tonnage = tonnage;
+    loadout.engine_rating = engine;
+    loadout.add_component(MechLoadout::LEFT_ARM, ComponentDatabase::get_weapon("medium_laser"));
+    return loadout.to_dict();
+}
+
+} // namespace
+
+class ClickThrough : public ::testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(ClickThrough, NewGameSkipTutorialTeamSetupTwoMechsAndHardOpensTheBattleWithThem) {
+    Flow flow(FlowOptions{.width = GetParam().first, .height = GetParam().second});
+    Dict store;
+    for (auto [name, mech, tons, engine] :
+         std::vector<std::tuple<const char*, const char*, int, int>>{{"Brawler", "Hunchback HBK-4G", 50, 200},
+                                                                     {"Scout", "Jenner JR7-D", 35, 245},
+                                                                     {"Tank", "Atlas AS7-D", 100, 300}}) {
+        Dict e = saved(mech, tons, engine);
+        e.set("name", name);
+        store.set(name, e);
+    }
+    ASSERT_TRUE(SavedLoadoutsStore::write(store));
+
+    flow.open(MAIN_MENU_SCENE);
+    ASSERT_NE(flow.scene_as<MainMenu>(), nullptr);
+    flow.press("NewGameButton");
+    AcceptDialog* question = flow.find<AcceptDialog>("TutorialDialog");
+    ASSERT_TRUE(question->is_visible());
+    flow.press(question->get_cancel_button());
+    EXPECT_EQ(flow.tutorial->skips, 1);
+    flow.frames(1);
+    ASSERT_NE(flow.scene_as<TeamSetup>(), nullptr);
+
+    // Two saved loadouts by their list buttons, in the order picked.
+    auto list_button = [&](const std::string& prefix) -> Button* {
+        for (Node* n : flow.find("MechList")->get_children())
+            if (auto* b = dynamic_cast<Button*>(n);
+                b && b->is_visible() && b->get_text().rfind(prefix, 0) == 0)
+                return b;
+        return nullptr;
+    };
+    flow.press(list_button("Tank - "));
+    flow.press(list_button("Brawler - "));
+    EXPECT_TRUE(list_button("✓ Tank - ")->is_disabled());
+    auto* selector = flow.find<OptionButton>("DifficultySelector");
+    flow.press(selector);
+    Button* hard = nullptr;
+    for (Node* n : Flow::find_in(selector, "List")->get_children())
+        if (auto* b = dynamic_cast<Button*>(n); b && b->get_text() == "Hard") hard = b;
+    flow.press(hard);
+    EXPECT_EQ(flow.scene_as<TeamSetup>()->selected_difficulty(), 2);
+    flow.press("StartBattleButton");
+    flow.frames(1);
+
+    ASSERT_TRUE(test::last_battle().has_value());
+    const test::BattleOpened& battle = *test::last_battle();
+    EXPECT_EQ(battle.path, BATTLE_SCENE_SIMPLE);
+    ASSERT_EQ(battle.player_lance.size(), 2u);
+    EXPECT_EQ(battle.player_lance[0].get_string("name"), "Tank");
+    EXPECT_EQ(battle.player_lance[0].get_string("mech_type"), "Atlas AS7-D");
+    EXPECT_EQ(battle.player_lance[0].get_int("walk_mp"), 3);
+    EXPECT_EQ(battle.player_lance[1].get_string("name"), "Brawler");
+    EXPECT_EQ(battle.player_lance[1].get("weapons").array().size(), 1u);
+    EXPECT_EQ(battle.difficulty, 2);
+    EXPECT_FALSE(battle.tutorial);
+}
+
+TEST_P(ClickThrough, AdvancedLoadoutBuildSaveAndTheMechBayListsIt) {
+    Flow flow(FlowOptions{.width = GetParam().first, .height = GetParam().second});
+    flow.player->loaded = true;
+    flow.open(MAIN_MENU_SCENE);
+    flow.press("AdvancedLoadoutButton");
+    flow.frames(1);
+    auto* editor = flow.scene_as<MechBayUI>();
+    ASSERT_NE(editor, nullptr);
+
+    flow.press(editor->location_add_button(MechLoadout::LEFT_ARM));
+    ASSERT_TRUE(editor->add_popup()->is_visible());
+    flow.press(editor->search_edit());
+    flow.type("medium laser");
+    ItemList* components = editor->component_list();
+    int row = -1;
+    for (int i = 0; i < components->get_item_count(); ++i)
+        if (components->get_item_text(i).rfind("Medium Laser (", 0) == 0) row = i;
+    ASSERT_GE(row, 0);
+    flow.press_row(components, row);
+    flow.press(Flow::find_in(editor->add_popup(), "AddButton"));
+    EXPECT_FALSE(editor->add_popup()->is_visible());
+    ASSERT_EQ(editor->location_list(MechLoadout::LEFT_ARM)->get_item_count(), 5);
+    EXPECT_EQ(editor->location_list(MechLoadout::LEFT_ARM)->get_item_text(4), "Medium Laser [D5]");
+
+    flow.press("SaveButton");
+    ASSERT_TRUE(editor->save_popup()->is_visible());
+    EXPECT_EQ(editor->save_name_edit()->get_text(), "Hunchback HBK-4G");
+    flow.press(editor->save_name_edit());
+    for (int i = 0; i < 20; ++i)
+        flow.key(keys::BACKSPACE);
+    flow.type("  Brawler ");
+    flow.press(Flow::find_in(editor->save_popup(), "SaveConfirmButton"));
+    EXPECT_FALSE(editor->save_popup()->is_visible());
+    EXPECT_EQ(editor->toast()->get_text(), "Loadout 'Brawler' guardado");
+    EXPECT_EQ(SavedLoadoutsStore::read().entries.keys(), std::vector<std::string>{"Brawler"});
+    EXPECT_EQ(flow.player->mirror.get("Hunchback HBK-4G").array().size(), 1u);
+
+    flow.press("BackButton");
+    flow.frames(1);
+    ASSERT_NE(flow.scene_as<MainMenu>(), nullptr);
+    flow.press("MechBayButton");
+    flow.frames(1);
+    auto* bay = flow.scene_as<MechBayScreen>();
+    ASSERT_NE(bay, nullptr);
+    auto* list = flow.find<ItemList>("LoadoutsList");
+    ASSERT_EQ(list->get_item_count(), 1);
+    EXPECT_EQ(list->get_item_text(0), "▸ Brawler\n  [Hunchback HBK-4G - 50 tons]");
+    flow.press_row(list, 0);
+    EXPECT_EQ(bay->selected_loadout_name(), "Brawler");
+    EXPECT_EQ(flow.find<Label>("MechNameLabel")->get_text(), "⬢ Hunchback HBK-4G");
+}
+
+INSTANTIATE_TEST_SUITE_P(LandscapeAndPortrait, ClickThrough,
+                         ::testing::Values(std::pair{1280, 720}, std::pair{720, 1280}), [](const auto& info) {
+                             return info.param.first > info.param.second ? "Landscape" : "Portrait";
+                         });
