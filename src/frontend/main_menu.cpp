@@ -10,7 +10,22 @@
 #include "frontend/frontend_services.hpp"
 #include "frontend/mech_bay_manager.hpp"
 
+#include <cmath>
+
 namespace vordane {
+
+namespace {
+
+// An id as text, whether the backend sent it as text or as a number.
+std::string id_text(const Value& id) {
+    if (id.is_string()) return id.as_string();
+    if (id.is_int()) return std::to_string(id.as_int());
+    if (id.is_float() && std::floor(id.as_float()) == id.as_float() && std::fabs(id.as_float()) < 9.0e15)
+        return std::to_string(static_cast<int64_t>(id.as_float()));
+    return "";
+}
+
+} // namespace
 
 MainMenu::MainMenu() : FrontendScreen("MainMenu") {}
 
@@ -76,8 +91,8 @@ void MainMenu::_show_login_overlay() {
 void MainMenu::on_login_successful(const Dict& user_data) {
     log_info("MainMenu", "Login successful, loading player data",
              Dict{{"username", user_data.get_string("username", "unknown")}});
-    std::string id = user_data.get("user_id").is_null() ? "" : user_data.get("user_id").as_string();
-    if (id.empty() && !user_data.get("id").is_null()) id = user_data.get("id").as_string();
+    std::string id = id_text(user_data.get("user_id"));
+    if (id.empty()) id = id_text(user_data.get("id"));
     PlayerDataService* player = FrontendServices::player_data(get_tree());
     if (!id.empty() && player != nullptr) {
         if (user_data.get_bool("is_guest", false)) {
@@ -176,7 +191,6 @@ void MainMenu::_build_user_bar() {
     _user_info = add_label(row, "UserInfoLabel", user_info_text(), 17);
     _user_info->set_h_size_flags(SIZE_EXPAND_FILL);
     _user_info->set_vertical_alignment(VerticalAlignment::CENTER);
-    _user_info->set_autowrap(true);
     _logout_button = row->add_child_as(std::make_unique<Button>("LogoutButton", "Logout"));
     _logout_button->set_custom_minimum_size({100, 36});
     _logout_button->pressed.connect([this] { logout(); }, this);
@@ -238,6 +252,8 @@ void MainMenu::new_game() {
         return;
     }
     _tutorial_dialog->popup_centered({std::min(520.0f, get_size().x - 40.0f), 0});
+    // Keys reach the dialog through its focused button, so Escape answers "Skip Tutorial".
+    _tutorial_dialog->get_ok_button()->grab_focus();
 }
 
 void MainMenu::_start_tutorial() {

@@ -4,9 +4,12 @@
 // controls in the current scene and press them with synthetic pointer events.
 #pragma once
 
+#include "engine/core/audio_server.hpp"
+#include "engine/core/recording_audio_backend.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/core/ui/item_list.hpp"
 #include "engine/core/viewport.hpp"
+#include "foundation/audio_manager.hpp"
 #include "frontend/frontend_scenes.hpp"
 #include "frontend/mech_bay_manager.hpp"
 #include "frontend/selected_loadout_manager.hpp"
@@ -76,6 +79,7 @@ struct FlowOptions {
     bool account = true;
     bool signed_in = true;
     bool tutorial = true;
+    bool audio = false;
     int width = 1280;
     int height = 720;
 };
@@ -98,6 +102,11 @@ class Flow {
         }
         player = static_cast<FakePlayerData*>(tree.add_service(std::make_unique<FakePlayerData>()));
         network = static_cast<FakeNetwork*>(tree.add_service(std::make_unique<FakeNetwork>()));
+        if (options.audio) {
+            AudioServer::get().reset();
+            AudioServer::get().install_backend(std::make_unique<RecordingAudioBackend>());
+            audio = static_cast<AudioManager*>(tree.add_service(std::make_unique<AudioManager>()));
+        }
         if (options.tutorial)
             tutorial = static_cast<FakeTutorial*>(tree.add_service(std::make_unique<FakeTutorial>()));
         bay = static_cast<MechBayManager*>(tree.add_service(std::make_unique<MechBayManager>()));
@@ -106,6 +115,7 @@ class Flow {
     }
     ~Flow() {
         h.tree.reset();
+        if (audio != nullptr) AudioServer::get().reset();
         Host::get().set_display_available(false);
         Viewport::main().set_size(1280, 720);
     }
@@ -169,6 +179,7 @@ class Flow {
     FakePlayerData* player = nullptr;
     FakeNetwork* network = nullptr;
     FakeTutorial* tutorial = nullptr;
+    AudioManager* audio = nullptr;
     MechBayManager* bay = nullptr;
     SelectedLoadoutManager* selection = nullptr;
 };
