@@ -92,8 +92,24 @@ inline void click(SceneTree& tree, const Control& control, MouseButton button = 
     tree.push_input(up);
 }
 
-inline void remove_user_file(const std::string& path) {
-    UserDir::remove(path);
+// Every integer of a value turned into a real, as a JSON round trip of the player save leaves it.
+inline void whole_numbers_as_reals(Value& v) {
+    if (v.is_int()) {
+        v = Value(static_cast<double>(v.as_int()));
+    } else if (v.is_array()) {
+        for (Value& item : v.array())
+            whole_numbers_as_reals(item);
+    } else if (v.is_dict()) {
+        for (auto& [key, item] : v.dict()) {
+            (void)key;
+            whole_numbers_as_reals(item);
+        }
+    }
+}
+inline void whole_numbers_as_reals(Dict& d) {
+    Value v(d);
+    whole_numbers_as_reals(v);
+    d = v.dict();
 }
 
 } // namespace vordane::test
