@@ -77,6 +77,20 @@ RichTextLabel* FrontendScreen::add_rich_text(Node* parent, const std::string& na
     return label;
 }
 
+void FrontendScreen::popup_dialog(PopupPanel* popup, Vector2 size) {
+    // The first pass gives wrapped text its width; the second sizes the popup for the wrapped lines.
+    popup->popup_centered(size);
+    popup->update_layout();
+    popup->popup_centered(size);
+    popup->update_layout();
+}
+
+void FrontendScreen::make_opaque(Control* panel) {
+    auto box = make_style_box({0.13f, 0.14f, 0.17f, 1.0f}, 6, 1, {0.45f, 0.48f, 0.55f, 1});
+    box->set_content_margin_all(10);
+    panel->add_theme_stylebox_override("panel", box);
+}
+
 VBoxContainer* FrontendScreen::add_panel_column(Node* parent, const std::string& name, int margin) {
     auto* panel = parent->add_child_as(std::make_unique<PanelContainer>(name));
     auto* inner = panel->add_child_as(std::make_unique<MarginContainer>("Margin"));

@@ -7,6 +7,7 @@
 #include "engine/core/ui/containers.hpp"
 #include "engine/core/ui/control.hpp"
 #include "engine/core/ui/label.hpp"
+#include "engine/core/ui/popup_panel.hpp"
 #include "engine/core/ui/rich_text_label.hpp"
 
 #include <functional>
@@ -45,6 +46,10 @@ class FrontendScreen : public Control {
     static Label* add_label(Node* parent, const std::string& name, const std::string& text,
                             int font_size = 16, HorizontalAlignment align = HorizontalAlignment::LEFT);
     static RichTextLabel* add_rich_text(Node* parent, const std::string& name);
+    // Shows a popup or dialog centred in the window, sized for its content at that width.
+    static void popup_dialog(PopupPanel* popup, Vector2 size);
+    // A fully opaque panel look for popups drawn over a busy screen.
+    static void make_opaque(Control* panel);
     // A panel with a margin and a column inside; returns the column.
     static VBoxContainer* add_panel_column(Node* parent, const std::string& name, int margin = 12);
 

@@ -172,6 +172,7 @@ void MainMenu::_setup_menu() {
                                                     "to play the tutorial?\nIt will teach you the basics of "
                                                     "combat."));
     _tutorial_dialog->set_exclusive(true);
+    make_opaque(_tutorial_dialog);
     _tutorial_dialog->get_ok_button()->set_text("Start Tutorial");
     _tutorial_dialog->add_cancel_button("Skip Tutorial");
     _tutorial_dialog->confirmed.connect([this] { _start_tutorial(); }, this);
@@ -198,12 +199,19 @@ void MainMenu::_build_user_bar() {
 
 void MainMenu::_build_options_panel() {
     AudioManager* audio = get_tree()->get_service_as<AudioManager>(AudioManager::SERVICE_NAME);
-    auto* overlay = add_child_as(std::make_unique<CenterContainer>("OptionsOverlay"));
+    auto* overlay = add_child_as(std::make_unique<Control>("OptionsOverlay"));
     overlay->set_anchors_preset(LayoutPreset::FULL_RECT);
+    overlay->set_mouse_filter(MouseFilter::IGNORE);
     overlay->set_visible(false);
     overlay->set_z_index(10);
     _options_panel = overlay;
-    VBoxContainer* column = add_panel_column(overlay, "OptionsPanel", 18);
+    // Dims the menu and keeps presses beside the panel from reaching the buttons under it.
+    auto* dim = overlay->add_child_as(std::make_unique<ColorRect>("Dim", Color{0, 0, 0, 0.6f}));
+    dim->set_anchors_preset(LayoutPreset::FULL_RECT);
+    auto* center = overlay->add_child_as(std::make_unique<CenterContainer>("OptionsCenter"));
+    center->set_anchors_preset(LayoutPreset::FULL_RECT);
+    VBoxContainer* column = add_panel_column(center, "OptionsPanel", 18);
+    make_opaque(column->get_parent_control()->get_parent_control());
     column->set_custom_minimum_size({420, 0});
     add_label(column, "Title", "OPTIONS", 28, HorizontalAlignment::CENTER);
     auto* separator =
@@ -251,7 +259,7 @@ void MainMenu::new_game() {
         open_scene(TEAM_SETUP_SCENE);
         return;
     }
-    _tutorial_dialog->popup_centered({std::min(520.0f, get_size().x - 40.0f), 0});
+    popup_dialog(_tutorial_dialog, {std::min(520.0f, get_size().x - 40.0f), 0});
     // Keys reach the dialog through its focused button, so Escape answers "Skip Tutorial".
     _tutorial_dialog->get_ok_button()->grab_focus();
 }

@@ -139,6 +139,7 @@ void MechBayScreen::_ready() {
 
     _delete_dialog = add_child_as(std::make_unique<AcceptDialog>("DeleteDialog", "Delete Loadout", ""));
     _delete_dialog->set_exclusive(true);
+    make_opaque(_delete_dialog);
     _delete_dialog->add_cancel_button("Cancel");
     _delete_dialog->get_ok_button()->set_text("Delete");
 
@@ -206,7 +207,7 @@ void MechBayScreen::request_delete() {
                              "'?\nThis action cannot be undone.");
     _delete_dialog->confirmed.disconnect_all();
     _delete_dialog->confirmed.connect([this, name] { _confirm_delete(name); }, this);
-    _delete_dialog->popup_centered({460, 0});
+    popup_dialog(_delete_dialog, {std::min(460.0f, get_size().x - 40.0f), 0});
 }
 
 void MechBayScreen::_confirm_delete(const std::string& name) {

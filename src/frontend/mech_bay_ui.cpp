@@ -154,6 +154,7 @@ void MechBayUI::_ready() {
     // Add popup.
     _add_popup = add_child_as(std::make_unique<PopupPanel>("AddComponentPopup"));
     _add_popup->set_exclusive(true);
+    make_opaque(_add_popup);
     auto* add_column = _add_popup->add_child_as(std::make_unique<VBoxContainer>("Column"));
     add_column->add_theme_constant_override("separation", 8);
     _add_title = add_label(add_column, "Title", "Add Component", 20);
@@ -178,6 +179,7 @@ void MechBayUI::_ready() {
     // Save popup.
     _save_popup = add_child_as(std::make_unique<PopupPanel>("SavePopup"));
     _save_popup->set_exclusive(true);
+    make_opaque(_save_popup);
     auto* save_column = _save_popup->add_child_as(std::make_unique<VBoxContainer>("Column"));
     add_label(save_column, "Title", "Save loadout as", 20);
     _save_name = save_column->add_child_as(std::make_unique<LineEdit>("NameEdit"));
@@ -192,6 +194,7 @@ void MechBayUI::_ready() {
     // Load popup.
     _load_popup = add_child_as(std::make_unique<PopupPanel>("LoadPopup"));
     _load_popup->set_exclusive(true);
+    make_opaque(_load_popup);
     auto* load_column = _load_popup->add_child_as(std::make_unique<VBoxContainer>("Column"));
     add_label(load_column, "Title", "Saved loadouts", 20);
     auto* load_scroll = load_column->add_child_as(std::make_unique<ScrollContainer>("LoadScroll"));
@@ -206,19 +209,19 @@ void MechBayUI::_ready() {
     add_button(load_buttons, "DeleteButton", "Delete", [this] { delete_in_load_popup(); }, {100, 42})
         ->set_h_size_flags(SIZE_EXPAND_FILL);
 
-    _toast = add_child_as(std::make_unique<Label>("Toast", ""));
-    _toast->set_anchors_preset(LayoutPreset::CENTER_TOP);
-    _toast->set_anchor(Side::LEFT, 0.0f);
-    _toast->set_anchor(Side::RIGHT, 1.0f);
-    _toast->set_offset(Side::LEFT, 0.0f);
-    _toast->set_offset(Side::RIGHT, 0.0f);
-    _toast->set_offset(Side::TOP, 64.0f);
-    _toast->set_offset(Side::BOTTOM, 92.0f);
+    // The toast: one line on a dark strip near the top, over the location grid, never taking a press.
+    _toast_strip = add_child_as(std::make_unique<CenterContainer>("ToastStrip"));
+    _toast_strip->set_anchors_preset(LayoutPreset::TOP_WIDE);
+    _toast_strip->set_mouse_filter(MouseFilter::IGNORE);
+    _toast_strip->set_z_index(5);
+    _toast_strip->set_visible(false);
+    auto* toast_panel = _toast_strip->add_child_as(std::make_unique<PanelContainer>("ToastPanel"));
+    toast_panel->set_mouse_filter(MouseFilter::IGNORE);
+    make_opaque(toast_panel);
+    _toast = toast_panel->add_child_as(std::make_unique<Label>("Toast", ""));
     _toast->set_horizontal_alignment(HorizontalAlignment::CENTER);
     _toast->add_theme_font_size_override("font_size", 18);
-    _toast->add_theme_constant_override("outline_size", 3);
     _toast->set_visible(false);
-    _toast->set_z_index(5);
 
     _rebuild_component_list("");
     SelectedLoadoutManager* selection = SelectedLoadoutManager::find(get_tree());
@@ -421,7 +424,7 @@ void MechBayUI::open_add_popup(int location) {
     _component_info->set_text("");
     _rebuild_component_list("");
     const Vector2 screen = Viewport::main().get_size();
-    _add_popup->popup_centered({std::min(560.0f, screen.x - 40.0f), std::min(620.0f, screen.y - 80.0f)});
+    popup_dialog(_add_popup, {std::min(560.0f, screen.x - 40.0f), std::min(620.0f, screen.y - 80.0f)});
 }
 
 void MechBayUI::set_search_text(const std::string& text) {
@@ -510,7 +513,7 @@ void MechBayUI::open_save_popup() {
     }
     _save_name->set_text(_loadout->mech_name);
     _save_name->set_caret_column(static_cast<int>(_loadout->mech_name.size()));
-    _save_popup->popup_centered({std::min(420.0f, Viewport::main().get_size().x - 40.0f), 0});
+    popup_dialog(_save_popup, {std::min(420.0f, Viewport::main().get_size().x - 40.0f), 0});
     _save_name->grab_focus();
 }
 
@@ -554,7 +557,7 @@ void MechBayUI::open_load_popup() {
     }
     _fill_load_list(store.entries);
     const Vector2 screen = Viewport::main().get_size();
-    _load_popup->popup_centered({std::min(480.0f, screen.x - 40.0f), 0});
+    popup_dialog(_load_popup, {std::min(480.0f, screen.x - 40.0f), 0});
 }
 
 void MechBayUI::confirm_load() {
@@ -642,16 +645,23 @@ void MechBayUI::show_message(const std::string& text, const Color& color) {
     _toast->set_text(text);
     _toast->add_theme_color_override("font_color", color);
     _toast->set_visible(true);
+    _toast_strip->set_visible(true);
     _toast_age = 0.0;
     log_debug("UI", "MechBay message", Dict{{"message", text}});
 }
 
 void MechBayUI::_process(double delta) {
     FrontendScreen::_process(delta);
+    if (_body != nullptr) {
+        const float top = _body->get_global_rect().position.y + 4.0f;
+        _toast_strip->set_offset(Side::TOP, top);
+        _toast_strip->set_offset(Side::BOTTOM, top + 36.0f);
+    }
     if (_toast_age < 0.0) return;
     _toast_age += delta;
     if (_toast_age >= TOAST_HOLD_SECONDS + TOAST_FADE_SECONDS) {
         _toast->set_visible(false);
+        _toast_strip->set_visible(false);
         _toast_age = -1.0;
         return;
     }

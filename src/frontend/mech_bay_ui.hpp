@@ -118,6 +118,7 @@ class MechBayUI : public FrontendScreen {
     LineEdit* _save_name = nullptr;
     PopupPanel* _load_popup = nullptr;
     ItemList* _load_list = nullptr;
+    CenterContainer* _toast_strip = nullptr;
     Label* _toast = nullptr;
     double _toast_age = -1.0;
     Color _toast_color;
