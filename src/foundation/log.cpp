@@ -1,6 +1,7 @@
 // The logging service: filters, the two line formats, the batched per-run file and the add-on hand-off.
 #include "foundation/log.hpp"
 
+#include "engine/core/engine_log.hpp"
 #include "engine/core/engine_output.hpp"
 #include "engine/core/host.hpp"
 #include "engine/core/json.hpp"
@@ -116,6 +117,22 @@ Log* Log::instance() {
     SceneTree* tree = SceneTree::current();
     if (!tree) return nullptr;
     return tree->get_service_as<Log>(SERVICE_NAME);
+}
+
+// The engine's levels are forwarded by number.
+static_assert(static_cast<int>(EngineLog::Level::DEBUG) == static_cast<int>(Log::Level::DEBUG) &&
+              static_cast<int>(EngineLog::Level::INFO) == static_cast<int>(Log::Level::INFO) &&
+              static_cast<int>(EngineLog::Level::WARNING) == static_cast<int>(Log::Level::WARNING) &&
+              static_cast<int>(EngineLog::Level::ERROR) == static_cast<int>(Log::Level::ERROR));
+
+void Log::connect_engine_log() {
+    EngineLog::set_sink([](EngineLog::Level level, const std::string& category, const std::string& message,
+                           const Dict& context) {
+        Log* log = instance();
+        if (log == nullptr) return false;
+        log->log_level(static_cast<Level>(static_cast<int>(level)), category, message, context);
+        return true;
+    });
 }
 
 std::string Log::level_file_name(Level level) {

@@ -96,6 +96,7 @@ int Program::run() {
 }
 
 void Program::start_up() {
+    Log::connect_engine_log();
     _tree = std::make_unique<SceneTree>();
     _frames_run = 0;
     _frame_limit = parse_frame_count(Host::get().arg_value("--frames"));

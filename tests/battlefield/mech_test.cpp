@@ -215,6 +215,20 @@ TEST_F(MechDice, FallMakesOneHitPerTenTons) {
     EXPECT_EQ(light.current_movement, 4);
 }
 
+// A match's own generator decides the unit's own rolls; the process-wide one is left alone.
+TEST_F(MechDice, OwnRollsDrawFromTheGeneratorGiven) {
+    Mech mech;
+    mech.tonnage = 20;
+    Random match(5);
+    match.push_script({1, 2, 3, 0, 5, 5});
+    EXPECT_TRUE(mech.check_piloting_skill_roll(0, match)); // 2 + 3 = 5
+    FallResult fall = mech.fall_prone(match);
+    EXPECT_EQ(fall.locations, (std::vector<std::string>{"right_arm", "left_leg"}));
+    EXPECT_FALSE(PhysicalAttackSystem::check_fall_after_kick(mech, match)); // 6 + 6 at +1
+    EXPECT_EQ(match.draw_count(), 6u);
+    EXPECT_EQ(Random::global().draw_count(), 0u);
+}
+
 // A fall that destroys the unit is reported, so the battle can announce it like any other destruction.
 TEST_F(MechDice, FallThatDestroysTheUnitIsReported) {
     Mech mech;

@@ -1,7 +1,7 @@
 // Remote-call encoding, the checks of arriving calls and their dispatch.
 #include "engine/net/multiplayer_api.hpp"
 
-#include "foundation/log.hpp"
+#include "engine/core/engine_log.hpp"
 
 namespace vordane {
 
@@ -41,8 +41,8 @@ NetResult MultiplayerApi::rpc(const std::string& name, const Array& args) {
 
 void MultiplayerApi::_drop(int sender_id, const std::string& name, const std::string& reason) {
     ++_dropped_calls;
-    log_warning("Network", "Remote call dropped",
-                {{"sender", sender_id}, {"call", name}, {"reason", reason}});
+    EngineLog::warning("Network", "Remote call dropped",
+                       {{"sender", sender_id}, {"call", name}, {"reason", reason}});
 }
 
 void MultiplayerApi::_on_packet(int sender_id, const Bytes& payload) {

@@ -1,7 +1,7 @@
 // ENet transport: id assignment, connection bookkeeping and the framing of one control byte per packet.
 #include "engine/net/multiplayer_peer.hpp"
 
-#include "foundation/log.hpp"
+#include "engine/core/engine_log.hpp"
 
 #include <enet/enet.h>
 
@@ -217,7 +217,7 @@ void MultiplayerPeer::_handle_receive(ENetPeer* peer, const uint8_t* data, size_
             static_cast<int>(static_cast<uint32_t>(data[1]) | (static_cast<uint32_t>(data[2]) << 8) |
                              (static_cast<uint32_t>(data[3]) << 16) | (static_cast<uint32_t>(data[4]) << 24));
         if (id <= SERVER_PEER_ID) {
-            log_warning("Network", "Server assigned an invalid peer id", {{"id", id}});
+            EngineLog::warning("Network", "Server assigned an invalid peer id", {{"id", id}});
             return;
         }
         _unique_id = id;
