@@ -146,6 +146,26 @@ TEST(MechBayUI, AddAndRemoveByRightClickButNeverAFixedRow) {
     e.flow.press_row(arm, 4, MouseButton::RIGHT);
     EXPECT_EQ(e.ui->toast()->get_text(), "Componente eliminado");
     EXPECT_EQ(arm->get_item_count(), 4);
+
+    // On a touch screen a long press on a row does what the right button does.
+    ASSERT_TRUE(e.ui->get_current_loadout()->add_component(MechLoadout::RIGHT_ARM,
+                                                           ComponentDatabase::get_weapon("medium_laser")));
+    e.ui->load_loadout_from_dict(e.ui->get_current_loadout()->to_dict());
+    arm = e.ui->location_list(MechLoadout::RIGHT_ARM);
+    ASSERT_EQ(arm->get_item_count(), 5);
+    const Vector2 at = arm->get_global_rect().position + arm->get_item_rect(4).center();
+    auto hold = [&](double seconds) {
+        InputEvent down = InputEvent::mouse_button(MouseButton::LEFT, at, true);
+        e.flow.h.tree->push_input(down);
+        e.flow.h.advance(seconds);
+        InputEvent up = InputEvent::mouse_button(MouseButton::LEFT, at, false);
+        e.flow.h.tree->push_input(up);
+        e.flow.frames(1);
+    };
+    hold(0.2);
+    EXPECT_EQ(arm->get_item_count(), 5) << "a tap removes nothing";
+    hold(0.6);
+    EXPECT_EQ(arm->get_item_count(), 4);
 }
 
 TEST(MechBayUI, SavingLoadingAndDeletingByName) {

@@ -1,5 +1,6 @@
 #include "engine/core/ui/item_list.hpp"
 
+#include "engine/core/host.hpp"
 #include "engine/core/resource_cache.hpp"
 
 #include <algorithm>
@@ -113,11 +114,27 @@ Vector2 ItemList::_get_minimum_size() const {
 }
 
 void ItemList::_gui_input(InputEvent& event) {
-    if (event.type != InputEvent::Type::MOUSE_BUTTON || !event.pressed) return;
+    if (event.type != InputEvent::Type::MOUSE_BUTTON) return;
     if (event.button != MouseButton::LEFT && event.button != MouseButton::RIGHT) return;
     const int index = get_item_at_position(event.position);
+    if (!event.pressed) {
+        // A long press is the touch screen's right click.
+        const bool long_press =
+            event.button == MouseButton::LEFT && index >= 0 && index == _pressed_row &&
+            Host::get().ticks_usec() - _pressed_at_usec >= static_cast<uint64_t>(LONG_PRESS_SECONDS * 1e6);
+        _pressed_row = -1;
+        if (long_press) {
+            accept_event();
+            item_clicked.emit(index, MouseButton::RIGHT);
+        }
+        return;
+    }
     if (index < 0) return;
     accept_event();
+    if (event.button == MouseButton::LEFT) {
+        _pressed_row = index;
+        _pressed_at_usec = Host::get().ticks_usec();
+    }
     if (event.button == MouseButton::LEFT && !_items[static_cast<size_t>(index)].disabled) {
         select(index);
         item_selected.emit(index);

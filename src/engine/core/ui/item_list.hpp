@@ -1,12 +1,14 @@
 // A list of selectable rows of text (a row may hold several lines). A left press on a row selects it
 // and emits `item_selected`; every left or right press on a row emits `item_clicked` with the button,
 // so a list can offer an action on right click. Rows may be disabled (headers, fixed entries: they
-// select nothing) and carry their own colour and a text of metadata. The list is as tall as its rows:
-// put it in a ScrollContainer to scroll.
+// select nothing) and carry their own colour and a text of metadata. On a touch screen, where there is no
+// right button, a press held LONG_PRESS_SECONDS on one row counts as a right press on release. The list is as
+// tall as its rows: put it in a ScrollContainer to scroll.
 #pragma once
 
 #include "engine/core/ui/control.hpp"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,8 @@ class ItemList : public Control {
         bool has_color = false;
         Color color;
     };
+
+    static constexpr double LONG_PRESS_SECONDS = 0.5;
 
     explicit ItemList(std::string name = "");
     std::string get_theme_type() const override { return "ItemList"; }
@@ -60,6 +64,8 @@ class ItemList : public Control {
 
     std::vector<Item> _items;
     int _selected = -1;
+    int _pressed_row = -1;
+    uint64_t _pressed_at_usec = 0;
 };
 
 } // namespace vordane
