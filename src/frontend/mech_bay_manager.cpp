@@ -47,6 +47,10 @@ void MechBayManager::_enter_tree() {
 }
 
 Dict MechBayManager::get_mech_data(const std::string& mech_type, const std::string& variant) {
+    return library_row(mech_type, variant);
+}
+
+Dict MechBayManager::library_row(const std::string& mech_type, const std::string& variant) {
     const Value* chassis = MechLibraryData::mech_library().find(mech_type);
     if (chassis == nullptr) {
         log_warning("Mech", "Mech type not found in library", Dict{{"type", mech_type}});
@@ -125,7 +129,7 @@ Dict MechBayManager::get_selected_player_mech() const {
     if (_selected_mech_index >= 0 && _selected_mech_index < static_cast<int>(_player_hangar.size()))
         return _player_hangar[static_cast<size_t>(_selected_mech_index)].dict_or_empty();
     if (!_player_hangar.empty()) return _player_hangar.front().dict_or_empty();
-    return const_cast<MechBayManager*>(this)->get_mech_data("Atlas", "AS7-D");
+    return library_row("Atlas", "AS7-D");
 }
 
 void MechBayManager::set_selected_mech(int index) {
@@ -272,7 +276,7 @@ Array MechBayManager::get_player_lance() {
     Array out;
     for (size_t i = 0; i < _player_hangar.size() && i < 4; ++i)
         out.push_back(_player_hangar[i]);
-    if (out.empty()) out.push_back(get_mech_data("Atlas", "AS7-D"));
+    if (out.empty()) out.push_back(library_row("Atlas", "AS7-D"));
     return out;
 }
 

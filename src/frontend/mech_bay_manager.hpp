@@ -31,6 +31,8 @@ class MechBayManager : public Node, public MechLibrary, public BattleHandOver {
 
     // Catalogue.
     Dict get_mech_data(const std::string& mech_type, const std::string& variant) override;
+    // The same look-up, needing no service: the catalogue is built in.
+    static Dict library_row(const std::string& mech_type, const std::string& variant);
     std::vector<std::string> get_available_mech_types() const;
     std::vector<std::string> get_variants_for_mech(const std::string& mech_type) const;
     static std::string get_mech_info_summary(const Dict& mech_data);
