@@ -13,12 +13,12 @@ template <class T> T* service_as(const SceneTree* tree, const char* name) {
 
 } // namespace
 
-AccountService* FrontendServices::account(const SceneTree* tree) {
-    return service_as<AccountService>(tree, "AuthManager");
+ServiceRef<AccountService> FrontendServices::account(const SceneTree* tree) {
+    return ServiceRef<AccountService>(service_as<AccountService>(tree, "AuthManager"));
 }
 
-PlayerDataService* FrontendServices::player_data(const SceneTree* tree) {
-    return service_as<PlayerDataService>(tree, "PlayerData");
+ServiceRef<PlayerDataService> FrontendServices::player_data(const SceneTree* tree) {
+    return ServiceRef<PlayerDataService>(service_as<PlayerDataService>(tree, "PlayerData"));
 }
 
 MatchConnectionService* FrontendServices::match_connection(const SceneTree* tree) {

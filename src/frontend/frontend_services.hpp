@@ -9,6 +9,7 @@
 #include "engine/core/value.hpp"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -77,11 +78,27 @@ class LoginOverlay {
     Signal<> login_cancelled;
 };
 
+// A service as the screens use it: the node itself when it implements the interface, or an adapter over
+// the account layer's node, owned here. Empty when the service is absent.
+template <class I> class ServiceRef {
+  public:
+    ServiceRef() = default;
+    explicit ServiceRef(I* service) : _service(service) {}
+    explicit ServiceRef(std::unique_ptr<I> adapter) : _owned(std::move(adapter)), _service(_owned.get()) {}
+    I* get() const { return _service; }
+    I* operator->() const { return _service; }
+    explicit operator bool() const { return _service != nullptr; }
+
+  private:
+    std::unique_ptr<I> _owned;
+    I* _service = nullptr;
+};
+
 class FrontendServices {
   public:
     FrontendServices() = delete;
-    static AccountService* account(const SceneTree* tree);
-    static PlayerDataService* player_data(const SceneTree* tree);
+    static ServiceRef<AccountService> account(const SceneTree* tree);
+    static ServiceRef<PlayerDataService> player_data(const SceneTree* tree);
     static MatchConnectionService* match_connection(const SceneTree* tree);
     static TutorialService* tutorial(const SceneTree* tree);
 };

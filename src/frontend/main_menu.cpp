@@ -61,8 +61,8 @@ void MainMenu::_ready() {
     if (MatchConnectionService* network = FrontendServices::match_connection(get_tree());
         network != nullptr && network->is_in_match())
         network->disconnect_from_server();
-    AccountService* account = FrontendServices::account(get_tree());
-    if (account != nullptr && !account->is_authenticated()) {
+    auto account = FrontendServices::account(get_tree());
+    if (account && !account->is_authenticated()) {
         _show_login_overlay();
         return;
     }
@@ -93,8 +93,8 @@ void MainMenu::on_login_successful(const Dict& user_data) {
              Dict{{"username", user_data.get_string("username", "unknown")}});
     std::string id = id_text(user_data.get("user_id"));
     if (id.empty()) id = id_text(user_data.get("id"));
-    PlayerDataService* player = FrontendServices::player_data(get_tree());
-    if (!id.empty() && player != nullptr) {
+    auto player = FrontendServices::player_data(get_tree());
+    if (!id.empty() && player) {
         if (user_data.get_bool("is_guest", false)) {
             player->load_offline_data();
             log_info("MainMenu", "Loaded offline player data for guest");
@@ -109,18 +109,18 @@ void MainMenu::on_login_successful(const Dict& user_data) {
 }
 
 void MainMenu::on_login_cancelled() {
-    if (AccountService* account = FrontendServices::account(get_tree())) account->login_as_guest();
+    if (auto account = FrontendServices::account(get_tree())) account->login_as_guest();
 }
 
 std::string MainMenu::user_info_text() const {
-    AccountService* account = FrontendServices::account(get_tree());
-    if (account == nullptr || !account->is_authenticated()) return "Not logged in";
+    auto account = FrontendServices::account(get_tree());
+    if (!account || !account->is_authenticated()) return "Not logged in";
     const Dict user = account->get_current_user();
     const std::string name = user.get_string("username", "Guest");
     int64_t level = 1;
     int64_t elo = user.get_int("elo_rating", 1000);
     int64_t credits = user.get_int("c_bills", 0);
-    if (PlayerDataService* player = FrontendServices::player_data(get_tree())) {
+    if (auto player = FrontendServices::player_data(get_tree())) {
         if (std::optional<ProgressSummary> progress = player->progress_summary()) {
             level = progress->level;
             elo = progress->elo_rating;
@@ -275,11 +275,11 @@ void MainMenu::_skip_tutorial() {
 }
 
 void MainMenu::logout() {
-    if (PlayerDataService* player = FrontendServices::player_data(get_tree())) {
+    if (auto player = FrontendServices::player_data(get_tree())) {
         player->on_logout();
         log_info("MainMenu", "Player data saved on logout");
     }
-    if (AccountService* account = FrontendServices::account(get_tree())) account->logout();
+    if (auto account = FrontendServices::account(get_tree())) account->logout();
     open_scene(MAIN_MENU_SCENE);
 }
 

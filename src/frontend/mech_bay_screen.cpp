@@ -161,8 +161,7 @@ void MechBayScreen::_show_placeholders() {
 void MechBayScreen::load_list() {
     _view = Dict{};
     _list->clear();
-    PlayerDataService* player = FrontendServices::player_data(get_tree());
-    _view = SavedLoadoutsStore::list_mirror(player);
+    _view = SavedLoadoutsStore::list_mirror(FrontendServices::player_data(get_tree()).get());
     if (!_view.empty()) {
         log_info("MechBay", "Loaded " + std::to_string(_view.size()) + " loadouts from PlayerDataManager");
     } else {
@@ -215,7 +214,7 @@ void MechBayScreen::_confirm_delete(const std::string& name) {
     const Dict entry = _view.get(name).dict_or_empty();
     _view.erase(name);
     SavedLoadoutsStore::delete_from_file(name);
-    SavedLoadoutsStore::delete_from_mirror(entry, name, FrontendServices::player_data(get_tree()));
+    SavedLoadoutsStore::delete_from_mirror(entry, name, FrontendServices::player_data(get_tree()).get());
     _selected_loadout_name.clear();
     _delete_button->set_disabled(true);
     load_list();

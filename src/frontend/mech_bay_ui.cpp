@@ -524,8 +524,8 @@ void MechBayUI::confirm_save() {
         show_message("Debes introducir un nombre", frontend_colors::WARNING);
         return;
     }
-    SavedLoadoutsStore::SaveResult saved =
-        SavedLoadoutsStore::save_entry(name, _loadout->to_dict(), FrontendServices::player_data(get_tree()));
+    SavedLoadoutsStore::SaveResult saved = SavedLoadoutsStore::save_entry(
+        name, _loadout->to_dict(), FrontendServices::player_data(get_tree()).get());
     if (!saved.written) {
         show_message("Error al guardar", frontend_colors::ERROR);
         return;
