@@ -1,0 +1,124 @@
+// The slider's range, step and pointer handling, and the item list's rows: hit testing, selection that
+// skips disabled rows, the right button, a long press standing in for it on touch screens, and the
+// clip of a rich text label that grew since its last drawing.
+#include "engine/core/canvas_render_list.hpp"
+#include "engine/core/ui/item_list.hpp"
+#include "engine/core/ui/rich_text_label.hpp"
+#include "engine/core/ui/slider.hpp"
+#include "engine/core/viewport.hpp"
+#include "support/test_env.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace vordane;
+
+namespace {
+
+void press(SceneTree& tree, Vector2 at, MouseButton button, bool pressed) {
+    InputEvent e = InputEvent::mouse_button(button, at, pressed);
+    tree.push_input(e);
+}
+
+} // namespace
+
+TEST(HSlider, ClampsSnapsAndSignalsRealChangesOnly) {
+    HSlider slider;
+    slider.set_min(0.0);
+    slider.set_max(1.0);
+    slider.set_step(0.05);
+    std::vector<double> seen;
+    slider.value_changed.connect([&](double v) { seen.push_back(v); });
+    for (auto [in, out] :
+         std::vector<std::pair<double, double>>{{0.33, 0.35}, {1.7, 1.0}, {-2.0, 0.0}, {0.024, 0.0}}) {
+        slider.set_value(in);
+        EXPECT_NEAR(slider.get_value(), out, 1e-9) << in;
+    }
+    EXPECT_EQ(seen.size(), 3u) << "0.024 snaps to the 0.0 it already had";
+    slider.set_value_no_signal(0.5);
+    EXPECT_EQ(seen.size(), 3u);
+}
+
+TEST(HSlider, PressAndDragAlongTheTrack) {
+    test::TreeHarness h;
+    Viewport::main().set_size(1280, 720);
+    auto* slider = static_cast<HSlider*>(h.tree->root()->add_child(std::make_unique<HSlider>("S")));
+    slider->set_min(0.0);
+    slider->set_max(1.0);
+    slider->set_step(0.05);
+    slider->set_position({100, 100});
+    slider->set_size({218, 24}); // 200 px of track between the grabber's half widths
+    h.advance(1.0 / 60.0);
+    press(*h.tree, {109 + 100, 112}, MouseButton::LEFT, true);
+    EXPECT_NEAR(slider->get_value(), 0.5, 1e-9);
+    InputEvent drag = InputEvent::mouse_motion({109 + 150, 112}, {50, 0}, 1);
+    h.tree->push_input(drag);
+    EXPECT_NEAR(slider->get_value(), 0.75, 1e-9);
+    press(*h.tree, {109 + 150, 112}, MouseButton::LEFT, false);
+    InputEvent after = InputEvent::mouse_motion({109, 112}, {-150, 0}, 0);
+    h.tree->push_input(after);
+    EXPECT_NEAR(slider->get_value(), 0.75, 1e-9) << "motion after the release moves nothing";
+}
+
+TEST(ItemList, RowsSelectClickAndLongPress) {
+    test::TreeHarness h;
+    Viewport::main().set_size(1280, 720);
+    auto* list = static_cast<ItemList*>(h.tree->root()->add_child(std::make_unique<ItemList>("L")));
+    list->add_item("Header", true);
+    list->add_item("Two\nlines");
+    list->add_item("Three");
+    list->set_item_metadata(2, "three");
+    list->set_position({0, 0});
+    list->set_size({300, list->get_combined_minimum_size().y});
+    h.advance(1.0 / 60.0);
+    EXPECT_GT(list->get_item_rect(1).size.y, list->get_item_rect(2).size.y);
+    EXPECT_EQ(list->get_item_at_position(list->get_item_rect(2).center()), 2);
+    EXPECT_EQ(list->get_item_at_position({10, list->get_combined_minimum_size().y + 5}), -1);
+
+    std::vector<int> selected;
+    std::vector<std::pair<int, MouseButton>> clicked;
+    list->item_selected.connect([&](int i) { selected.push_back(i); });
+    list->item_clicked.connect([&](int i, MouseButton b) { clicked.emplace_back(i, b); });
+    auto click = [&](int row, MouseButton button, double hold = 0.0) {
+        const Vector2 at = list->get_item_rect(row).center();
+        press(*h.tree, at, button, true);
+        if (hold > 0.0) h.advance(hold);
+        press(*h.tree, at, button, false);
+    };
+    click(0, MouseButton::LEFT);
+    EXPECT_TRUE(selected.empty()) << "a disabled row selects nothing";
+    EXPECT_EQ(list->get_selected(), -1);
+    click(2, MouseButton::LEFT);
+    EXPECT_EQ(selected, std::vector<int>{2});
+    EXPECT_EQ(list->get_item_metadata(list->get_selected()), "three");
+    click(1, MouseButton::RIGHT);
+    EXPECT_EQ(list->get_selected(), 2) << "the right button does not select";
+    click(1, MouseButton::LEFT, 0.6);
+    const std::vector<std::pair<int, MouseButton>> expected = {{0, MouseButton::LEFT},
+                                                               {2, MouseButton::LEFT},
+                                                               {1, MouseButton::RIGHT},
+                                                               {1, MouseButton::LEFT},
+                                                               {1, MouseButton::RIGHT}};
+    EXPECT_EQ(clicked, expected);
+}
+
+TEST(CanvasRenderList, AClipSetWhileDrawingAppliesToThatDrawing) {
+    test::TreeHarness h;
+    Viewport::main().set_size(1280, 720);
+    auto* label =
+        static_cast<RichTextLabel*>(h.tree->root()->add_child(std::make_unique<RichTextLabel>("R")));
+    label->set_position({0, 0});
+    label->set_size({200, 20});
+    label->set_text("one");
+    CanvasRenderList::build(*h.tree->root(), Viewport::main());
+    label->set_size({200, 120});
+    label->set_text("one\ntwo\nthree");
+    CanvasRenderList list = CanvasRenderList::build(*h.tree->root(), Viewport::main());
+    bool found = false;
+    for (const CanvasDrawItem& d : list.items)
+        if (d.item == label) {
+            found = true;
+            ASSERT_TRUE(d.clipped);
+            EXPECT_NEAR(d.clip.size.y, 120.0f, 0.5f);
+        }
+    EXPECT_TRUE(found);
+}
