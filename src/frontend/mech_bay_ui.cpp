@@ -258,9 +258,14 @@ void MechBayUI::_build_location_panel(GridContainer* grid, int location) {
     plus->pressed.connect([this, location] { open_add_popup(location); }, this);
     _add_buttons[static_cast<size_t>(location)] = plus;
     _slot_labels[static_cast<size_t>(location)] = add_label(column, "Slots", "", 14);
-    auto* list = column->add_child_as(std::make_unique<ItemList>("Components"));
+    // A full location scrolls inside its panel instead of pushing the grid past the window.
+    auto* scroll = column->add_child_as(std::make_unique<ScrollContainer>("ComponentsScroll"));
+    scroll->set_v_size_flags(SIZE_EXPAND_FILL);
+    scroll->set_custom_minimum_size({0, 120});
+    auto* list = scroll->add_child_as(std::make_unique<ItemList>("Components"));
     list->add_theme_font_size_override("font_size", 13);
-    list->set_v_size_flags(SIZE_EXPAND_FILL);
+    list->set_row_padding(3.0f);
+    list->set_h_size_flags(SIZE_EXPAND_FILL);
     list->item_clicked.connect(
         [this, location](int row, MouseButton button) {
             if (button == MouseButton::RIGHT) remove_component_at_row(location, row);

@@ -9,7 +9,6 @@
 namespace vordane {
 
 namespace {
-constexpr float ROW_PADDING = 6.0f;
 constexpr float TEXT_INSET = 8.0f;
 
 size_t line_count(const std::string& text) {
@@ -70,7 +69,7 @@ float ItemList::_line_height() const {
 }
 
 float ItemList::_row_height(const Item& item) const {
-    return std::ceil(_line_height() * static_cast<float>(line_count(item.text)) + 2.0f * ROW_PADDING);
+    return std::ceil(_line_height() * static_cast<float>(line_count(item.text)) + 2.0f * _row_padding);
 }
 
 Rect2 ItemList::get_item_rect(int index) const {
@@ -159,7 +158,7 @@ void ItemList::_draw() {
         else if (i % 2 == 1)
             draw_rect({{0.0f, y}, {get_size().x, h}}, Color{0.11f, 0.12f, 0.15f, 1.0f});
         const Color color = item.has_color ? item.color : item.disabled ? disabled : text;
-        float line_y = y + ROW_PADDING + m.ascent;
+        float line_y = y + _row_padding + m.ascent;
         size_t start = 0;
         while (start <= item.text.size()) {
             size_t end = item.text.find('\n', start);

@@ -40,6 +40,12 @@ class ItemList : public Control {
     bool is_item_disabled(int index) const { return get_item(index).disabled; }
     void set_item_custom_fg_color(int index, const Color& color);
 
+    // Space above and below each row's text (6 px by default).
+    void set_row_padding(float padding) {
+        _row_padding = padding < 0.0f ? 0.0f : padding;
+        queue_redraw();
+    }
+
     // -1 when nothing is selected.
     int get_selected() const { return _selected; }
     void select(int index);
@@ -64,6 +70,7 @@ class ItemList : public Control {
 
     std::vector<Item> _items;
     int _selected = -1;
+    float _row_padding = 6.0f;
     int _pressed_row = -1;
     uint64_t _pressed_at_usec = 0;
 };
