@@ -2,6 +2,7 @@
 // scene, main loop until a quit request or SIGINT/SIGTERM, clean teardown). With a display (or a
 // screenshot asked for) the media layer opens the window; the main menu is the first scene (it hands a
 // headless or dedicated-server run to the server scene), and `--scene PATH` picks another.
+#include "account/account_registration.hpp"
 #include "battlefield/battlefield_registration.hpp"
 #include "engine/core/host.hpp"
 #include "engine/core/scene_tree.hpp"
@@ -19,6 +20,9 @@ int main(int argc, char** argv) {
     vordane::register_battlefield_client();
     vordane::register_frontend();
     vordane::MechStatusIndicators::install();
+    // DatabaseManager, AuthManager, PlayerData; the program starts the services in its fixed order.
+    vordane::register_account_services();
+    vordane::register_account_scenes();
     vordane::Program::register_service("AudioManager",
                                        [] { return std::make_unique<vordane::AudioManager>(); });
     vordane::ProgramOptions options;

@@ -11,6 +11,12 @@ vordane_test(test_app app LIBS vordane_media vordane_foundation ENV "ASAN_OPTION
 # compiled library whose flags change class layouts: link it, never a header-only copy.
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 vordane_test(test_engine_net engine/net LIBS vordane_net PkgConfig::HTTPLIB TIMEOUT 60)
+# The account layer: the backend client against a fake backend (cpp-httplib on 127.0.0.1), sign-in,
+# save files (a child process killed while saving), the login screen driven headless.
+vordane_test(test_account account LIBS vordane_account PkgConfig::HTTPLIB TIMEOUT 60)
+# The login screen drawn by the GL renderer at 1280 x 720 and 720 x 1280.
+vordane_test(test_account_gl account_gl LIBS vordane_account vordane_media PkgConfig::HTTPLIB
+  ENV "ASAN_OPTIONS=detect_leaks=0" TIMEOUT 120)
 # The front end headless (services, store, conversion, screens driven through synthetic pointer events)
 # and drawn by the GL renderer for screenshots.
 vordane_test(test_frontend frontend LIBS vordane_frontend)
