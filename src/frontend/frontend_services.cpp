@@ -1,7 +1,10 @@
 // Look-up of the services the screens use, by their fixed names.
 #include "frontend/frontend_services.hpp"
 
+#include "account/auth_manager.hpp"
+#include "account/player_data.hpp"
 #include "engine/core/scene_tree.hpp"
+#include "frontend/account_adapters.hpp"
 
 namespace vordane {
 
@@ -14,11 +17,19 @@ template <class T> T* service_as(const SceneTree* tree, const char* name) {
 } // namespace
 
 ServiceRef<AccountService> FrontendServices::account(const SceneTree* tree) {
-    return ServiceRef<AccountService>(service_as<AccountService>(tree, "AuthManager"));
+    if (auto* service = service_as<AccountService>(tree, AuthManager::SERVICE_NAME))
+        return ServiceRef<AccountService>(service);
+    if (auto* auth = service_as<AuthManager>(tree, AuthManager::SERVICE_NAME))
+        return ServiceRef<AccountService>(std::make_unique<AuthManagerAccount>(*auth));
+    return {};
 }
 
 ServiceRef<PlayerDataService> FrontendServices::player_data(const SceneTree* tree) {
-    return ServiceRef<PlayerDataService>(service_as<PlayerDataService>(tree, "PlayerData"));
+    if (auto* service = service_as<PlayerDataService>(tree, "PlayerData"))
+        return ServiceRef<PlayerDataService>(service);
+    if (auto* data = service_as<PlayerData>(tree, "PlayerData"))
+        return ServiceRef<PlayerDataService>(std::make_unique<PlayerDataAccess>(*data));
+    return {};
 }
 
 MatchConnectionService* FrontendServices::match_connection(const SceneTree* tree) {

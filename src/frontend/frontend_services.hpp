@@ -1,11 +1,11 @@
 // What the front-end screens ask of the global services they reach by name. Each lookup gives nullptr
 // when the service is absent (a missing service changes what a screen does but never stops it). The
 // services above this layer (tutorial, online client) and the account services implement these
-// interfaces, or are reached through an adapter here, so the compiler checks every operation the
-// screens rely on; tests put fakes in their place.
+// interfaces (the tutorial and online services), or are reached through an adapter over the account
+// layer's nodes (AuthManager, PlayerData), so the compiler checks every operation the screens rely on;
+// tests put fakes implementing the interfaces in their place.
 #pragma once
 
-#include "engine/core/signal.hpp"
 #include "engine/core/value.hpp"
 
 #include <cstdint>
@@ -67,15 +67,6 @@ class TutorialService {
     virtual ~TutorialService() = default;
     // Records the tutorial as completed and clears the mech bay's "is_tutorial" flag.
     virtual void skip_tutorial() = 0;
-};
-
-// The sign-in screen laid over the main menu ("scenes/auth_screen").
-class LoginOverlay {
-  public:
-    virtual ~LoginOverlay() = default;
-    // AuthUserInfo of the player who signed in.
-    Signal<const Dict&> login_successful;
-    Signal<> login_cancelled;
 };
 
 // A service as the screens use it: the node itself when it implements the interface, or an adapter over

@@ -1,6 +1,7 @@
 // The main menu and the client's start.
 #include "frontend/main_menu.hpp"
 
+#include "account/auth_screen.hpp"
 #include "engine/core/host.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/core/ui/basic_controls.hpp"
@@ -70,22 +71,14 @@ void MainMenu::_ready() {
 }
 
 bool MainMenu::overlay_shown() const {
-    for (Node* child : get_children())
-        if (dynamic_cast<LoginOverlay*>(child) != nullptr && !child->is_queued_for_deletion()) return true;
-    return false;
+    Node* layer = get_node_or_null(AuthScreen::OVERLAY_LAYER_NAME);
+    return layer != nullptr && !layer->is_queued_for_deletion() && AuthScreen::find_in(*this) != nullptr;
 }
 
 void MainMenu::_show_login_overlay() {
-    std::unique_ptr<Node> screen = SceneRegistry::instantiate(AUTH_SCREEN_SCENE);
-    auto* overlay = dynamic_cast<LoginOverlay*>(screen.get());
-    if (overlay == nullptr) {
-        log_error("MainMenu", "The sign-in screen is not available; showing the menu signed out");
-        _setup_menu();
-        return;
-    }
-    overlay->login_successful.connect([this](const Dict& user) { on_login_successful(user); }, this);
-    overlay->login_cancelled.connect([this] { on_login_cancelled(); }, this);
-    add_child(std::move(screen));
+    AuthScreen* screen = AuthScreen::lay_over(*this);
+    screen->login_successful.connect([this](const Dict& user) { on_login_successful(user); }, this);
+    screen->login_cancelled.connect([this] { on_login_cancelled(); }, this);
 }
 
 void MainMenu::on_login_successful(const Dict& user_data) {
@@ -103,8 +96,7 @@ void MainMenu::on_login_successful(const Dict& user_data) {
             log_info("MainMenu", "Loading online player data", Dict{{"user_id", id}});
         }
     }
-    for (Node* child : get_children())
-        if (dynamic_cast<LoginOverlay*>(child) != nullptr) child->queue_free();
+    AuthScreen::remove_from(*this);
     _setup_menu();
 }
 

@@ -1,6 +1,7 @@
 // The player's ways through the real front-end screens, driven by synthetic pointer events at the
 // controls' screen rectangles: New Game to a battle with the chosen lance and difficulty, and the
 // advanced editor's saved loadout showing up in the mech bay.
+#include "account/auth_screen.hpp"
 #include "engine/core/ui/button.hpp"
 #include "engine/core/ui/line_edit.hpp"
 #include "frontend/loadout_conversion.hpp"
@@ -144,3 +145,45 @@ INSTANTIATE_TEST_SUITE_P(LandscapeAndPortrait, ClickThrough,
                          ::testing::Values(std::pair{1280, 720}, std::pair{720, 1280}), [](const auto& info) {
                              return info.param.first > info.param.second ? "Landscape" : "Portrait";
                          });
+
+TEST(ClickThroughWithAccounts, GuestSignInBuildsTheMenuAndASavedLoadoutReachesThePlayersMirror) {
+    Flow flow(FlowOptions{.real_accounts = true});
+    flow.open(MAIN_MENU_SCENE);
+    auto* menu = flow.scene_as<MainMenu>();
+    ASSERT_TRUE(menu->overlay_shown());
+    AuthScreen* screen = AuthScreen::find_in(*menu);
+    ASSERT_NE(screen, nullptr);
+    // Offline without a backend client: the buttons come alive once the mode is decided.
+    for (int i = 0; i < 60 && !flow.auth->connection_check_done; ++i)
+        flow.frames(1);
+    flow.h.advance(0.3);
+    ASSERT_FALSE(screen->guest_button()->is_disabled());
+    flow.press(screen->guest_button());
+    flow.frames(2);
+    ASSERT_TRUE(flow.auth->is_authenticated());
+    EXPECT_FALSE(menu->overlay_shown());
+    EXPECT_TRUE(menu->menu_built());
+    ASSERT_NE(flow.data->progress(), nullptr) << "the guest's save was loaded";
+    const std::string bar = menu->user_info_label()->get_text();
+    EXPECT_NE(bar.find("  |  Lv.1  |  ELO: 1000  |  CT: "), std::string::npos) << bar;
+
+    flow.press("AdvancedLoadoutButton");
+    flow.frames(1);
+    auto* editor = flow.scene_as<MechBayUI>();
+    ASSERT_NE(editor, nullptr);
+    flow.press("SaveButton");
+    flow.press(Flow::find_in(editor->save_popup(), "SaveConfirmButton"));
+    const Dict& mirror = flow.data->inventory()->saved_loadouts;
+    ASSERT_TRUE(mirror.has("Hunchback HBK-4G"));
+    EXPECT_EQ(mirror.get("Hunchback HBK-4G").array()[0].get_string("name"), "Hunchback HBK-4G");
+    EXPECT_TRUE(flow.data->is_dirty());
+
+    flow.press("BackButton");
+    flow.frames(1);
+    flow.press("LogoutButton");
+    flow.frames(1);
+    EXPECT_FALSE(flow.auth->is_authenticated());
+    EXPECT_EQ(flow.data->progress(), nullptr) << "logout saved and dropped the player's data";
+    ASSERT_NE(flow.scene_as<MainMenu>(), nullptr);
+    EXPECT_TRUE(flow.scene_as<MainMenu>()->overlay_shown());
+}

@@ -1,9 +1,13 @@
 // A running front end for tests: a scene tree with the mech bay services and fakes of the account,
 // player-data, network and tutorial services, the front end's scenes registered, stand-ins for the
 // scenes other layers own (battle, sign-in, server), a window of a chosen size, and helpers that find
-// controls in the current scene and press them with synthetic pointer events.
+// controls in the current scene and press them with synthetic pointer events. The sign-in screen is the
+// account layer's own; tests answer for it through its signals.
 #pragma once
 
+#include "account/auth_manager.hpp"
+#include "account/credential_store.hpp"
+#include "account/player_data.hpp"
 #include "engine/core/audio_server.hpp"
 #include "engine/core/recording_audio_backend.hpp"
 #include "engine/core/scene_tree.hpp"
@@ -19,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 
 namespace vordane::test {
@@ -55,12 +60,6 @@ class StandInBattle : public Node {
     std::string _path;
 };
 
-// The sign-in screen's stand-in: a full-window control offering the two outcomes.
-class StandInLogin : public Control, public LoginOverlay {
-  public:
-    StandInLogin() : Control("AuthScreen") { set_anchors_preset(LayoutPreset::FULL_RECT); }
-};
-
 class StandInServer : public Node {
   public:
     StandInServer() : Node("ServerMain") {}
@@ -71,15 +70,30 @@ inline void register_stand_in_scenes() {
     SceneRegistry::register_scene(BATTLE_SCENE_SIMPLE,
                                   [] { return std::make_unique<StandInBattle>(BATTLE_SCENE_SIMPLE); });
     SceneRegistry::register_scene(BATTLE_SCENE, [] { return std::make_unique<StandInBattle>(BATTLE_SCENE); });
-    SceneRegistry::register_scene(AUTH_SCREEN_SCENE, [] { return std::make_unique<StandInLogin>(); });
     SceneRegistry::register_scene(SERVER_MAIN_SCENE, [] { return std::make_unique<StandInServer>(); });
 }
+
+// Keys for the remembered session, kept in memory so tests never touch the configuration folder.
+class MemoryKeys : public CredentialStore {
+  public:
+    std::optional<std::vector<uint8_t>> get_key(const std::string& name) override {
+        auto it = keys.find(name);
+        return it == keys.end() ? std::nullopt : std::optional<std::vector<uint8_t>>(it->second);
+    }
+    bool store_key(const std::string& name, const std::vector<uint8_t>& key) override {
+        keys[name] = key;
+        return true;
+    }
+    std::map<std::string, std::vector<uint8_t>> keys;
+};
 
 struct FlowOptions {
     bool account = true;
     bool signed_in = true;
     bool tutorial = true;
     bool audio = false;
+    // The account layer's own AuthManager (offline, keys in memory) and PlayerData instead of fakes.
+    bool real_accounts = false;
     int width = 1280;
     int height = 720;
 };
@@ -94,13 +108,17 @@ class Flow {
         register_stand_in_scenes();
         last_battle().reset();
         SceneTree& tree = *h.tree;
-        if (options.account) {
+        if (options.real_accounts) {
+            auth = static_cast<AuthManager*>(tree.add_service(std::make_unique<AuthManager>(keys)));
+            data = static_cast<PlayerData*>(tree.add_service(std::make_unique<PlayerData>()));
+        } else if (options.account) {
             account = static_cast<FakeAccount*>(tree.add_service(std::make_unique<FakeAccount>()));
             account->authenticated = options.signed_in;
             account->user =
                 Dict{{"username", "Ana"}, {"elo_rating", 1200}, {"c_bills", 2500}, {"user_id", "u-1"}};
         }
-        player = static_cast<FakePlayerData*>(tree.add_service(std::make_unique<FakePlayerData>()));
+        if (!options.real_accounts)
+            player = static_cast<FakePlayerData*>(tree.add_service(std::make_unique<FakePlayerData>()));
         network = static_cast<FakeNetwork*>(tree.add_service(std::make_unique<FakeNetwork>()));
         if (options.audio) {
             AudioServer::get().reset();
@@ -177,6 +195,9 @@ class Flow {
     TreeHarness h;
     FakeAccount* account = nullptr;
     FakePlayerData* player = nullptr;
+    std::shared_ptr<MemoryKeys> keys = std::make_shared<MemoryKeys>();
+    AuthManager* auth = nullptr;
+    PlayerData* data = nullptr;
     FakeNetwork* network = nullptr;
     FakeTutorial* tutorial = nullptr;
     AudioManager* audio = nullptr;

@@ -1,5 +1,6 @@
 // The main menu's start in its order (server role, stale match, sign-in overlay, data load, menu), its
 // user bar, the tutorial question, logout and the options panel.
+#include "account/auth_screen.hpp"
 #include "engine/core/host.hpp"
 #include "engine/core/ui/button.hpp"
 #include "frontend/main_menu.hpp"
@@ -12,8 +13,8 @@ using vordane::test::FlowOptions;
 
 namespace {
 
-test::StandInLogin* overlay_of(Flow& flow) {
-    return Flow::find_in<test::StandInLogin>(flow.scene(), "AuthScreen");
+AuthScreen* overlay_of(Flow& flow) {
+    return flow.scene() ? AuthScreen::find_in(*flow.scene()) : nullptr;
 }
 
 } // namespace
@@ -68,7 +69,7 @@ TEST(MainMenuStart, SignInLoadsTheGuestOrTheAccountSaveThenBuildsTheMenu) {
         Flow flow(FlowOptions{.signed_in = false, .audio = true});
         flow.open(MAIN_MENU_SCENE);
         auto* menu = flow.scene_as<MainMenu>();
-        test::StandInLogin* overlay = overlay_of(flow);
+        AuthScreen* overlay = overlay_of(flow);
         ASSERT_NE(overlay, nullptr) << c.what;
         flow.account->authenticated = true;
         overlay->login_successful.emit(c.user);

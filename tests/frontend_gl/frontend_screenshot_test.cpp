@@ -136,6 +136,18 @@ TEST_P(FrontendScreens, MainMenuWithUserBarOptionsAndTutorialQuestion) {
     shoot(flow, "main_menu_tutorial", {"TutorialDialog"});
 }
 
+TEST_P(FrontendScreens, MainMenuSignedOutUnderTheSignInScreen) {
+    FlowOptions o = options();
+    o.real_accounts = true;
+    Flow flow(o);
+    flow.open(MAIN_MENU_SCENE);
+    for (int i = 0; i < 60 && !flow.auth->connection_check_done; ++i)
+        flow.frames(1);
+    flow.h.advance(0.3);
+    ASSERT_TRUE(flow.scene_as<MainMenu>()->overlay_shown());
+    shoot(flow, "main_menu_login", {"AuthScreen"});
+}
+
 TEST_P(FrontendScreens, TeamSetupWithTwoLoadoutsAndARandomDesign) {
     Flow flow(options());
     write_store();
