@@ -67,6 +67,12 @@ void MainMenu::_ready() {
         _show_login_overlay();
         return;
     }
+    // Signed in before the menu ever asked (a remembered session): the player's data is loaded here,
+    // since no sign-in outcome will come to load it.
+    if (account) {
+        auto player = FrontendServices::player_data(get_tree());
+        if (player && !player->progress_summary()) _load_player_data(account->get_current_user());
+    }
     _setup_menu();
 }
 
@@ -84,20 +90,23 @@ void MainMenu::_show_login_overlay() {
 void MainMenu::on_login_successful(const Dict& user_data) {
     log_info("MainMenu", "Login successful, loading player data",
              Dict{{"username", user_data.get_string("username", "unknown")}});
+    _load_player_data(user_data);
+    AuthScreen::remove_from(*this);
+    _setup_menu();
+}
+
+void MainMenu::_load_player_data(const Dict& user_data) {
     std::string id = id_text(user_data.get("user_id"));
     if (id.empty()) id = id_text(user_data.get("id"));
     auto player = FrontendServices::player_data(get_tree());
-    if (!id.empty() && player) {
-        if (user_data.get_bool("is_guest", false)) {
-            player->load_offline_data();
-            log_info("MainMenu", "Loaded offline player data for guest");
-        } else {
-            player->load_player_data(id);
-            log_info("MainMenu", "Loading online player data", Dict{{"user_id", id}});
-        }
+    if (id.empty() || !player) return;
+    if (user_data.get_bool("is_guest", false)) {
+        player->load_offline_data();
+        log_info("MainMenu", "Loaded offline player data for guest");
+    } else {
+        player->load_player_data(id);
+        log_info("MainMenu", "Loading online player data", Dict{{"user_id", id}});
     }
-    AuthScreen::remove_from(*this);
-    _setup_menu();
 }
 
 void MainMenu::on_login_cancelled() {

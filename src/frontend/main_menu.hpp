@@ -41,6 +41,7 @@ class MainMenu : public FrontendScreen {
 
   private:
     void _show_login_overlay();
+    void _load_player_data(const Dict& user_data);
     void _setup_menu();
     void _build_user_bar();
     void _build_options_panel();

@@ -103,6 +103,17 @@ TEST(MainMenuStart, WithoutAnAccountServiceTheMenuIsBuiltAtOnceSignedOut) {
         EXPECT_NE(flow.find<Button>(name), nullptr) << name;
 }
 
+TEST(MainMenuStart, SignedInBeforeTheMenuAskedLoadsThePlayersDataOnce) {
+    Flow flow;
+    flow.open(MAIN_MENU_SCENE);
+    EXPECT_EQ(flow.player->calls, std::vector<std::string>{"load_player_data:u-1"});
+    EXPECT_FALSE(flow.scene_as<MainMenu>()->overlay_shown());
+    // Back at the menu later, with the data loaded: nothing is loaded again.
+    flow.player->progress = ProgressSummary{};
+    flow.open(MAIN_MENU_SCENE);
+    EXPECT_EQ(flow.player->calls.size(), 1u);
+}
+
 TEST(MainMenuUserBar, LevelEloAndCreditsWithThousandsSeparators) {
     for (auto [value, text] : std::vector<std::pair<int64_t, const char*>>{{0, "0"},
                                                                            {999, "999"},
@@ -162,6 +173,7 @@ TEST(MainMenuTutorialQuestion, StartSetsTheFlagSkipOrEscapeSkipsAndNoTutorialSer
 TEST(MainMenuLogout, SavesThenSignsOutAndReloadsToTheOverlay) {
     Flow flow;
     flow.player->loaded = true;
+    flow.player->progress = ProgressSummary{};
     flow.open(MAIN_MENU_SCENE);
     flow.press("LogoutButton");
     flow.frames(1);
