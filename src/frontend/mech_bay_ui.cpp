@@ -517,9 +517,9 @@ void MechBayUI::open_save_popup() {
         return;
     }
     _save_name->set_text(_loadout->mech_name);
-    _save_name->set_caret_column(static_cast<int>(_loadout->mech_name.size()));
     popup_dialog(_save_popup, {std::min(420.0f, Viewport::main().get_size().x - 40.0f), 0});
     _save_name->grab_focus();
+    _save_name->select_all();
 }
 
 void MechBayUI::confirm_save() {

@@ -116,9 +116,8 @@ TEST_P(ClickThrough, AdvancedLoadoutBuildSaveAndTheMechBayListsIt) {
     flow.press("SaveButton");
     ASSERT_TRUE(editor->save_popup()->is_visible());
     EXPECT_EQ(editor->save_name_edit()->get_text(), "Hunchback HBK-4G");
-    flow.press(editor->save_name_edit());
-    for (int i = 0; i < 20; ++i)
-        flow.key(keys::BACKSPACE);
+    flow.key(keys::BACKSPACE);
+    EXPECT_EQ(editor->save_name_edit()->get_text(), "") << "the whole selected name goes at once";
     flow.type("  Brawler ");
     flow.press(Flow::find_in(editor->save_popup(), "SaveConfirmButton"));
     EXPECT_FALSE(editor->save_popup()->is_visible());

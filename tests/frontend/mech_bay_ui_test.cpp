@@ -178,10 +178,14 @@ TEST(MechBayUI, SavingLoadingAndDeletingByName) {
     e.ui->confirm_save();
     EXPECT_EQ(e.ui->toast()->get_text(), "Debes introducir un nombre");
     EXPECT_TRUE(e.ui->save_popup()->is_visible());
+    // The field opens holding the mech's name, all selected, with the focus: typing replaces it.
     for (int i = 0; i < 2; ++i) {
         e.ui->open_save_popup();
-        e.ui->save_name_edit()->set_text("Brawler");
-        e.ui->confirm_save();
+        EXPECT_EQ(e.ui->save_name_edit()->get_text(), "Hunchback HBK-4G");
+        EXPECT_TRUE(e.ui->save_name_edit()->has_focus());
+        EXPECT_TRUE(e.ui->save_name_edit()->has_selection());
+        e.flow.type("Brawler");
+        e.flow.key(keys::ENTER);
     }
     e.ui->choose_chassis(19);
     e.ui->open_save_popup();

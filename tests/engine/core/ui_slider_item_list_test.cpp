@@ -1,8 +1,9 @@
 // The slider's range, step and pointer handling, and the item list's rows: hit testing, selection that
 // skips disabled rows, the right button, a long press standing in for it on touch screens, and the
-// clip of a rich text label that grew since its last drawing.
+// clip of a rich text label that grew since its last drawing, and a line edit's whole-text selection.
 #include "engine/core/canvas_render_list.hpp"
 #include "engine/core/ui/item_list.hpp"
+#include "engine/core/ui/line_edit.hpp"
 #include "engine/core/ui/rich_text_label.hpp"
 #include "engine/core/ui/slider.hpp"
 #include "engine/core/viewport.hpp"
@@ -121,4 +122,42 @@ TEST(CanvasRenderList, AClipSetWhileDrawingAppliesToThatDrawing) {
             EXPECT_NEAR(d.clip.size.y, 120.0f, 0.5f);
         }
     EXPECT_TRUE(found);
+}
+
+TEST(LineEditSelection, SelectAllIsReplacedByTypingClearedByBackspaceAndDroppedByACaretMove) {
+    test::TreeHarness h;
+    Viewport::main().set_size(1280, 720);
+    auto* edit = static_cast<LineEdit*>(h.tree->root()->add_child(std::make_unique<LineEdit>("E")));
+    edit->set_size({300, 30});
+    edit->grab_focus();
+    std::vector<std::string> changes;
+    edit->text_changed.connect([&](const std::string& t) { changes.push_back(t); });
+    auto text = [&](const std::string& t) {
+        InputEvent e;
+        e.type = InputEvent::Type::TEXT;
+        e.text = t;
+        h.tree->push_input(e);
+    };
+    auto key = [&](int code) {
+        InputEvent e = InputEvent::key(code, true);
+        h.tree->push_input(e);
+    };
+    edit->set_text("Hunchback");
+    edit->select_all();
+    text("B");
+    EXPECT_EQ(edit->get_text(), "B");
+    EXPECT_FALSE(edit->has_selection());
+    edit->set_text("Atlas");
+    edit->select_all();
+    key(keys::BACKSPACE);
+    EXPECT_EQ(edit->get_text(), "");
+    edit->set_text("Atlas");
+    edit->select_all();
+    key(keys::LEFT);
+    text("x");
+    EXPECT_EQ(edit->get_text(), "Atlaxs");
+    EXPECT_EQ(changes, (std::vector<std::string>{"B", "", "Atlaxs"}));
+    LineEdit empty;
+    empty.select_all();
+    EXPECT_FALSE(empty.has_selection());
 }
