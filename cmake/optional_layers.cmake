@@ -12,7 +12,7 @@ vordane_library(vordane_media src/engine/media
        PkgConfig::EPOXY)
 
 # The battle HUD (its widgets read the battle units).
-vordane_library(vordane_hud src/hud LIBS vordane_battlefield)
+vordane_library(vordane_hud src/hud LIBS vordane_battle)
 
 # The network layer: ENet transport with remote calls, libcurl HTTP. No SDL, so the dedicated server links it.
 find_package(CURL REQUIRED) # CURL::libcurl

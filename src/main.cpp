@@ -3,6 +3,7 @@
 // screenshot asked for) the media layer opens the window; the main menu is the first scene (it hands a
 // headless or dedicated-server run to the server scene), and `--scene PATH` picks another.
 #include "account/account_registration.hpp"
+#include "battle/battle_scene.hpp"
 #include "battlefield/battlefield_registration.hpp"
 #include "engine/core/host.hpp"
 #include "engine/core/scene_tree.hpp"
@@ -11,6 +12,7 @@
 #include "foundation/audio_manager.hpp"
 #include "foundation/program.hpp"
 #include "frontend/frontend_scenes.hpp"
+#include "hud/battle_ui.hpp"
 #include "hud/mech_status_indicators.hpp"
 
 int main(int argc, char** argv) {
@@ -19,7 +21,9 @@ int main(int argc, char** argv) {
     vordane::register_media_test_scene();
     vordane::register_battlefield_client();
     vordane::register_frontend();
+    vordane::BattleScene::register_scenes();
     vordane::MechStatusIndicators::install();
+    vordane::BattleUI::install();
     // DatabaseManager, AuthManager, PlayerData; the program starts the services in its fixed order.
     vordane::register_account_services();
     vordane::register_account_scenes();

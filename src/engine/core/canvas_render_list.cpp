@@ -98,8 +98,7 @@ class Builder {
             break;
         }
         Transform2D to_pixels = _canvases[canvas].transform * mine.transform;
-        // Drawing first: an item may set its clip rectangle in _draw() (a rich text label clips to its
-        // current size), and the clip must be the one of this drawing, not of the previous one.
+        // Recorded first: an item may set its clip while it draws (a scrolled text sets its own rect).
         if (_record) item.update_draw_commands();
         mine.clip = ctx.clip;
         if (const auto& rect = item.get_clip_rect()) {

@@ -1,6 +1,7 @@
-// A horizontal slider: a value between a minimum and a maximum, snapped to a step, set by pressing or
-// dragging along the track (mouse or finger) or by the Left and Right keys while focused.
-// `value_changed` fires only when the value really changes.
+// A horizontal slider over a range: a press on it puts the value under the pointer and dragging moves
+// it; the wheel and the Left / Right keys (while focused) move it by one step. Values snap to the step
+// counted from the minimum and stay inside the range. Looks: the "slider" style box for the track, the
+// "grabber_area" box for the part left of the grabber, the "grabber_color" disc of "grabber_radius".
 #pragma once
 
 #include "engine/core/ui/control.hpp"
@@ -14,30 +15,38 @@ class HSlider : public Control {
 
     void set_min(double v);
     void set_max(double v);
+    // 0 or less: no snapping.
     void set_step(double v);
     double get_min() const { return _min; }
     double get_max() const { return _max; }
     double get_step() const { return _step; }
-    // Clamped to the range and snapped to the step; emits value_changed when the value changes.
+    // Snaps and clamps; emits value_changed when the stored value changes.
     void set_value(double v);
     void set_value_no_signal(double v);
     double get_value() const { return _value; }
-    // The value under a point of the control's own frame.
+    // 0..1 along the track; 0 for an empty range.
+    double get_ratio() const;
+
+    // The value a press at local x would set (snapped and clamped).
     double value_at(float local_x) const;
+    // Local x of the grabber's centre for the current value.
+    float get_grabber_x() const;
+    bool is_dragging() const { return _dragging; }
 
     Signal<double> value_changed;
+    // A drag ended (also a single press without motion), with the value then.
+    Signal<double> drag_ended;
 
   protected:
-    Vector2 _get_minimum_size() const override { return {80.0f, 24.0f}; }
+    Vector2 _get_minimum_size() const override;
     void _gui_input(InputEvent& event) override;
     void _draw() override;
 
   private:
-    double _snapped(double v) const;
-    double _min = 0.0;
-    double _max = 100.0;
-    double _step = 1.0;
-    double _value = 0.0;
+    double snapped(double v) const;
+    float track_inset() const;
+
+    double _min = 0.0, _max = 100.0, _step = 1.0, _value = 0.0;
     bool _dragging = false;
 };
 

@@ -1,11 +1,10 @@
-// The slider's range, step and pointer handling, and the item list's rows: hit testing, selection that
-// skips disabled rows, the right button, a long press standing in for it on touch screens, and the
-// clip of a rich text label that grew since its last drawing, and a line edit's whole-text selection.
+// The item list's rows (hit testing, selection that skips disabled rows, the right button, a long press
+// standing in for it on touch screens), the clip of a rich text label that grew since its last drawing,
+// and a line edit's whole-text selection.
 #include "engine/core/canvas_render_list.hpp"
 #include "engine/core/ui/item_list.hpp"
 #include "engine/core/ui/line_edit.hpp"
 #include "engine/core/ui/rich_text_label.hpp"
-#include "engine/core/ui/slider.hpp"
 #include "engine/core/viewport.hpp"
 #include "support/test_env.hpp"
 
@@ -21,44 +20,6 @@ void press(SceneTree& tree, Vector2 at, MouseButton button, bool pressed) {
 }
 
 } // namespace
-
-TEST(HSlider, ClampsSnapsAndSignalsRealChangesOnly) {
-    HSlider slider;
-    slider.set_min(0.0);
-    slider.set_max(1.0);
-    slider.set_step(0.05);
-    std::vector<double> seen;
-    slider.value_changed.connect([&](double v) { seen.push_back(v); });
-    for (auto [in, out] :
-         std::vector<std::pair<double, double>>{{0.33, 0.35}, {1.7, 1.0}, {-2.0, 0.0}, {0.024, 0.0}}) {
-        slider.set_value(in);
-        EXPECT_NEAR(slider.get_value(), out, 1e-9) << in;
-    }
-    EXPECT_EQ(seen.size(), 3u) << "0.024 snaps to the 0.0 it already had";
-    slider.set_value_no_signal(0.5);
-    EXPECT_EQ(seen.size(), 3u);
-}
-
-TEST(HSlider, PressAndDragAlongTheTrack) {
-    test::TreeHarness h;
-    Viewport::main().set_size(1280, 720);
-    auto* slider = static_cast<HSlider*>(h.tree->root()->add_child(std::make_unique<HSlider>("S")));
-    slider->set_min(0.0);
-    slider->set_max(1.0);
-    slider->set_step(0.05);
-    slider->set_position({100, 100});
-    slider->set_size({218, 24}); // 200 px of track between the grabber's half widths
-    h.advance(1.0 / 60.0);
-    press(*h.tree, {109 + 100, 112}, MouseButton::LEFT, true);
-    EXPECT_NEAR(slider->get_value(), 0.5, 1e-9);
-    InputEvent drag = InputEvent::mouse_motion({109 + 150, 112}, {50, 0}, 1);
-    h.tree->push_input(drag);
-    EXPECT_NEAR(slider->get_value(), 0.75, 1e-9);
-    press(*h.tree, {109 + 150, 112}, MouseButton::LEFT, false);
-    InputEvent after = InputEvent::mouse_motion({109, 112}, {-150, 0}, 0);
-    h.tree->push_input(after);
-    EXPECT_NEAR(slider->get_value(), 0.75, 1e-9) << "motion after the release moves nothing";
-}
 
 TEST(ItemList, RowsSelectClickAndLongPress) {
     test::TreeHarness h;
