@@ -25,5 +25,5 @@ vordane_test(test_account_gl account_gl LIBS vordane_account vordane_media PkgCo
   ENV "ASAN_OPTIONS=detect_leaks=0" TIMEOUT 120)
 # The front end headless (services, store, conversion, screens driven through synthetic pointer events)
 # and drawn by the GL renderer for screenshots.
-vordane_test(test_frontend frontend LIBS vordane_frontend)
+vordane_test(test_frontend frontend LIBS vordane_frontend vordane_battle)
 vordane_test(test_frontend_gl frontend_gl LIBS vordane_frontend vordane_media ENV "ASAN_OPTIONS=detect_leaks=0")

@@ -2,6 +2,10 @@
 // controls' screen rectangles: New Game to a battle with the chosen lance and difficulty, and the
 // advanced editor's saved loadout showing up in the mech bay.
 #include "account/auth_screen.hpp"
+#include "battle/battle_ai.hpp"
+#include "battle/battle_scene.hpp"
+#include "battle/support/battle_player_driver.hpp"
+#include "battlefield/mech.hpp"
 #include "engine/core/ui/button.hpp"
 #include "engine/core/ui/line_edit.hpp"
 #include "frontend/loadout_conversion.hpp"
@@ -73,20 +77,37 @@ TEST_P(ClickThrough, NewGameSkipTutorialTeamSetupTwoMechsAndHardOpensTheBattleWi
         if (auto* b = dynamic_cast<Button*>(n); b && b->get_text() == "Hard") hard = b;
     flow.press(hard);
     EXPECT_EQ(flow.scene_as<TeamSetup>()->selected_difficulty(), 2);
+    // The real single-player battle, with a HUD that deploys and rolls initiative as a player does.
+    BattleScene::register_scenes();
+    set_battle_hud_factory([] {
+        auto driver = std::make_unique<test::BattlePlayerDriver>();
+        driver->play_turns = false;
+        return driver;
+    });
     flow.press("StartBattleButton");
-    flow.frames(1);
+    flow.frames(2);
+    set_battle_hud_factory({});
+    auto* battle = flow.scene_as<BattleScene>();
+    ASSERT_NE(battle, nullptr);
+    EXPECT_EQ(flow.h.tree->current_scene_path(), BATTLE_SCENE_SIMPLE);
+    std::vector<std::string> deployed;
+    for (const Mech* m : battle->mechs_to_deploy)
+        if (m->get_meta("team").as_string() == "player") deployed.push_back(m->mech_name);
+    EXPECT_EQ(deployed, (std::vector<std::string>{"Tank", "Brawler"}));
 
-    ASSERT_TRUE(test::last_battle().has_value());
-    const test::BattleOpened& battle = *test::last_battle();
-    EXPECT_EQ(battle.path, BATTLE_SCENE_SIMPLE);
-    ASSERT_EQ(battle.player_lance.size(), 2u);
-    EXPECT_EQ(battle.player_lance[0].get_string("name"), "Tank");
-    EXPECT_EQ(battle.player_lance[0].get_string("mech_type"), "Atlas AS7-D");
-    EXPECT_EQ(battle.player_lance[0].get_int("walk_mp"), 3);
-    EXPECT_EQ(battle.player_lance[1].get_string("name"), "Brawler");
-    EXPECT_EQ(battle.player_lance[1].get("weapons").array().size(), 1u);
-    EXPECT_EQ(battle.difficulty, 2);
-    EXPECT_FALSE(battle.tutorial);
+    for (int i = 0; i < 60 * 40 && !battle->battle_started; ++i)
+        flow.h.advance(1.0 / 30.0, 1.0 / 30.0);
+    ASSERT_TRUE(battle->battle_started) << "deployment and the first initiative roll";
+    std::vector<std::string> fielded;
+    for (const Mech* m : battle->player_mechs)
+        fielded.push_back(m->mech_name);
+    EXPECT_EQ(fielded, (std::vector<std::string>{"Tank", "Brawler"}));
+    EXPECT_EQ(battle->player_mechs[0]->walk_mp, 3);
+    EXPECT_EQ(battle->player_mechs[0]->heat_capacity, 30);
+    EXPECT_EQ(battle->player_mechs[1]->weapons.size(), 1u);
+    ASSERT_NE(battle->battle_ai, nullptr);
+    EXPECT_EQ(battle->battle_ai->difficulty, BattleAI::Difficulty::HARD);
+    EXPECT_FALSE(battle->is_tutorial_mode());
 }
 
 TEST_P(ClickThrough, AdvancedLoadoutBuildSaveAndTheMechBayListsIt) {
