@@ -36,8 +36,8 @@ MatchConnectionService* FrontendServices::match_connection(const SceneTree* tree
     return service_as<MatchConnectionService>(tree, "NetworkManager");
 }
 
-TutorialService* FrontendServices::tutorial(const SceneTree* tree) {
-    return service_as<TutorialService>(tree, "TutorialManager");
+FrontendTutorialService* FrontendServices::tutorial(const SceneTree* tree) {
+    return service_as<FrontendTutorialService>(tree, "TutorialManager");
 }
 
 } // namespace vordane

@@ -62,9 +62,9 @@ class MatchConnectionService {
 };
 
 // Service "TutorialManager".
-class TutorialService {
+class FrontendTutorialService {
   public:
-    virtual ~TutorialService() = default;
+    virtual ~FrontendTutorialService() = default;
     // Records the tutorial as completed and clears the mech bay's "is_tutorial" flag.
     virtual void skip_tutorial() = 0;
 };
@@ -91,7 +91,7 @@ class FrontendServices {
     static ServiceRef<AccountService> account(const SceneTree* tree);
     static ServiceRef<PlayerDataService> player_data(const SceneTree* tree);
     static MatchConnectionService* match_connection(const SceneTree* tree);
-    static TutorialService* tutorial(const SceneTree* tree);
+    static FrontendTutorialService* tutorial(const SceneTree* tree);
 };
 
 } // namespace vordane

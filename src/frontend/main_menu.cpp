@@ -271,7 +271,7 @@ void MainMenu::_start_tutorial() {
 }
 
 void MainMenu::_skip_tutorial() {
-    if (TutorialService* tutorial = FrontendServices::tutorial(get_tree())) tutorial->skip_tutorial();
+    if (FrontendTutorialService* tutorial = FrontendServices::tutorial(get_tree())) tutorial->skip_tutorial();
     open_scene(TEAM_SETUP_SCENE);
 }
 

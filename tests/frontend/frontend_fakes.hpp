@@ -76,7 +76,7 @@ class FakeNetwork : public Node, public MatchConnectionService {
     std::vector<std::string> calls;
 };
 
-class FakeTutorial : public Node, public TutorialService {
+class FakeTutorial : public Node, public FrontendTutorialService {
   public:
     FakeTutorial() : Node("TutorialManager") {}
     void skip_tutorial() override { ++skips; }
