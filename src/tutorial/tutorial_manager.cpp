@@ -14,7 +14,6 @@
 #include "engine/core/value_codec.hpp"
 #include "foundation/log.hpp"
 #include "hud/battle_ui.hpp"
-#include "rules/mech_services.hpp"
 #include "rules/text_format.hpp"
 #include "tutorial/tutorial_content.hpp"
 #include "tutorial/tutorial_hint_popup.hpp"
@@ -158,10 +157,7 @@ bool TutorialManager::write_completion_file() {
 }
 
 void TutorialManager::_remove_tutorial_flag() {
-    SceneTree* tree = get_tree();
-    if (Node* mech_bay = tree ? tree->get_service(MECH_BAY_SERVICE) : nullptr;
-        mech_bay && mech_bay->has_meta(TUTORIAL_FLAG))
-        mech_bay->remove_meta(TUTORIAL_FLAG);
+    if (MechBayManager* mech_bay = MechBayManager::find(get_tree())) mech_bay->set_tutorial_flag(false);
 }
 
 void TutorialManager::_on_tutorial_completed() {

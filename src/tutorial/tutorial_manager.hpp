@@ -5,9 +5,9 @@
 // HUD, passes their events on through its notify hooks, keeps the flags the battle reads while a
 // tutorial runs, and records a finished or skipped tutorial in "tutorial_completed.save".
 //
-// The battle reaches it through BattleTutorial (the scene and its components) and HudTutorialService
-// (the HUD), both found by the service name. Each call on the scene, its HUD, popup, board, camera or
-// mechs is skipped when that object is missing.
+// The battle reaches it through BattleTutorial (the scene and its components), the HUD through
+// HudTutorialService and the main menu through FrontendTutorialService, each found by the service name. Each
+// call on the scene, its HUD, popup, board, camera or mechs is skipped when that object is missing.
 //
 // Every tutorial starts from the same flags (dice forced, nothing blocked), whatever an earlier one of
 // the run left behind, and a tutorial battle that ends in any way takes the hand-over flag "is_tutorial"
@@ -19,6 +19,8 @@
 #include "engine/core/signal.hpp"
 #include "engine/core/task.hpp"
 #include "engine/core/value.hpp"
+#include "frontend/frontend_services.hpp"
+#include "frontend/mech_bay_manager.hpp"
 #include "hud/hud_services.hpp"
 #include "tutorial/tutorial_battle_controller.hpp"
 
@@ -33,12 +35,16 @@ class Mech;
 class SceneTree;
 class TutorialHintPopup;
 
-class TutorialManager : public Node, public BattleTutorial, public HudTutorialService {
+class TutorialManager : public Node,
+                        public BattleTutorial,
+                        public HudTutorialService,
+                        public FrontendTutorialService {
   public:
     static constexpr const char* NODE_NAME = "TutorialManager";
     static constexpr const char* LOG_CATEGORY = "Tutorial";
     static constexpr const char* COMPLETION_FILE = "user://tutorial_completed.save";
-    static constexpr const char* TUTORIAL_FLAG = "is_tutorial";
+    // The mech bay's hand-over flag that makes the next battle the tutorial.
+    static constexpr const char* TUTORIAL_FLAG = MechBayManager::IS_TUTORIAL_KEY;
     static constexpr double ENEMY_CAMERA_DELAY = 0.2;
     static constexpr double ENEMY_CAMERA_DURATION = 0.8;
 
@@ -62,7 +68,7 @@ class TutorialManager : public Node, public BattleTutorial, public HudTutorialSe
     // --- The tutorial's lifetime ---
     void start_tutorial(BattleScene& battle_scene) override;
     // The main menu's "Skip Tutorial": records the tutorial as completed and clears the hand-over flag.
-    void skip_tutorial();
+    void skip_tutorial() override;
     // Forgets the step machine and the scene.
     void _cleanup_battle_controller();
     // The tutorial battle scene leaves the tree (the scene then also clears the active flag).

@@ -1,6 +1,7 @@
-// Whole tutorials played through the real battle scene, HUD and hint popup with synthetic taps on the
-// manual clock: from "Start Tutorial" to team setup, a skipped tutorial, a tutorial left in the middle
-// of a wait, two tutorials in a row, and a player who ends the walking step without walking.
+// Whole tutorials played through the real main menu, battle scene, HUD, hint popup and team setup with
+// synthetic taps on the manual clock: from "New Game" and "Start Tutorial" to team setup, "Skip
+// Tutorial", a tutorial left in the middle of a wait, two tutorials in a row, and a player who ends the
+// walking step without walking.
 #include "tutorial/support/tutorial_battle_fixture.hpp"
 
 #include "engine/core/value_codec.hpp"
@@ -120,6 +121,7 @@ TEST_F(TutorialFlow, APlayerFollowsEveryHintFromStartTutorialToTeamSetup) {
     });
     const int armor_before = static_cast<int>(atlas()->armor.get("left_torso").get_int("current"));
     play_from_weapons_lesson_to_the_end();
+    ASSERT_NE(team_setup(), nullptr) << "the last hint leads to team setup";
     EXPECT_EQ(left_torso_armor, std::max(0, armor_before - 15));
     EXPECT_EQ(left_torso_structure, 21);
 
@@ -134,7 +136,7 @@ TEST_F(TutorialFlow, APlayerFollowsEveryHintFromStartTutorialToTeamSetup) {
     EXPECT_TRUE(record.get_bool("completed"));
     EXPECT_DOUBLE_EQ(record.get_float("timestamp"), 1700000000.0);
     EXPECT_FALSE(tutorial->should_show_tutorial());
-    EXPECT_FALSE(mech_bay->has_meta(TutorialManager::TUTORIAL_FLAG));
+    EXPECT_FALSE(mech_bay->is_tutorial());
     EXPECT_FALSE(tutorial->is_tutorial_active());
     EXPECT_EQ(tutorial->get_battle_controller(), nullptr);
     EXPECT_FALSE(h.tree->is_paused());
@@ -144,21 +146,24 @@ TEST_F(TutorialFlow, APlayerFollowsEveryHintFromStartTutorialToTeamSetup) {
 }
 
 TEST_F(TutorialFlow, SkippingRecordsTheTutorialAndTheNextBattleIsAnOrdinaryOne) {
-    // The main menu's "Skip Tutorial", with no tutorial running, then team setup's battle.
-    mech_bay->set_meta(TutorialManager::TUTORIAL_FLAG, true);
+    // "New Game", "Skip Tutorial": the completion is recorded, team setup opens, and the battle it starts
+    // is an ordinary one.
     ASSERT_TRUE(tutorial->should_show_tutorial());
-    tutorial->skip_tutorial();
+    answer_tutorial_question(false);
+    ASSERT_NE(team_setup(), nullptr) << "Skip Tutorial opens team setup";
     EXPECT_TRUE(completion_record().get_bool("completed"));
     EXPECT_GT(completion_record().get_float("timestamp"), 0.0);
     EXPECT_FALSE(tutorial->should_show_tutorial());
     EXPECT_TRUE(tutorial->is_tutorial_completed_state());
-    EXPECT_FALSE(mech_bay->has_meta(TutorialManager::TUTORIAL_FLAG));
+    EXPECT_FALSE(mech_bay->is_tutorial());
     EXPECT_FALSE(tutorial->is_tutorial_active());
 
-    h.tree->change_scene_to_file(BattleScene::SINGLE_PLAYER_SCENE_PATH);
+    tap(control_named("FillRandomButton"));
+    tap(control_named("StartBattleButton"));
     frame();
-    ASSERT_NE(battle(), nullptr);
+    ASSERT_NE(battle(), nullptr) << "team setup's battle did not open";
     EXPECT_FALSE(battle()->is_tutorial_mode());
+    EXPECT_NE(battle()->hex_grid->terrain_seed, TutorialBattleController::TUTORIAL_MAP_SEED);
     EXPECT_EQ(popup(), nullptr);
     EXPECT_EQ(tutorials_started, 0);
     wait(2.0);
@@ -202,14 +207,13 @@ TEST_F(TutorialFlow, LeavingDuringAWaitEndsTheTutorialCleanly) {
         EXPECT_FALSE(h.tree->is_paused());
         EXPECT_TRUE(tutorial->should_show_tutorial()) << "an unfinished tutorial is not recorded";
         // The hand-over flag went with the scene: the next battle is an ordinary one on a generated map.
-        EXPECT_FALSE(mech_bay->has_meta(TutorialManager::TUTORIAL_FLAG));
+        EXPECT_FALSE(mech_bay->is_tutorial());
         h.tree->change_scene_to_file(BattleScene::SINGLE_PLAYER_SCENE_PATH);
         frame();
         ASSERT_NE(battle(), nullptr);
         EXPECT_FALSE(battle()->is_tutorial_mode());
         EXPECT_NE(battle()->hex_grid->terrain_seed, TutorialBattleController::TUTORIAL_MAP_SEED);
-        h.tree->change_scene_to_file("scenes/main_menu");
-        frame();
+        go_to_main_menu();
     }
 }
 
@@ -229,7 +233,7 @@ TEST_F(TutorialFlow, ASecondTutorialStartsAfreshWithForcedDice) {
     play_from_weapons_lesson_to_the_end();
     EXPECT_EQ(steps, FULL_PATH);
     EXPECT_TRUE(completion_record().get_bool("completed"));
-    EXPECT_FALSE(mech_bay->has_meta(TutorialManager::TUTORIAL_FLAG));
+    EXPECT_FALSE(mech_bay->is_tutorial());
     EXPECT_EQ(output.errors, std::vector<std::string>{});
 }
 

@@ -1,9 +1,9 @@
-// A test tree set up as the client sets it up for a tutorial, on the manual clock: the services
-// TutorialManager and a MechBayManager holding the hand-over values, the real battle scene under its
-// paths with the real HUD, and stand-ins for the scenes the battle leaves for (team setup, main menu).
-// It plays the tutorial as a person does: it waits for what the screen shows and taps the controls at
-// their screen rectangles (hint buttons, hexes on the map, the initiative screen, the HUD's dialogs and
-// selectors, END) with synthetic pointer events.
+// A test tree set up as the client sets it up, on the manual clock: the services TutorialManager, the
+// real MechBayManager and SelectedLoadoutManager, the real main menu and team setup, and the real battle
+// scene under its paths with the real HUD. It plays the tutorial as a person does, from the main menu's
+// "New Game" and "Start Tutorial": it waits for what the screen shows and taps the controls at their
+// screen rectangles (menu buttons, hint buttons, hexes on the map, the initiative screen, the HUD's
+// dialogs, the facing dial and the weapon switches, END) with synthetic pointer events.
 #pragma once
 
 #include "battle/battle_scene.hpp"
@@ -13,14 +13,21 @@
 #include "battlefield/mech.hpp"
 #include "engine/core/camera_2d.hpp"
 #include "engine/core/engine_output.hpp"
+#include "engine/core/host.hpp"
 #include "engine/core/input_event.hpp"
 #include "engine/core/random.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/core/ui/button.hpp"
 #include "engine/core/ui/containers.hpp"
+#include "engine/core/ui/popup_panel.hpp"
 #include "engine/core/user_dir.hpp"
 #include "engine/core/viewport.hpp"
 #include "foundation/log.hpp"
+#include "frontend/frontend_scenes.hpp"
+#include "frontend/main_menu.hpp"
+#include "frontend/mech_bay_manager.hpp"
+#include "frontend/selected_loadout_manager.hpp"
+#include "frontend/team_setup.hpp"
 #include "hud/battle_dialogs.hpp"
 #include "hud/battle_menus.hpp"
 #include "hud/battle_ui.hpp"
@@ -40,34 +47,25 @@
 
 namespace vordane::test {
 
-// The scene a path opens, as a plain named node.
-class StandInScene : public Node {
-  public:
-    explicit StandInScene(std::string name) : Node(std::move(name)) {}
-};
-
-inline constexpr const char* TEAM_SETUP_STAND_IN = "TeamSetupStandIn";
-inline constexpr const char* MAIN_MENU_STAND_IN = "MainMenuStandIn";
-
 class TutorialBattleFixture : public ::testing::Test {
   public:
     void SetUp() override { set_up({1280, 720}); }
 
     void set_up(Vector2 window) {
+        // The main menu hands a headless run to the server scene: this is a client with a window.
+        Host::get().set_display_available(true, "x11");
         Viewport::main().set_size(static_cast<int>(window.x), static_cast<int>(window.y));
         Random::global().clear_script();
         Random::global().set_seed(20240517);
         UserDir::remove(TutorialManager::COMPLETION_FILE);
+        register_frontend();
         BattleScene::register_scenes();
-        SceneRegistry::register_scene(TutorialBattleController::TEAM_SETUP_SCENE,
-                                      [] { return std::make_unique<StandInScene>(TEAM_SETUP_STAND_IN); });
-        SceneRegistry::register_scene("scenes/main_menu",
-                                      [] { return std::make_unique<StandInScene>(MAIN_MENU_STAND_IN); });
         BattleUI::install();
         // In the program's start-up order: the logger first, the tutorial service before the mech bay.
         h.tree->add_service(std::make_unique<Log>());
         tutorial = dynamic_cast<TutorialManager*>(h.tree->add_service(std::make_unique<TutorialManager>()));
-        mech_bay = h.tree->add_service(std::make_unique<Node>("MechBayManager"));
+        mech_bay = dynamic_cast<MechBayManager*>(h.tree->add_service(std::make_unique<MechBayManager>()));
+        h.tree->add_service(std::make_unique<SelectedLoadoutManager>());
         tutorial->tutorial_started.connect(
             [this] {
                 ++tutorials_started;
@@ -84,13 +82,34 @@ class TutorialBattleFixture : public ::testing::Test {
         h.tree->set_pause(false);
         Random::global().clear_script();
         Viewport::main().set_size(1280, 720);
+        Host::get().set_display_available(false);
     }
 
-    // "Start Tutorial": the tutorial flag on the mech bay, then the battle scene.
-    void start_tutorial() {
-        mech_bay->set_meta(TutorialManager::TUTORIAL_FLAG, true);
-        h.tree->change_scene_to_file(BattleScene::SCENE_PATH);
+    // The main menu as the player reaches it: from team setup by its back button, else opened.
+    void go_to_main_menu() {
+        if (main_menu()) return;
+        if (team_setup()) {
+            tap(control_named("BackButton"));
+        } else {
+            h.tree->change_scene_to_file(MAIN_MENU_SCENE);
+        }
+        frame(2);
+        ASSERT_NE(main_menu(), nullptr);
+    }
+    // The main menu's "New Game", then the tutorial question's answer.
+    void answer_tutorial_question(bool start) {
+        go_to_main_menu();
+        tap(control_named("NewGameButton"));
+        AcceptDialog* question = main_menu()->tutorial_dialog();
+        ASSERT_TRUE(question->is_visible_in_tree()) << "no tutorial question";
+        Button* answer = start ? question->get_ok_button() : question->get_cancel_button();
+        ASSERT_EQ(answer->get_text(), start ? "Start Tutorial" : "Skip Tutorial");
+        tap(answer);
         frame();
+    }
+    // "New Game", "Start Tutorial": the battle scene opens as the tutorial.
+    void start_tutorial() {
+        answer_tutorial_question(true);
         ASSERT_NE(battle(), nullptr);
         ASSERT_TRUE(battle()->is_tutorial_mode());
     }
@@ -101,8 +120,12 @@ class TutorialBattleFixture : public ::testing::Test {
     TutorialHintPopup* popup() const {
         return battle() ? dynamic_cast<TutorialHintPopup*>(battle()->tutorial_hint_popup) : nullptr;
     }
-    std::string scene_name() const {
-        return h.tree->current_scene() ? h.tree->current_scene()->get_name() : "";
+    MainMenu* main_menu() const { return dynamic_cast<MainMenu*>(h.tree->current_scene()); }
+    TeamSetup* team_setup() const { return dynamic_cast<TeamSetup*>(h.tree->current_scene()); }
+    // A control of the current scene by its node name.
+    Control* control_named(const std::string& name) const {
+        Node* scene = h.tree->current_scene();
+        return scene ? dynamic_cast<Control*>(scene->find_child(name, true)) : nullptr;
     }
     int step() const {
         auto machine = tutorial->get_battle_controller();
@@ -322,7 +345,7 @@ class TutorialBattleFixture : public ::testing::Test {
         tap(hud()->end_turn_button);
         play_initiative_screen();
         press_hint_button("round_2", "FINISH TUTORIAL");
-        ASSERT_TRUE(run_until([&] { return scene_name() == TEAM_SETUP_STAND_IN; }, 2.0));
+        ASSERT_TRUE(run_until([&] { return team_setup() != nullptr; }, 2.0)) << "team setup did not open";
     }
 
     // The physical lesson when the Atlas stands next to the Hunchback: a kick.
@@ -343,14 +366,14 @@ class TutorialBattleFixture : public ::testing::Test {
         tap(hud()->pause_menu_panel->exit_button);
         ASSERT_TRUE(run_until([&] { return hud()->confirmation_panel->confirmation_visible; }, 1.0));
         tap(hud()->confirmation_panel->confirm_button);
-        ASSERT_TRUE(run_until([&] { return scene_name() == MAIN_MENU_STAND_IN; }, 1.0));
+        ASSERT_TRUE(run_until([&] { return main_menu() != nullptr; }, 1.0)) << "the main menu did not open";
     }
 
     // The engine's error and warning outputs (the logger raises its ERROR and WARNING lines there).
     OutputCapture output;
     TreeHarness h;
     TutorialManager* tutorial = nullptr;
-    Node* mech_bay = nullptr;
+    MechBayManager* mech_bay = nullptr;
     std::vector<int> steps;
     std::vector<std::string> forced;
     int tutorials_started = 0;
