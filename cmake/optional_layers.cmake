@@ -19,6 +19,11 @@ find_package(CURL REQUIRED) # CURL::libcurl
 pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
 vordane_library(vordane_net src/engine/net LIBS vordane_foundation PkgConfig::ENET CURL::libcurl)
 
+# The online layer (network service node, protocol) and the dedicated server: neither links SDL or GL, so
+# a server build needs no media packages beyond what the network layer itself uses.
+vordane_library(vordane_online src/online LIBS vordane_net)
+vordane_library(vordane_server src/server LIBS vordane_online vordane_battlefield)
+
 add_library(vordane_app_libs INTERFACE)
 target_link_libraries(vordane_app_libs INTERFACE vordane_battlefield vordane_battle vordane_hud vordane_media
-  vordane_net)
+  vordane_net vordane_online vordane_server)

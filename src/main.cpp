@@ -1,6 +1,8 @@
 // Program entry: hands the command line to the host, then runs the program's lifecycle (services, first
 // scene, main loop until a quit request or SIGINT/SIGTERM, clean teardown). With a display (or a
-// screenshot asked for) the media layer opens the window; `--scene PATH` picks the first scene.
+// screenshot asked for) the media layer opens the window; `--scene PATH` picks the first scene. Without a
+// display, or with --server, the program is the dedicated game server: it opens the server scene, never a
+// window, and waits on its socket between frames.
 #include "battlefield/battlefield_registration.hpp"
 #include "engine/core/host.hpp"
 #include "engine/core/scene_tree.hpp"
@@ -9,6 +11,9 @@
 #include "foundation/audio_manager.hpp"
 #include "foundation/program.hpp"
 #include "hud/mech_status_indicators.hpp"
+#include "online/network_manager.hpp"
+#include "server/server_loop_layer.hpp"
+#include "server/server_main.hpp"
 
 int main(int argc, char** argv) {
     vordane::Program::init_host(argc, argv);
@@ -16,11 +21,24 @@ int main(int argc, char** argv) {
     vordane::register_media_test_scene();
     vordane::register_battlefield_client();
     vordane::MechStatusIndicators::install();
+    vordane::ServerMain::register_scene();
     vordane::Program::register_service("AudioManager",
                                        [] { return std::make_unique<vordane::AudioManager>(); });
+    vordane::Program::register_service(vordane::NetworkManager::SERVICE_NAME,
+                                       [] { return std::make_unique<vordane::NetworkManager>(); });
     vordane::ProgramOptions options;
-    if (auto scene = vordane::Host::get().arg_value("--scene"); scene && !scene->empty())
-        options.first_scene = *scene;
+    auto scene = vordane::Host::get().arg_value("--scene");
+    if (scene && !scene->empty()) options.first_scene = *scene;
+    // Until the main menu exists (it will make this switch itself), the first scene decides the role.
+    const vordane::Host& host = vordane::Host::get();
+    const bool screenshot = host.has_arg("--screenshot") && !host.has_arg("--headless");
+    const bool server = host.has_feature("dedicated_server") || (host.is_headless() && !screenshot);
+    if ((!scene || scene->empty()) && server) {
+        options.first_scene = vordane::ServerMain::SCENE_PATH;
+        vordane::Program program(options);
+        program.add_layer(std::make_unique<vordane::ServerLoopLayer>(options.frames_per_second));
+        return program.run();
+    }
     auto media = vordane::MediaLayer::create_if_wanted();
     // Until the main menu exists, a windowed run shows the drawing layer's test picture.
     if (media && !vordane::SceneRegistry::has_scene(options.first_scene))

@@ -9,3 +9,8 @@ vordane_test(test_units_gl units_gl LIBS vordane_hud vordane_media ENV "ASAN_OPT
 # compiled library whose flags change class layouts: link it, never a header-only copy.
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 vordane_test(test_engine_net engine/net LIBS vordane_net PkgConfig::HTTPLIB TIMEOUT 60)
+# The network service node and the dedicated server: real ENet peers on 127.0.0.1, the manual clock for
+# the match flow; the end-to-end test starts the real program as a child process.
+vordane_test(test_online online LIBS vordane_online TIMEOUT 60)
+vordane_test(test_server server LIBS vordane_server TIMEOUT 120
+  ENV "VORDANE_PROGRAM=$<TARGET_FILE:vordane>")

@@ -29,8 +29,9 @@ class MultiplayerApi {
     RpcTable& get_table() { return _table; }
     void set_table(RpcTable table) { _table = std::move(table); }
 
-    // Once per frame: services the transport and runs the arriving calls in arrival order.
-    void poll() { _peer.poll(); }
+    // Once per frame: services the transport and runs the arriving calls in arrival order (waiting up to
+    // `wait_ms` for the first one, see MultiplayerPeer::poll).
+    void poll(uint32_t wait_ms = 0) { _peer.poll(wait_ms); }
 
     // Sends a declared call, reliably and in order. A server sends only TO_CLIENT calls (peer id, or
     // TARGET_ALL for every client); a client sends only TO_SERVER calls, to SERVER_PEER_ID.
