@@ -469,7 +469,7 @@ void NetworkManager::_send_lobby_list() {
         list.push_back(Dict{{"id", peer}, {"name", entry->second.name}});
     }
     for (int peer : lobby_queue)
-        send_call(peer, rpc::CLIENT_LOBBY_UPDATE, {list});
+        send_call(peer, rpc::CLIENT_LOBBY_UPDATE, Array{Value(list)});
     lobby_updated.emit(list);
 }
 

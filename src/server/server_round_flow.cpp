@@ -123,7 +123,7 @@ void ServerBattleManager::_start_heat_phase(ServerMatchState& match) {
                           " restarted=" + (r.get_bool("restarted") ? "true" : "false") +
                           " ammo_explosion=" + (r.get_bool("ammo_explosion") ? "true" : "false"));
         }
-        _send_both(m, rpc::CLIENT_HEAT_PHASE_RESULT, {results});
+        _send_both(m, rpc::CLIENT_HEAT_PHASE_RESULT, Array{Value(results)});
         if (_check_battle_end(m)) return;
         _after(NEXT_TURN_DELAY, m.match_id,
                [this](ServerMatchState& next) { _start_initiative_phase(next); });
