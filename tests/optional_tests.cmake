@@ -12,5 +12,6 @@ vordane_test(test_engine_net engine/net LIBS vordane_net PkgConfig::HTTPLIB TIME
 # The network service node and the dedicated server: real ENet peers on 127.0.0.1, the manual clock for
 # the match flow; the end-to-end test starts the real program as a child process.
 vordane_test(test_online online LIBS vordane_online TIMEOUT 60)
-vordane_test(test_server server LIBS vordane_server TIMEOUT 120
-  ENV "VORDANE_PROGRAM=$<TARGET_FILE:vordane>")
+vordane_test(test_server server LIBS vordane_server TIMEOUT 120)
+target_compile_definitions(test_server PRIVATE VORDANE_PROGRAM_PATH="$<TARGET_FILE:vordane>")
+add_dependencies(test_server vordane)

@@ -184,6 +184,9 @@ class NetworkManager : public Node {
     Dict get_match_for_peer(int peer_id) const;
     int get_opponent_peer_id(int peer_id) const;
     std::string get_team_for_peer(int peer_id) const;
+    // Map seeds drawn from this seed instead of the system's entropy (reproducible tests and load runs).
+    // Map seeds are public: both players receive them.
+    void seed_map_seeds(uint64_t seed) { _seed_rng.set_seed(seed); }
     // The match runner ended a battle: the lobby's match goes too, so a later departure of either
     // player gives no forfeit notice and chat and rejoins find no match.
     void end_match(int64_t match_id);

@@ -65,7 +65,7 @@ void ServerMain::_ready() {
     network_manager->match_paired.connect(this, &ServerMain::_on_match_paired);
     network_manager->peer_disconnected.connect(this, &ServerMain::_on_peer_disconnected);
 
-    const NetResult started = network_manager->start_dedicated_server(port);
+    const NetResult started = network_manager->start_dedicated_server(port, bind_address);
     if (!started.ok) {
         log_critical("Network", "Failed to start server!", {{"port", port}});
         Host::get().request_quit(1);

@@ -32,6 +32,9 @@ class ServerMain : public Node {
     // The platform asked the program to close.
     void handle_close_request();
 
+    // Where the server listens; every interface unless set before the scene starts (tests bind it to the
+    // loopback address).
+    std::string bind_address = "*";
     NetworkManager* network_manager = nullptr;
     ServerBattleManager* server_battle_manager = nullptr;
     int port = 0;

@@ -39,6 +39,10 @@ class MultiplayerApi {
     // To every client from the server; to the server from a client.
     NetResult rpc(const std::string& name, const Array& args = {});
 
+    // Runs a payload as if it had just arrived from `sender_id` (the same checks, then the handler):
+    // for fuzzing the decoder and the dispatch without a socket.
+    void deliver(int sender_id, const Bytes& payload) { _on_packet(sender_id, payload); }
+
     // The transport id of the peer whose call is running; 0 outside a handler.
     int get_remote_sender_id() const { return _remote_sender_id; }
     int get_unique_id() const { return _peer.get_unique_id(); }
