@@ -103,7 +103,8 @@ void ServerMain::_on_peer_disconnected(int peer_id) {
 void ServerMain::handle_close_request() {
     log_info("System", "Shutdown requested by system");
     if (network_manager) network_manager->stop_server();
-    Host::get().request_quit(0);
+    // A failure already on its way out keeps its status.
+    if (!Host::get().quit_requested()) Host::get().request_quit(0);
 }
 
 } // namespace vordane
