@@ -8,7 +8,7 @@ pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 
 # The ttf, image and mixer targets do not carry SDL2::SDL2 themselves.
 vordane_library(vordane_media src/engine/media
-  LIBS vordane_foundation SDL2::SDL2 SDL2_ttf::SDL2_ttf SDL2_image::SDL2_image SDL2_mixer::SDL2_mixer
+  LIBS vordane_core SDL2::SDL2 SDL2_ttf::SDL2_ttf SDL2_image::SDL2_image SDL2_mixer::SDL2_mixer
        PkgConfig::EPOXY)
 
 # The battle HUD (its widgets read the battle units).
@@ -17,7 +17,7 @@ vordane_library(vordane_hud src/hud LIBS vordane_battlefield)
 # The network layer: ENet transport with remote calls, libcurl HTTP. No SDL, so the dedicated server links it.
 find_package(CURL REQUIRED) # CURL::libcurl
 pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
-vordane_library(vordane_net src/engine/net LIBS vordane_foundation PkgConfig::ENET CURL::libcurl)
+vordane_library(vordane_net src/engine/net LIBS vordane_core PkgConfig::ENET CURL::libcurl)
 
 # The online layer (network service node, protocol) and the dedicated server: neither links SDL or GL, so
 # a server build needs no media packages beyond what the network layer itself uses.

@@ -303,7 +303,7 @@ void BattleMovementHandler::execute_movement(Mech* unit, HexCoord hex, std::vect
 
     // A move onto another unit or off the board would leave the board's record and the unit's hex
     // disagreeing; the rules never offer one.
-    const Mech* occupant = hex_grid->get_unit(hex);
+    const UnitView* occupant = hex_grid->get_unit(hex);
     if (!hex_grid->is_valid_hex(hex) || (occupant != nullptr && occupant != unit)) {
         log_warning(LOG_CATEGORY, "Move refused: destination off the board or occupied",
                     Dict{{"mech", unit->mech_name}, {"q", hex.q}, {"r", hex.r}});

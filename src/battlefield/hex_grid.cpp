@@ -4,6 +4,7 @@
 #include "battlefield/hex_grid.hpp"
 
 #include "battlefield/board_services.hpp"
+#include "battlefield/mech.hpp"
 #include "battlefield/procedural_map_generator.hpp"
 #include "battlefield/tutorial_map.hpp"
 #include "engine/core/random.hpp"
@@ -153,7 +154,7 @@ std::vector<HexCoord> HexGrid::get_hexes_in_range(HexCoord center, int range_val
     return out;
 }
 
-void HexGrid::set_unit(HexCoord hex, Mech* unit) {
+void HexGrid::set_unit(HexCoord hex, UnitView* unit) {
     if (!is_valid_hex(hex)) return;
     HexCell* cell = hex_data.find(hex);
     if (!cell) return;
@@ -163,6 +164,10 @@ void HexGrid::set_unit(HexCoord hex, Mech* unit) {
     } else {
         cell->walkable = cell->map_walkable;
     }
+}
+
+Mech* HexGrid::get_mech(HexCoord hex) const {
+    return dynamic_cast<Mech*>(get_unit(hex));
 }
 
 // ---------------------------------------------------------------------------------------------------

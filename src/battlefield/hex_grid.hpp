@@ -23,6 +23,7 @@
 namespace vordane {
 
 class Mech;
+class UnitView;
 
 class HexGrid : public Node2D, public BoardView {
   public:
@@ -66,7 +67,10 @@ class HexGrid : public Node2D, public BoardView {
     // The cell's unit becomes `unit`; an occupied hex is unwalkable, and a hex left empty returns to its
     // map's own walkability (so a WATER hex stays unwalkable after a unit jumped in and out). Off the
     // board: ignored.
-    void set_unit(HexCoord hex, Mech* unit);
+    void set_unit(HexCoord hex, UnitView* unit);
+    // The battle unit on the hex, for the battle code that needs more than the rules' view of it;
+    // nullptr when the hex is empty, off the board or holds a unit of another kind.
+    Mech* get_mech(HexCoord hex) const;
 
     // --- Searches ---
     // Cheapest path from start to goal, both included; [] when none. max_distance <= 0: no limit.

@@ -6,7 +6,6 @@
 #include "engine/core/random.hpp"
 #include "foundation/log.hpp"
 #include "rules/mech_data.hpp"
-#include "rules/movement_restrictions.hpp"
 #include "rules/movement_system.hpp"
 #include "rules/weapon_attack_system.hpp"
 #include "rules/weapon_ranges.hpp"
@@ -19,10 +18,6 @@
 namespace vordane {
 
 namespace {
-
-const UnitView* mech_as_unit_view(const Mech* mech) {
-    return mech;
-}
 
 // A refusal of one of the unit's own checks: {check: false, "reason": reason}.
 Dict refusal(const char* check, const char* reason) {
@@ -45,8 +40,6 @@ double percentage(const Dict& map, const std::string& location) {
 } // namespace
 
 Mech::Mech() : Node2D("Mech") {
-    // Board cells know their occupants as Mech; the rules reach their members through this conversion.
-    MovementRestrictions::set_occupant_resolver(&mech_as_unit_view);
     armor = default_armor();
     structure = default_structure();
     for (std::string_view location : LOCATION_NAMES)
@@ -313,17 +306,18 @@ HeatDissipationResult Mech::dissipate_heat(bool was_shutdown_before_this_phase) 
 
 // --- Piloting and posture ---
 
-bool Mech::check_piloting_skill_roll(int modifier) {
-    return roll_2d6() >= piloting_skill + modifier;
+bool Mech::check_piloting_skill_roll(int modifier, Random& dice) {
+    return roll_2d6(dice) >= piloting_skill + modifier;
 }
 
-FallResult Mech::fall_prone() {
+FallResult Mech::fall_prone(Random& dice) {
     static const char* const LIMBS[4] = {"left_leg", "right_leg", "left_arm", "right_arm"};
     is_prone = true;
     FallResult result;
-    result.points = std::max(0, tonnage / 10);
+    // One draw per point: a tonnage no catalogue unit has must not make the fall draw without end.
+    result.points = std::clamp(tonnage / 10, 0, MECH_TONNAGE_RANGE.max / 10);
     for (int i = 0; i < result.points; ++i) {
-        const char* limb = LIMBS[Random::global().randi() % 4u];
+        const char* limb = LIMBS[dice.randi() % 4u];
         result.locations.emplace_back(limb);
         DamageResult hit = take_damage(limb, 1);
         if (hit.mech_destroyed) result.mech_destroyed = true;
@@ -461,7 +455,13 @@ Dict Mech::perform_push() const {
 Dict Mech::perform_charge(int distance_moved) const {
     Dict check = can_perform_charge(distance_moved);
     if (!check.get_bool("can_charge")) return check;
-    const int damage = static_cast<int>(std::trunc(tonnage / 10.0 * distance_moved));
+    // Saturated: converting a real beyond the int range is undefined.
+    const double raw_damage = std::trunc(tonnage / 10.0 * distance_moved);
+    const int damage = raw_damage >= static_cast<double>(std::numeric_limits<int>::max())
+                           ? std::numeric_limits<int>::max()
+                           : (raw_damage <= static_cast<double>(std::numeric_limits<int>::min())
+                                  ? std::numeric_limits<int>::min()
+                                  : static_cast<int>(raw_damage));
     return Dict{{"can_charge", true},
                 {"damage", damage},
                 {"self_damage", damage / 2},

@@ -157,9 +157,9 @@ class Mech : public Node2D, public UnitView {
 
     // --- Piloting and posture ---
     // A 2d6 roll (two draws) against piloting skill + modifier.
-    bool check_piloting_skill_roll(int modifier = 0) override;
+    bool check_piloting_skill_roll(int modifier = 0, Random& dice = Random::global()) override;
     // One draw per point of fall damage (tonnage / 10), each picking a limb for one point.
-    FallResult fall_prone();
+    FallResult fall_prone(Random& dice = Random::global());
     void stand_up();
 
     // --- The unit's own attack estimates (the battle resolves attacks with the rules) ---

@@ -8,6 +8,8 @@
 #include "rules/unit_view.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 namespace vordane {
 
@@ -109,7 +111,10 @@ int MechEntity::get_run_distance() const {
 }
 
 void MechEntity::add_heat(int amount) {
-    heat += amount;
+    // Saturated: an absurd amount must not overflow.
+    heat = static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(heat) + amount,
+                                                std::numeric_limits<int>::min(),
+                                                std::numeric_limits<int>::max()));
     heat_changed.emit(heat);
     update_visual();
 }
@@ -121,8 +126,8 @@ int MechEntity::dissipate_heat() {
     return removed;
 }
 
-bool MechEntity::check_shutdown() {
-    const bool must_shutdown = HeatSystem::check_shutdown(heat).must_shutdown;
+bool MechEntity::check_shutdown(Random& dice) {
+    const bool must_shutdown = HeatSystem::check_shutdown(heat, dice).must_shutdown;
     if (must_shutdown) {
         is_shutdown = true;
         update_visual();
@@ -130,8 +135,8 @@ bool MechEntity::check_shutdown() {
     return must_shutdown;
 }
 
-bool MechEntity::check_ammo_explosion() {
-    return HeatSystem::check_ammo_explosion(heat).explodes;
+bool MechEntity::check_ammo_explosion(Random& dice) {
+    return HeatSystem::check_ammo_explosion(heat, dice).explodes;
 }
 
 void MechEntity::take_damage(const std::string& location, int damage) {
@@ -160,11 +165,11 @@ void MechEntity::take_damage(const std::string& location, int damage) {
     update_visual();
 }
 
-void MechEntity::fall_prone() {
+void MechEntity::fall_prone(Random& dice) {
     if (is_prone) return;
     is_prone = true;
-    // The fall lands on one limb, picked by one draw of the global generator.
-    const uint32_t draw = Random::global().randi();
+    // The fall lands on one limb, picked by one draw.
+    const uint32_t draw = dice.randi();
     take_damage(FALL_LOCATIONS[draw % FALL_LOCATIONS.size()], FALL_DAMAGE);
     mech_fell.emit();
     update_visual();
@@ -177,10 +182,8 @@ void MechEntity::stand_up() {
     update_visual();
 }
 
-bool MechEntity::check_piloting_skill_roll(int modifier) {
-    const int first = static_cast<int>(Random::global().randi() % 6) + 1;
-    const int second = static_cast<int>(Random::global().randi() % 6) + 1;
-    return first + second >= pilot_piloting + modifier;
+bool MechEntity::check_piloting_skill_roll(int modifier, Random& dice) {
+    return roll_2d6(dice) >= pilot_piloting + modifier;
 }
 
 std::optional<int> MechEntity::get_location_armor(const std::string& location) const {

@@ -5,6 +5,7 @@
 
 #include "battlefield/mech_sprite_manager.hpp"
 #include "engine/core/node_2d.hpp"
+#include "engine/core/random.hpp"
 #include "engine/core/signal.hpp"
 #include "engine/core/value.hpp"
 #include "rules/hex_coord.hpp"
@@ -78,13 +79,13 @@ class MechEntity : public Node2D {
     void add_heat(int amount);
     // Removes up to heat_sinks points (never below 0); returns the points removed.
     int dissipate_heat();
-    bool check_shutdown();
-    bool check_ammo_explosion();
+    bool check_shutdown(Random& dice = Random::global());
+    bool check_ammo_explosion(Random& dice = Random::global());
     // Armor first, then structure (which may go below 0); no transfer. Damage of 0 or less does nothing.
     void take_damage(const std::string& location, int damage);
-    void fall_prone();
+    void fall_prone(Random& dice = Random::global());
     void stand_up();
-    bool check_piloting_skill_roll(int modifier = 0);
+    bool check_piloting_skill_roll(int modifier = 0, Random& dice = Random::global());
     int get_location_structure(const std::string& location) const;
     Dict get_armor_data_for_ui() const;
     void reset_turn_state();

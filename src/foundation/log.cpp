@@ -1,12 +1,14 @@
 // The logging service: filters, the two line formats, the batched per-run file and the add-on hand-off.
 #include "foundation/log.hpp"
 
+#include "engine/core/engine_log.hpp"
 #include "engine/core/engine_output.hpp"
 #include "engine/core/host.hpp"
 #include "engine/core/json.hpp"
 #include "engine/core/random.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/core/user_dir.hpp"
+#include "engine/core/utf8.hpp"
 #include "foundation/crash_reporter.hpp"
 
 #include <algorithm>
@@ -118,6 +120,22 @@ Log* Log::instance() {
     return tree->get_service_as<Log>(SERVICE_NAME);
 }
 
+// The engine's levels are forwarded by number.
+static_assert(static_cast<int>(EngineLog::Level::DEBUG) == static_cast<int>(Log::Level::DEBUG) &&
+              static_cast<int>(EngineLog::Level::INFO) == static_cast<int>(Log::Level::INFO) &&
+              static_cast<int>(EngineLog::Level::WARNING) == static_cast<int>(Log::Level::WARNING) &&
+              static_cast<int>(EngineLog::Level::ERROR) == static_cast<int>(Log::Level::ERROR));
+
+void Log::connect_engine_log() {
+    EngineLog::set_sink([](EngineLog::Level level, const std::string& category, const std::string& message,
+                           const Dict& context) {
+        Log* log = instance();
+        if (log == nullptr) return false;
+        log->log_level(static_cast<Level>(static_cast<int>(level)), category, message, context);
+        return true;
+    });
+}
+
 std::string Log::level_file_name(Level level) {
     if (!valid_level(level)) return std::to_string(level_index(level));
     return LEVEL_NAMES[static_cast<size_t>(level_index(level))];
@@ -168,6 +186,9 @@ void Log::log_level(Level level, const std::string& category, const std::string&
             console += key + "=" + value.to_string();
         }
     }
+    // Messages and contexts carry text from outside (a peer's call name, a file's content): one line
+    // each, whatever that text holds, and no terminal control sequence reaches the console.
+    console = escape_control_characters(console);
     if (level <= Level::INFO)
         EngineOutput::print(console);
     else if (level == Level::WARNING)
@@ -181,7 +202,8 @@ void Log::log_level(Level level, const std::string& category, const std::string&
         // Once started without a file there is nowhere for the line to wait for.
         if (_started && !_log_file.is_open()) return;
         std::string line = timestamp_text(Host::get().local_time()) + "|" + _session_id + "|" +
-                           level_file_name(level) + "|" + upper_category + "|" + message + "|" +
+                           level_file_name(level) + "|" + escape_control_characters(upper_category) + "|" +
+                           escape_control_characters(message) + "|" +
                            (context.empty() ? std::string() : to_json_sorted(Value(context)));
         _log_buffer.push_back(std::move(line));
         if (_log_buffer.size() >= _buffer_flush_size) flush();

@@ -44,6 +44,9 @@ class Log : public Node {
 
     // The "Log" service of the running scene tree; nullptr when there is none.
     static Log* instance();
+    // Plugs the logger into the engine's log sink: from then on the engine's lines go to the running
+    // tree's "Log" service like any other line, and are not taken while there is none.
+    static void connect_engine_log();
 
     Level min_level = Level::DEBUG;
     Level min_file_level = Level::INFO;

@@ -1,11 +1,13 @@
 // The program's lifecycle: host set-up from the command line, the scene tree with its global services in
 // start-up order, the first scene, the main loop (about 60 frames a second) until a quit request or
 // SIGINT/SIGTERM, and a teardown that lets every service close cleanly (the logger writes its closing
-// lines and its last batch). Layers above this one (window, input, scenes) hook in through
-// ProgramLayer and register their services and scenes by name before run().
+// lines and its last batch). Start-up plugs the logger into the engine's log sink, so the engine's lines
+// reach the console and the log file. The window and input hook in through ProgramLayer; layers above
+// this one register their services and scenes by name before run().
 #pragma once
 
 #include "engine/core/node.hpp"
+#include "engine/core/program_layer.hpp"
 #include "engine/core/scene_tree.hpp"
 
 #include <chrono>
@@ -17,19 +19,6 @@
 #include <vector>
 
 namespace vordane {
-
-// A part of the program that needs the main loop: the window pumps events before a frame and presents
-// after it, and paces the loop itself when it waits for the display.
-class ProgramLayer {
-  public:
-    virtual ~ProgramLayer() = default;
-    virtual void on_services_ready(SceneTree& tree) { (void)tree; }
-    virtual void on_frame_begin(SceneTree& tree) { (void)tree; }
-    virtual void on_frame_end(SceneTree& tree) { (void)tree; }
-    // True when the layer already waits for the next frame (vertical sync), so the loop needs no sleep.
-    virtual bool paces_frames() const { return false; }
-    virtual void on_shutdown(SceneTree& tree) { (void)tree; }
-};
 
 struct ProgramOptions {
     std::string first_scene = "scenes/main_menu";

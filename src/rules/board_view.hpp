@@ -12,7 +12,7 @@
 
 namespace vordane {
 
-class Mech;
+class UnitView;
 
 class BoardView {
   public:
@@ -36,13 +36,15 @@ class BoardView {
         const HexCell* cell = get_cell(hex);
         return cell ? cell->elevation : 0;
     }
-    Mech* get_unit(HexCoord hex) const {
+    // The unit standing on the hex; nullptr when empty or off the board.
+    UnitView* get_unit(HexCoord hex) const {
         const HexCell* cell = get_cell(hex);
         return cell ? cell->unit : nullptr;
     }
     bool has_unit(HexCoord hex) const { return get_unit(hex) != nullptr; }
-    // The occupant as an identity to compare with UnitView::occupant_identity(); nullptr when empty.
-    const void* get_occupant(HexCoord hex) const { return static_cast<const void*>(get_unit(hex)); }
+    // The occupant's UnitView::occupant_identity(), which rules compare with a unit's own; nullptr when
+    // empty. Two views of one server record are one occupant.
+    const void* get_occupant(HexCoord hex) const;
     // "walkable" true or absent; false off the board.
     bool is_walkable(HexCoord hex) const {
         const HexCell* cell = get_cell(hex);

@@ -64,7 +64,7 @@ HeatEffects HeatSystem::get_heat_effects(int current_heat) {
     return effects;
 }
 
-ShutdownCheck HeatSystem::check_shutdown(int current_heat) {
+ShutdownCheck HeatSystem::check_shutdown(int current_heat, Random& dice) {
     ShutdownCheck check;
     const int risk = get_heat_effects(current_heat).shutdown_risk;
     if (risk == 0) return check;
@@ -73,7 +73,7 @@ ShutdownCheck HeatSystem::check_shutdown(int current_heat) {
         check.automatic = true;
         return check;
     }
-    check.roll = roll_2d6();
+    check.roll = roll_2d6(dice);
     check.target = risk;
     // The shutdown risk is a number to reach: the unit stays running on the risk itself.
     check.must_shutdown = check.roll < risk;
@@ -81,11 +81,11 @@ ShutdownCheck HeatSystem::check_shutdown(int current_heat) {
     return check;
 }
 
-AmmoExplosionCheck HeatSystem::check_ammo_explosion(int current_heat) {
+AmmoExplosionCheck HeatSystem::check_ammo_explosion(int current_heat, Random& dice) {
     AmmoExplosionCheck check;
     const int risk = get_heat_effects(current_heat).ammo_explosion_risk;
     if (risk == 0) return check;
-    check.roll = roll_2d6();
+    check.roll = roll_2d6(dice);
     check.target = risk;
     // The ammunition risk is a number not to exceed: the risk itself explodes.
     check.explodes = check.roll <= risk;

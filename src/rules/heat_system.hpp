@@ -1,10 +1,12 @@
 // The heat scale of a mech and the rules that follow from it: effects of a heat level, the shutdown and
 // ammunition-explosion rolls, dissipation with restart, and the texts and colours of the heat state.
-// Stateless; the two checks draw from the global generator only when a roll is actually due, because the
-// game server reseeds that generator per heat step and relies on the exact number of draws.
+// Stateless; the two checks draw from the generator passed in (the global one by default) only when a
+// roll is actually due, because the game server reseeds its match's generator per heat step and relies on
+// the exact number of draws.
 #pragma once
 
 #include "engine/core/math_types.hpp"
+#include "engine/core/random.hpp"
 #include "engine/core/value.hpp"
 
 #include <optional>
@@ -66,8 +68,8 @@ class HeatSystem {
     static const std::vector<Threshold>& heat_effects_table();
 
     static HeatEffects get_heat_effects(int current_heat);
-    static ShutdownCheck check_shutdown(int current_heat);
-    static AmmoExplosionCheck check_ammo_explosion(int current_heat);
+    static ShutdownCheck check_shutdown(int current_heat, Random& dice = Random::global());
+    static AmmoExplosionCheck check_ammo_explosion(int current_heat, Random& dice = Random::global());
     // Lowers the unit's heat by its dissipation (not below 0); a unit that was shut down before this heat
     // phase restarts when its heat is now below 30. Reads `heat` and `heat_dissipation` (10 when absent).
     static HeatDissipationResult apply_heat_dissipation(UnitView& mech,

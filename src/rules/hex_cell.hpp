@@ -13,14 +13,15 @@
 
 namespace vordane {
 
-class Mech;
+class UnitView;
 
 struct HexCell {
     TerrainType::Type terrain = TerrainType::CLEAR;
     // Level of the hex top; may be negative.
     int elevation = 0;
-    // Occupant, not owned; written only through the board's set_unit.
-    Mech* unit = nullptr;
+    // Occupant, not owned; written only through the board's set_unit. The rules see it through the
+    // unit interface, so a board holds the client's battle units and the server's records alike.
+    UnitView* unit = nullptr;
     // "walkable" as paths and reach read it: absent (the tutorial map) counts as true. Occupied hexes
     // hold false.
     std::optional<bool> walkable;

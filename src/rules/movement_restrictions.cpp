@@ -14,8 +14,6 @@ constexpr int WALK = static_cast<int>(GameEnums::MovementType::WALK);
 constexpr int RUN = static_cast<int>(GameEnums::MovementType::RUN);
 constexpr int JUMP = static_cast<int>(GameEnums::MovementType::JUMP);
 
-MovementRestrictions::OccupantResolver g_occupant_resolver = nullptr;
-
 bool can_walk_on(int terrain) {
     return TerrainType::get_water_depth(terrain) < 2;
 }
@@ -29,15 +27,6 @@ bool can_jump_to(int terrain) {
 }
 
 } // namespace
-
-void MovementRestrictions::set_occupant_resolver(OccupantResolver resolver) {
-    g_occupant_resolver = resolver;
-}
-
-const UnitView* MovementRestrictions::occupant_view(const Mech* occupant) {
-    if (occupant == nullptr || g_occupant_resolver == nullptr) return nullptr;
-    return g_occupant_resolver(occupant);
-}
 
 bool MovementRestrictions::is_hex_accessible(HexCoord hex, const UnitView* unit, const BoardView& hex_grid,
                                              int movement_type) {
@@ -122,10 +111,8 @@ bool MovementRestrictions::_has_adjacent_enemy(HexCoord hex, const BoardView& he
                                                const UnitView& unit) {
     const auto own_side = unit.get_is_player_controlled();
     for (HexCoord n : hex_grid.get_neighbors(hex)) {
-        const Mech* occupant = hex_grid.get_unit(n);
-        if (occupant == nullptr || static_cast<const void*>(occupant) == unit.occupant_identity()) continue;
-        const UnitView* other = occupant_view(occupant);
-        if (other == nullptr) continue;
+        const UnitView* other = hex_grid.get_unit(n);
+        if (other == nullptr || other->occupant_identity() == unit.occupant_identity()) continue;
         const auto other_side = other->get_is_player_controlled();
         if (other_side.has_value() && other_side != own_side) return true;
     }

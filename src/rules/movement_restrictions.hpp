@@ -11,7 +11,6 @@
 namespace vordane {
 
 class BoardView;
-class Mech;
 class UnitView;
 
 struct PilotingCheck {
@@ -50,13 +49,6 @@ class MovementRestrictions {
     static std::vector<HexCoord> get_prohibited_hexes(const BoardView& hex_grid);
     static MovementPenalties get_movement_penalties(HexCoord hex, int movement_type,
                                                     const BoardView& hex_grid);
-
-    // Board cells know their occupant as a battle unit; the battlefield layer, which defines that class,
-    // installs the conversion to the unit interface (done by every battle unit's constructor). Without it
-    // occupants offer no members.
-    using OccupantResolver = const UnitView* (*)(const Mech* occupant);
-    static void set_occupant_resolver(OccupantResolver resolver);
-    static const UnitView* occupant_view(const Mech* occupant);
 
   private:
     static bool _has_adjacent_enemy(HexCoord hex, const BoardView& hex_grid, const UnitView& unit);

@@ -93,8 +93,8 @@ PhysicalToHitResult PhysicalAttackSystem::calculate_to_hit(const UnitView& attac
     return result;
 }
 
-int PhysicalAttackSystem::roll_to_hit() {
-    return roll_2d6();
+int PhysicalAttackSystem::roll_to_hit(Random& dice) {
+    return roll_2d6(dice);
 }
 
 bool PhysicalAttackSystem::check_hit(int roll, int target_number) {
@@ -103,17 +103,17 @@ bool PhysicalAttackSystem::check_hit(int roll, int target_number) {
     return roll >= target_number;
 }
 
-std::string PhysicalAttackSystem::roll_punch_location() {
-    return PUNCH_LOCATION_TABLE[roll_2d6() - 2];
+std::string PhysicalAttackSystem::roll_punch_location(Random& dice) {
+    return PUNCH_LOCATION_TABLE[roll_2d6(dice) - 2];
 }
 
-std::string PhysicalAttackSystem::roll_kick_location() {
-    return KICK_LOCATION_TABLE[roll_2d6() - 2];
+std::string PhysicalAttackSystem::roll_kick_location(Random& dice) {
+    return KICK_LOCATION_TABLE[roll_2d6(dice) - 2];
 }
 
-bool PhysicalAttackSystem::check_fall_after_kick(UnitView& attacker) {
+bool PhysicalAttackSystem::check_fall_after_kick(UnitView& attacker, Random& dice) {
     if (!attacker.offers_piloting_roll()) return false;
-    return !attacker.check_piloting_skill_roll(1);
+    return !attacker.check_piloting_skill_roll(1, dice);
 }
 
 int PhysicalAttackSystem::apply_charge_self_damage(const UnitView& attacker, int damage_to_target) {

@@ -1,9 +1,11 @@
 // Rules of physical attacks between adjacent units (punch, kick, charge): damage by tonnage, the
 // target number with its modifiers, the 2d6 roll and hit check, the punch and kick location tables, the
 // fall after a missed kick, the charger's own damage and whether a unit can punch, kick or charge at all.
-// Stateless. Destruction, shutdown and adjacency are the callers' concern.
+// Stateless; every roll draws from the generator passed in (the global one by default). Destruction,
+// shutdown and adjacency are the callers' concern.
 #pragma once
 
+#include "engine/core/random.hpp"
 #include "engine/core/value.hpp"
 
 #include <array>
@@ -49,15 +51,15 @@ class PhysicalAttackSystem {
     // The fourth argument is accepted for the callers' sake and not read.
     static PhysicalToHitResult calculate_to_hit(const UnitView& attacker, const UnitView& target,
                                                 int attack_type, const Dict& options = {});
-    // Two draws of the global generator, first die first.
-    static int roll_to_hit();
+    // Two draws, first die first.
+    static int roll_to_hit(Random& dice = Random::global());
     // 2 always misses, 12 always hits, otherwise roll >= target number.
     static bool check_hit(int roll, int target_number);
-    static std::string roll_punch_location();
-    static std::string roll_kick_location();
+    static std::string roll_punch_location(Random& dice = Random::global());
+    static std::string roll_kick_location(Random& dice = Random::global());
     // A missed kick: the attacker falls when its piloting roll at +1 fails; a unit that rolls no piloting
     // checks never falls (and nothing is drawn).
-    static bool check_fall_after_kick(UnitView& attacker);
+    static bool check_fall_after_kick(UnitView& attacker, Random& dice = Random::global());
     // Damage dealt / 10 rounded up; the caller applies it to the charger's "center_torso".
     static int apply_charge_self_damage(const UnitView& attacker, int damage_to_target);
 

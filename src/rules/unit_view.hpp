@@ -8,6 +8,7 @@
 // and the cause of destruction.
 #pragma once
 
+#include "engine/core/random.hpp"
 #include "engine/core/value.hpp"
 #include "rules/component_database.hpp"
 #include "rules/damage_result.hpp"
@@ -22,7 +23,8 @@ class UnitView {
   public:
     virtual ~UnitView() = default;
 
-    // The object a board records as the occupant of this unit's hex; rules compare occupants with it.
+    // What makes two views one unit: rules compare a cell's occupant with a unit by it, so the views of
+    // one server record are one unit.
     virtual const void* occupant_identity() const { return this; }
 
     // Movement.
@@ -78,12 +80,14 @@ class UnitView {
     virtual bool is_record() const { return false; }
 
     // Operations a unit may offer. A unit that applies damage itself (the battle unit) offers
-    // take_damage; one that rolls its own piloting checks offers check_piloting_skill_roll.
+    // take_damage; one that rolls its own piloting checks offers check_piloting_skill_roll, drawing from
+    // the generator given.
     virtual bool offers_take_damage() const { return false; }
     virtual DamageResult take_damage(const std::string& location, int damage);
     virtual bool offers_piloting_roll() const { return false; }
-    virtual bool check_piloting_skill_roll(int modifier = 0) {
+    virtual bool check_piloting_skill_roll(int modifier = 0, Random& dice = Random::global()) {
         (void)modifier;
+        (void)dice;
         return true;
     }
 

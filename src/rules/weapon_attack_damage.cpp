@@ -137,12 +137,12 @@ std::string WeaponAttackSystem::get_damage_transfer_location(const std::string& 
 }
 
 CriticalHitResult WeaponAttackSystem::roll_critical_hits(UnitView& target, const std::string& location,
-                                                         int structure_damage) {
+                                                         int structure_damage, Random& dice) {
     CriticalHitResult result;
     for (int point = 0; point < structure_damage; ++point) {
-        const int roll = roll_to_hit();
+        const int roll = roll_to_hit(dice);
         if (roll < 8) continue;
-        CriticalHit crit = _apply_critical_hit(target, location, roll);
+        CriticalHit crit = _apply_critical_hit(target, location, roll, dice);
         result.message +=
             "\nCritical Hit in " + location + "! (rolled " + std::to_string(roll) + "): " + crit.description;
         if (crit.mech_destroyed) result.mech_destroyed = true;
@@ -152,12 +152,13 @@ CriticalHitResult WeaponAttackSystem::roll_critical_hits(UnitView& target, const
 }
 
 CriticalHitResult WeaponAttackSystem::roll_critical_hits(Dict& record, const std::string& location,
-                                                         int structure_damage) {
+                                                         int structure_damage, Random& dice) {
     DictUnitView view(record);
-    return roll_critical_hits(view, location, structure_damage);
+    return roll_critical_hits(view, location, structure_damage, dice);
 }
 
-CriticalHit WeaponAttackSystem::_apply_critical_hit(UnitView& target, const std::string& location, int roll) {
+CriticalHit WeaponAttackSystem::_apply_critical_hit(UnitView& target, const std::string& location, int roll,
+                                                    Random& dice) {
     CriticalHit crit;
     crit.location = location;
     crit.roll = roll;
@@ -189,7 +190,7 @@ CriticalHit WeaponAttackSystem::_apply_critical_hit(UnitView& target, const std:
 
     const bool was_destroyed = target.get_is_destroyed();
     for (int slot = 0; slot < slots && !candidates.empty(); ++slot) {
-        const size_t index = Random::global().randi() % static_cast<uint32_t>(candidates.size());
+        const size_t index = dice.randi() % static_cast<uint32_t>(candidates.size());
         Value& entry = *candidates[index];
         // An explosion earlier in this critical may have destroyed the pick already.
         if (!is_destroyed_entry(entry)) {

@@ -221,8 +221,8 @@ ToHitResult WeaponAttackSystem::calculate_to_hit(const UnitView& attacker, const
     return result;
 }
 
-int WeaponAttackSystem::roll_to_hit() {
-    return roll_2d6();
+int WeaponAttackSystem::roll_to_hit(Random& dice) {
+    return roll_2d6(dice);
 }
 
 bool WeaponAttackSystem::check_hit(int roll, int target_number) {
@@ -236,12 +236,12 @@ bool WeaponAttackSystem::check_hit(int roll, const ToHitResult& to_hit) {
     return to_hit.can_shoot && check_hit(roll, to_hit.target_number);
 }
 
-std::string WeaponAttackSystem::roll_hit_location() {
-    return HIT_LOCATION_TABLE[roll_2d6() - 2];
+std::string WeaponAttackSystem::roll_hit_location(Random& dice) {
+    return HIT_LOCATION_TABLE[roll_2d6(dice) - 2];
 }
 
-std::string WeaponAttackSystem::roll_hit_location_upper_only() {
-    return UPPER_HIT_LOCATION_TABLE[roll_2d6() - 2];
+std::string WeaponAttackSystem::roll_hit_location_upper_only(Random& dice) {
+    return UPPER_HIT_LOCATION_TABLE[roll_2d6(dice) - 2];
 }
 
 int WeaponAttackSystem::get_cluster_hits(int missiles_fired, int roll) {

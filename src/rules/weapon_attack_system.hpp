@@ -4,10 +4,12 @@
 // inward, and the critical hits that structure damage causes.
 //
 // Stateless. Units come through UnitView, so the client's battle unit and the game server's mech record
-// run the same code. The server reseeds the global generator per weapon it resolves, so the number and
-// order of draws stated on each operation are part of its contract.
+// run the same code. Every roll draws from the generator passed in (the global one by default): the
+// server gives each match its own and reseeds it per weapon it resolves, so the number and order of
+// draws stated on each operation are part of its contract.
 #pragma once
 
+#include "engine/core/random.hpp"
 #include "engine/core/value.hpp"
 #include "rules/damage_result.hpp"
 
@@ -83,14 +85,14 @@ class WeaponAttackSystem {
     // The range term of a weapon: up to short 0, up to medium +2, up to long +4, beyond it 999.
     static int get_range_modifier(int range_hexes, const WeaponRanges& ranges);
     // A 2d6 roll: two draws.
-    static int roll_to_hit();
+    static int roll_to_hit(Random& dice = Random::global());
     // 2 always misses, 12 always hits, otherwise roll >= target number. A target number of 999 or more
     // (no line of sight, beyond long range) is never hit.
     static bool check_hit(int roll, int target_number);
     static bool check_hit(int roll, const ToHitResult& to_hit);
     // Two draws each.
-    static std::string roll_hit_location();
-    static std::string roll_hit_location_upper_only();
+    static std::string roll_hit_location(Random& dice = Random::global());
+    static std::string roll_hit_location_upper_only(Random& dice = Random::global());
     // Draws nothing. Salvo sizes without a row hit in full; a roll outside 2..12 hits in full.
     static int get_cluster_hits(int missiles_fired, int roll);
     // Groups of five, then the remainder: 12 -> [5, 5, 2].
@@ -111,12 +113,13 @@ class WeaponAttackSystem {
     // One 2d6 per point of structure damage; each 8 or more picks its slots, one draw per pick. Callers
     // call it once per location of a transfer chain, outermost first, with that location's own damage.
     static CriticalHitResult roll_critical_hits(UnitView& target, const std::string& location,
-                                                int structure_damage);
+                                                int structure_damage, Random& dice = Random::global());
     static CriticalHitResult roll_critical_hits(Dict& record, const std::string& location,
-                                                int structure_damage);
+                                                int structure_damage, Random& dice = Random::global());
 
   private:
-    static CriticalHit _apply_critical_hit(UnitView& target, const std::string& location, int roll);
+    static CriticalHit _apply_critical_hit(UnitView& target, const std::string& location, int roll,
+                                           Random& dice);
     static void _handle_ammo_explosion(UnitView& target, const Dict& ammo, const std::string& location);
 };
 

@@ -2,11 +2,13 @@
 // start-up through the services it consults, and its own path and reach searches.
 #include "battlefield/board_services.hpp"
 #include "battlefield/hex_grid.hpp"
+#include "battlefield/mech.hpp"
 #include "battlefield/procedural_map_generator.hpp"
 #include "battlefield/tutorial_map.hpp"
 #include "engine/core/engine_output.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "foundation/log.hpp"
+#include "rules/unit_view.hpp"
 #include "support/test_env.hpp"
 
 #include <gtest/gtest.h>
@@ -20,10 +22,10 @@ namespace {
 
 using T = TerrainType;
 
-// Occupants are identities only; the board never looks inside them.
-Mech* fake_unit(int n) {
-    alignas(16) static char tokens[8][16];
-    return reinterpret_cast<Mech*>(&tokens[n]);
+// Occupants that are not battle units: the board records them without looking inside.
+UnitView* fake_unit(int n) {
+    static UnitView units[8];
+    return &units[n];
 }
 
 // A board outside any tree with a flat CLEAR map at level 0 whose cells carry "walkable" like a
@@ -131,7 +133,7 @@ TEST(HexGridStore, OffBoardQueriesAreSafe) {
 TEST(HexGridStore, LeavingAHexRestoresTheMapsOwnWalkability) {
     auto g = flat_board();
     set_terrain(*g, {3, 3}, T::WATER);
-    Mech* unit = fake_unit(1);
+    UnitView* unit = fake_unit(1);
 
     g->set_unit({3, 3}, unit); // a jump into the water
     EXPECT_EQ(g->get_unit({3, 3}), unit);
@@ -155,6 +157,21 @@ TEST(HexGridStore, LeavingAHexRestoresTheMapsOwnWalkability) {
     tutorial.set_unit({2, 2}, nullptr);
     EXPECT_TRUE(tutorial.is_walkable({2, 2}));
     EXPECT_FALSE(tutorial.hex_data.at({2, 2}).walkable.has_value());
+}
+
+TEST(HexGridStore, BattleUnitsAreFoundAsSuchAndOtherOccupantsAreNot) {
+    auto g = flat_board();
+    Mech mech;
+    g->set_unit({1, 1}, &mech);
+    g->set_unit({2, 2}, fake_unit(6));
+    EXPECT_EQ(g->get_mech({1, 1}), &mech);
+    EXPECT_EQ(g->get_unit({1, 1}), &mech);
+    EXPECT_EQ(g->get_occupant({1, 1}), mech.occupant_identity());
+    // Another kind of unit is an occupant to the rules but no battle unit.
+    EXPECT_EQ(g->get_mech({2, 2}), nullptr);
+    EXPECT_TRUE(g->has_unit({2, 2}));
+    EXPECT_EQ(g->get_mech({3, 3}), nullptr);
+    EXPECT_EQ(g->get_mech({-1, 0}), nullptr);
 }
 
 TEST(TutorialMap, FlatWithWoodsAlongTheBorder) {

@@ -115,6 +115,21 @@ TEST(MechEntityPosture, FallLandsFivePointsOnALimbOnce) {
     EXPECT_FALSE(entity.check_piloting_skill_roll(1));
 }
 
+TEST(MechEntityPosture, RollsDrawFromTheGeneratorGiven) {
+    MechEntity entity;
+    entity.heat = 24;
+    Random match(5);
+    match.push_script({2, 1, 0, 0, 0, 5, 5});
+    const uint64_t global_draws = Random::global().draw_count();
+    EXPECT_TRUE(entity.check_piloting_skill_roll(0, match)); // 3 + 2 against piloting 5
+    entity.fall_prone(match);                                // remainder 0: left leg
+    EXPECT_EQ(entity.get_location_armor("left_leg"), 36);
+    EXPECT_TRUE(entity.check_shutdown(match));        // 2 against 8
+    EXPECT_FALSE(entity.check_ammo_explosion(match)); // 12 against 5
+    EXPECT_EQ(match.draw_count(), 7u);
+    EXPECT_EQ(Random::global().draw_count(), global_draws);
+}
+
 TEST(MechEntityVisual, ScaleByClassHidingAndName) {
     for (auto [tonnage, scale] : {std::pair{25, 0.8f}, std::pair{45, 1.0f}, std::pair{60, 1.4f}})
         EXPECT_EQ(MechEntity::get_scale_for_tonnage(tonnage), scale) << tonnage;

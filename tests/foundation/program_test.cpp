@@ -1,5 +1,6 @@
 #include "foundation/program.hpp"
 
+#include "engine/core/engine_log.hpp"
 #include "engine/core/engine_output.hpp"
 #include "engine/core/host.hpp"
 #include "engine/core/user_dir.hpp"
@@ -71,6 +72,60 @@ TEST_F(ProgramTest, HeadlessRunWithoutScenesSaysSoAndEndsAfterStartUp) {
         contains(lines, "|INFO|SYSTEM|No scene is available yet (scenes/not_there is not registered)"));
     EXPECT_TRUE(contains(lines, "|Logger cerrando - Sesión duró"));
     EXPECT_TRUE(contains(lines, "Modo: Servidor"));
+}
+
+// A save killed mid-write leaves "<file>.tmp-<pid>"; the next start removes it and says so.
+TEST_F(ProgramTest, StartRemovesTemporariesLeftByAKilledWriter) {
+    ASSERT_TRUE(UserDir::write_atomic("user://saves/slot1.json.tmp-999999999", "half a save"));
+    ASSERT_TRUE(UserDir::write_atomic("user://saves/slot1.json", "the save"));
+    Program::init_host({"--headless"});
+    OutputCapture out;
+    Program program(options("scenes/not_there"));
+    EXPECT_EQ(program.run(), 0);
+    EXPECT_EQ(UserDir::list("user://saves"), std::vector<std::string>{"slot1.json"});
+    EXPECT_TRUE(contains(only_log_file(), "|INFO|SYSTEM|Stale temporary files removed|{\"count\":1}"));
+}
+
+// Speaks through the engine's log sink once the services run, then says the same through the logger.
+class EngineLinesLayer : public ProgramLayer {
+  public:
+    void on_services_ready(SceneTree&) override {
+        const Dict context{{"sender", 3}, {"call", "ping"}};
+        taken = EngineLog::warning("Network", "Remote call dropped", context);
+        log_warning("Network", "Remote call dropped", context);
+        EngineLog::error("System", "No window could be created");
+        log_error("System", "No window could be created");
+    }
+    bool taken = false;
+};
+
+TEST_F(ProgramTest, EngineLinesReachConsoleAndFileLikeTheLoggersOwn) {
+    Program::init_host({"--headless"});
+    OutputCapture out;
+    Program program(options("scenes/not_there"));
+    auto layer = std::make_unique<EngineLinesLayer>();
+    EngineLinesLayer* engine = layer.get();
+    program.add_layer(std::move(layer));
+    EXPECT_EQ(program.run(), 0);
+    EXPECT_TRUE(engine->taken);
+    ASSERT_EQ(out.warnings.size(), 2u);
+    EXPECT_EQ(out.warnings[0], out.warnings[1]);
+    EXPECT_NE(out.warnings[0].find("[NETWORK] Remote call dropped | sender=3, call=ping"), std::string::npos);
+    ASSERT_EQ(out.errors.size(), 2u);
+    EXPECT_EQ(out.errors[0], out.errors[1]);
+    std::vector<std::string> dropped, no_window;
+    for (const std::string& line : only_log_file()) {
+        if (line.find("|WARNING|NETWORK|Remote call dropped|") != std::string::npos) dropped.push_back(line);
+        if (line.find("|ERROR|SYSTEM|No window could be created|") != std::string::npos)
+            no_window.push_back(line);
+    }
+    ASSERT_EQ(dropped.size(), 2u);
+    EXPECT_EQ(dropped[0], dropped[1]);
+    EXPECT_NE(dropped[0].find(R"({"call":"ping","sender":3})"), std::string::npos);
+    ASSERT_EQ(no_window.size(), 2u);
+    EXPECT_EQ(no_window[0], no_window[1]);
+    // Once the logger has closed, engine lines are not taken and their callers fall back.
+    EXPECT_FALSE(EngineLog::warning("Network", "after the run"));
 }
 
 TEST_F(ProgramTest, ServerFlagMakesTheRunAServer) {

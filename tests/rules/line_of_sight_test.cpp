@@ -1,5 +1,6 @@
 // Line-of-sight verdicts on small hand-made boards, and the single-precision traced line.
 #include "rules/line_of_sight.hpp"
+#include "rules/unit_view.hpp"
 
 #include <gtest/gtest.h>
 
@@ -22,12 +23,12 @@ struct Board : CellMapBoard {
         return *this;
     }
     Board& unit(HexCoord h) {
-        cells.at(h).unit = reinterpret_cast<Mech*>(&_token); // identity only; never dereferenced
+        cells.at(h).unit = &_occupant;
         return *this;
     }
 
   private:
-    alignas(16) char _token[16] = {};
+    UnitView _occupant;
 };
 
 TEST(LineOfSight, TracedLineHoldsItsPointsInSinglePrecision) {

@@ -20,6 +20,8 @@ constexpr int JUMP = 3;
 // A unit with the members the movement rules read, including the optional leg armor.
 struct TestUnit : UnitView {
     std::optional<int> walk, jump, heat_value, facing_value, left_leg_armor, right_leg_armor;
+    std::optional<bool> player;
+    std::optional<bool> get_is_player_controlled() const override { return player; }
     std::optional<int> get_walk_mp() const override { return walk; }
     std::optional<int> get_jump_mp() const override { return jump; }
     std::optional<int> get_heat() const override { return heat_value; }
@@ -33,11 +35,6 @@ struct TestUnit : UnitView {
 
 CellMapBoard clear_board() {
     return CellMapBoard(12, 16);
-}
-
-// The rules only compare occupants by address, so any distinct object stands for a unit here.
-Mech* fake_occupant(const void* object) {
-    return reinterpret_cast<Mech*>(const_cast<void*>(object));
 }
 
 } // namespace
@@ -60,6 +57,8 @@ TEST(MovementPoints, WalkRunAndJumpWithHeat) {
         // Running from an absurd walking value saturates.
         {std::numeric_limits<int>::max(), 0, std::numeric_limits<int>::max(),
          std::numeric_limits<int>::max()},
+        // Nor does the lowest one, less the heat.
+        {std::numeric_limits<int>::min(), 25, 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.walk << " at " << c.heat);
@@ -118,8 +117,8 @@ TEST(EntryTest, WalkabilityOccupancyAndRunningBans) {
     TestUnit mover, other;
     board.cells.at({1, 1}).terrain = TerrainType::ROUGH;
     board.cells.at({2, 2}).set_map_walkable(false);
-    board.cells.at({3, 3}).unit = fake_occupant(&other);
-    board.cells.at({4, 4}).unit = fake_occupant(&mover);
+    board.cells.at({3, 3}).unit = &other;
+    board.cells.at({4, 4}).unit = &mover;
 
     EXPECT_TRUE(MovementSystem::can_enter_hex({1, 1}, WALK, mover, board));
     EXPECT_FALSE(MovementSystem::can_enter_hex({1, 1}, RUN, mover, board));
@@ -209,7 +208,7 @@ TEST(Jumping, LandsOnWaterAndAnyLevelButNotOnUnits) {
     board.cells.at({5, 4}).terrain = TerrainType::WATER;
     board.cells.at({5, 4}).set_map_walkable(false);
     board.cells.at({6, 4}).elevation = 6;
-    board.cells.at({4, 5}).unit = fake_occupant(&other);
+    board.cells.at({4, 5}).unit = &other;
     std::vector<HexCoord> hexes = MovementSystem::get_jump_hexes({5, 5}, 1, board, &mover);
     EXPECT_EQ(hexes, (std::vector<HexCoord>{{4, 6}, {5, 4}, {5, 6}, {6, 4}, {6, 5}}));
     EXPECT_TRUE(MovementSystem::get_jump_hexes({5, 5}, 0, board, &mover).empty());
@@ -263,6 +262,49 @@ TEST(PilotingCheck, LastRuleThatAppliesDecides) {
     }
 }
 
+// The rules read occupants through the board alone, so the check fires in a process that holds no
+// battle unit at all: the server's records and the units of this test.
+TEST(PilotingCheck, LeavingAHexNextToAnEnemy) {
+    const PilotingCheck none{false, "", 0};
+    const PilotingCheck descent{true, "Descenso pronunciado", 6};
+    const PilotingCheck leave{true, "Salir de hex adyacente a enemigo", 4};
+    struct Case {
+        const char* what;
+        std::optional<bool> neighbour_side;
+        HexCoord neighbour, to;
+        PilotingCheck expected;
+    };
+    const Case cases[] = {
+        {"an enemy next to the hex left, over the harder descent", false, {5, 4}, {5, 6}, leave},
+        {"a friend next to it", true, {5, 4}, {5, 6}, descent},
+        {"a unit of no side", std::nullopt, {5, 4}, {5, 6}, descent},
+        {"an enemy two hexes away", false, {5, 3}, {5, 6}, descent},
+        {"an enemy next to it while the unit stays", false, {5, 4}, {5, 5}, none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CellMapBoard board = clear_board();
+        board.cells.at({5, 5}).elevation = 3;
+        TestUnit mover, neighbour;
+        mover.player = true;
+        neighbour.player = c.neighbour_side;
+        board.cells.at({5, 5}).unit = &mover;
+        board.cells.at(c.neighbour).unit = &neighbour;
+        EXPECT_EQ(MovementRestrictions::requires_piloting_check({5, 5}, c.to, board, WALK, &mover),
+                  c.expected);
+    }
+
+    // The server's records: the mover is asked about through a view of its own, not the board's.
+    Dict mover_record{{"is_player_controlled", true}}, enemy_record{{"is_player_controlled", false}};
+    DictUnitView mover_on_board(mover_record), enemy_on_board(enemy_record), mover(mover_record);
+    CellMapBoard board = clear_board();
+    board.cells.at({5, 5}).unit = &mover_on_board;
+    board.cells.at({6, 4}).unit = &enemy_on_board;
+    EXPECT_EQ(MovementRestrictions::requires_piloting_check({5, 5}, {4, 6}, board, WALK, &mover), leave);
+    enemy_record.set("is_player_controlled", true);
+    EXPECT_EQ(MovementRestrictions::requires_piloting_check({5, 5}, {4, 6}, board, WALK, &mover), none);
+}
+
 TEST(Accessibility, ElevationLimitAndTypes) {
     CellMapBoard board = clear_board();
     TestUnit unit, other;
@@ -274,8 +316,8 @@ TEST(Accessibility, ElevationLimitAndTypes) {
     EXPECT_TRUE(MovementRestrictions::is_elevation_change_valid({0, 2}, {0, 0}, board, RUN));
     EXPECT_TRUE(MovementRestrictions::is_elevation_change_valid({0, 0}, {0, 3}, board, JUMP));
 
-    board.cells.at({4, 4}).unit = fake_occupant(&unit);
-    board.cells.at({5, 5}).unit = fake_occupant(&other);
+    board.cells.at({4, 4}).unit = &unit;
+    board.cells.at({5, 5}).unit = &other;
     board.cells.at({6, 6}).terrain = TerrainType::ROUGH;
     EXPECT_TRUE(MovementRestrictions::is_hex_accessible({4, 4}, &unit, board, WALK));
     EXPECT_FALSE(MovementRestrictions::is_hex_accessible({5, 5}, &unit, board, WALK));

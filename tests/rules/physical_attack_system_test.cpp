@@ -15,13 +15,16 @@ namespace {
 
 using PAS = PhysicalAttackSystem;
 
-// A unit whose piloting roll is decided by the test, counting the modifiers it was asked with.
+// A unit whose piloting roll is decided by the test, counting the modifiers it was asked with and
+// keeping the generator it was to roll with.
 struct RollingUnit : UnitView {
     bool passes = true;
     std::vector<int> modifiers;
+    const Random* dice_given = nullptr;
     bool offers_piloting_roll() const override { return true; }
-    bool check_piloting_skill_roll(int modifier) override {
+    bool check_piloting_skill_roll(int modifier, Random& dice) override {
         modifiers.push_back(modifier);
+        dice_given = &dice;
         return passes;
     }
 };
@@ -156,6 +159,10 @@ TEST(PhysicalChecks, FallAfterKick) {
     RollingUnit passes;
     EXPECT_FALSE(PAS::check_fall_after_kick(passes));
     EXPECT_EQ(passes.modifiers, (std::vector<int>{1}));
+    EXPECT_EQ(passes.dice_given, &Random::global());
+    Random match(1);
+    PAS::check_fall_after_kick(passes, match);
+    EXPECT_EQ(passes.dice_given, &match);
     RollingUnit fails;
     fails.passes = false;
     EXPECT_TRUE(PAS::check_fall_after_kick(fails));

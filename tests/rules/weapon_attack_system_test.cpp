@@ -16,10 +16,6 @@ namespace {
 
 using test::script_2d6;
 
-Mech* fake_occupant(const void* object) {
-    return reinterpret_cast<Mech*>(const_cast<void*>(object));
-}
-
 } // namespace
 
 TEST(ToHit, WorkedExampleLineForLine) {
@@ -124,8 +120,8 @@ TEST(ToHit, NegativeTerrainLowersWithoutATerm) {
 
 TEST(ToHit, LineOfSightBlockedByAUnitBetween) {
     CellMapBoard board(12, 16);
-    int blocker = 0;
-    board.cells.at({5, 6}).unit = fake_occupant(&blocker);
+    UnitView blocker;
+    board.cells.at({5, 6}).unit = &blocker;
     Dict attacker{{"hex_position", Array{5, 5}}}, target{{"hex_position", Array{5, 8}}};
     DictUnitView a(attacker), t(target);
     ToHitResult r = WeaponAttackSystem::calculate_to_hit(a, t, Dict{}, 3, 0, &board);

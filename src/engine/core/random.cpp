@@ -85,13 +85,13 @@ Random& Random::global() {
     return instance;
 }
 
-int roll_d6() {
-    return static_cast<int>(Random::global().randi() % 6u) + 1;
+int roll_d6(Random& dice) {
+    return static_cast<int>(dice.randi() % 6u) + 1;
 }
 
-int roll_2d6() {
-    int first = roll_d6();
-    int second = roll_d6();
+int roll_2d6(Random& dice) {
+    int first = roll_d6(dice);
+    int second = roll_d6(dice);
     return first + second;
 }
 

@@ -1,6 +1,7 @@
 // Random numbers: PCG32 with our own range mapping, so a seed gives the same sequence on every compiler
 // and processor. `Random::global()` is the engine's global generator (dice and unseeded draws);
-// seedable instances serve the map generator and anything else that must repeat.
+// seedable instances serve the map generator and anything else that must repeat, such as the dice of
+// one match on a server that runs several (each rule that rolls takes the generator to draw from).
 // Tests can script the global generator's next draws and count how many a rule consumed.
 #pragma once
 
@@ -46,10 +47,10 @@ class Random {
     std::deque<uint32_t> _script;
 };
 
-// One die of the rules: a draw of the global generator modulo 6, plus 1.
-int roll_d6();
+// One die of the rules: a draw of the generator (the global one unless given) modulo 6, plus 1.
+int roll_d6(Random& dice = Random::global());
 // Two dice, first die first.
-int roll_2d6();
+int roll_2d6(Random& dice = Random::global());
 
 // Cryptographically secure random bytes (OpenSSL); for anything secret.
 std::vector<uint8_t> secure_random_bytes(size_t count);

@@ -1,8 +1,8 @@
 #include "engine/media/media_layer.hpp"
 
 #include "engine/core/audio_server.hpp"
+#include "engine/core/engine_log.hpp"
 #include "engine/media/audio_backend_sdl.hpp"
-#include "foundation/log.hpp"
 
 #include "engine/core/host.hpp"
 #include "engine/core/resource_cache.hpp"
@@ -59,9 +59,9 @@ void MediaLayer::on_services_ready(SceneTree&) {
     // Sound belongs to the window's run: a headless server keeps the null backend (muted).
     AudioOpenResult audio = install_sdl_audio_backend();
     if (audio.ok)
-        log_info("Audio", "Audio device open", Dict{{"driver", audio.driver}});
+        EngineLog::info("Audio", "Audio device open", Dict{{"driver", audio.driver}});
     else
-        log_warning("Audio", "No audio device: the game runs muted", Dict{{"reason", audio.error}});
+        EngineLog::warning("Audio", "No audio device: the game runs muted", Dict{{"reason", audio.error}});
     if (_display.is_open()) {
         media_log_info("Window open", Dict{{"driver", _display.get_driver_name()},
                                            {"width", _display.get_width()},

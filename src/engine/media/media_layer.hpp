@@ -4,8 +4,8 @@
 // `--resolution WxH` sets the window size.
 #pragma once
 
+#include "engine/core/program_layer.hpp"
 #include "engine/media/media_display.hpp"
-#include "foundation/program.hpp"
 
 #include <memory>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "engine/media/media_log.hpp"
 
+#include "engine/core/engine_log.hpp"
 #include "engine/core/engine_output.hpp"
-#include "foundation/log.hpp"
 
 namespace vordane {
 
@@ -20,21 +20,16 @@ std::string plain_line(const std::string& message, const Dict& context) {
 } // namespace
 
 void media_log_error(const std::string& message, const Dict& context) {
-    if (Log::instance())
-        log_error(CATEGORY, message, context);
-    else
-        EngineOutput::push_error(plain_line(message, context));
+    if (!EngineLog::error(CATEGORY, message, context)) EngineOutput::push_error(plain_line(message, context));
 }
 
 void media_log_warning(const std::string& message, const Dict& context) {
-    if (Log::instance())
-        log_warning(CATEGORY, message, context);
-    else
+    if (!EngineLog::warning(CATEGORY, message, context))
         EngineOutput::push_warning(plain_line(message, context));
 }
 
 void media_log_info(const std::string& message, const Dict& context) {
-    log_info(CATEGORY, message, context);
+    EngineLog::info(CATEGORY, message, context);
 }
 
 } // namespace vordane

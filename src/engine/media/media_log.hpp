@@ -1,6 +1,6 @@
-// Log lines of the media layer, category "System": through the Log service when it runs, else errors and
-// warnings go to the engine's error and warning outputs (a tool or test without the logger still sees
-// what failed).
+// Log lines of the media layer, category "System", through the engine's log sink; a line that no logger
+// takes goes, for errors and warnings, to the engine's error and warning outputs (a tool or test without
+// the logger still sees what failed).
 #pragma once
 
 #include "engine/core/value.hpp"

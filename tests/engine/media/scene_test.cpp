@@ -1,13 +1,13 @@
 // The media test scene as a person would see it, probed pixel by pixel with a tolerance (pixel results
 // differ between renderers, so no byte-exact golden image), plus a missing asset that shows nothing and
 // is reported once.
+#include "engine/core/engine_log.hpp"
 #include "engine/core/engine_output.hpp"
 #include "engine/core/resource_cache.hpp"
 #include "engine/core/sprite_2d.hpp"
 #include "engine/core/viewport.hpp"
 #include "engine/media/media_test_env.hpp"
 #include "engine/media/media_test_scene.hpp"
-#include "foundation/log.hpp"
 #include "support/test_env.hpp"
 
 #include <gtest/gtest.h>
@@ -65,15 +65,27 @@ TEST(MediaTestScene, ScreenshotShowsShadedTexturedAndRenderTargetHexesTextAndSpr
 TEST(MediaAssets, MissingTextureGivesNothingAndOneLogLine) {
     ASSERT_TRUE(media_display().is_open());
     test::TreeHarness h;
-    h.tree->add_service(std::make_unique<Log>());
-    OutputCapture capture; // the Log service raises its ERROR lines as engine errors
     ResourceCache& cache = ResourceCache::get();
-    EXPECT_FALSE(cache.exists("assets/sprites/no_such_picture.png"));
-    EXPECT_EQ(cache.load_texture("assets/sprites/no_such_picture.png"), nullptr);
-    EXPECT_EQ(cache.load_texture("assets/sprites/no_such_picture.png"), nullptr);
-    ASSERT_EQ(capture.errors.size(), 1u);
-    EXPECT_NE(capture.errors[0].find("Texture not found"), std::string::npos);
-    EXPECT_NE(capture.errors[0].find("no_such_picture.png"), std::string::npos);
+    {
+        EngineLogCapture log;
+        EXPECT_FALSE(cache.exists("assets/sprites/no_such_picture.png"));
+        EXPECT_EQ(cache.load_texture("assets/sprites/no_such_picture.png"), nullptr);
+        EXPECT_EQ(cache.load_texture("assets/sprites/no_such_picture.png"), nullptr);
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_EQ(log.lines[0].level, EngineLog::Level::ERROR);
+        EXPECT_EQ(log.lines[0].category, "System");
+        EXPECT_EQ(log.lines[0].message, "Texture not found");
+        EXPECT_EQ(log.lines[0].context.get_string("path"), "assets/sprites/no_such_picture.png");
+    }
+    {
+        // With no logger to take it, the line still reaches the engine's error output.
+        EngineLog::set_sink({});
+        OutputCapture capture;
+        EXPECT_EQ(cache.load_texture("assets/sprites/no_such_drawing.png"), nullptr);
+        EXPECT_EQ(cache.load_texture("assets/sprites/no_such_drawing.png"), nullptr);
+        ASSERT_EQ(capture.errors.size(), 1u);
+        EXPECT_EQ(capture.errors[0], "[SYSTEM] Texture not found | path=assets/sprites/no_such_drawing.png");
+    }
 
     // A sprite without a texture draws nothing and the frame goes on.
     auto* sprite = h.tree->root()->add_child_as(std::make_unique<Sprite2D>("Empty", nullptr));

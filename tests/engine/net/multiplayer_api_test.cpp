@@ -1,5 +1,6 @@
 // Real ENet peers on 127.0.0.1: ids and notifications, remote calls in both directions with the
 // transport's sender id, the rejection of malformed calls, and a vanished peer after the short time-out.
+#include "engine/core/engine_log.hpp"
 #include "engine/net/multiplayer_api.hpp"
 #include "net_test_support.hpp"
 
@@ -206,6 +207,7 @@ TEST_F(NetFixture, MalformedCallsAreDroppedBeforeAnyHandlerRuns) {
         {"client call at server", MultiplayerApi::encode_call("client_pong", {1, Dict{}})},
         {"too deep", deep},
     };
+    EngineLogCapture log;
     for (const auto& [what, bytes] : bad)
         ASSERT_TRUE(a.get_peer().send(1, bytes).ok) << what;
     // Delivery is ordered: once the valid call has run, every bad one has been seen.
@@ -214,6 +216,11 @@ TEST_F(NetFixture, MalformedCallsAreDroppedBeforeAnyHandlerRuns) {
     ASSERT_EQ(pings.size(), 1u);
     EXPECT_EQ(pings[0].args[1].as_string(), "ok");
     EXPECT_EQ(server.get_dropped_call_count(), bad.size());
+    // Refusals are told through the engine's log sink, naming the sender.
+    ASSERT_FALSE(log.lines.empty());
+    EXPECT_EQ(log.lines[0].level, EngineLog::Level::WARNING);
+    EXPECT_EQ(log.lines[0].category, "Network");
+    EXPECT_EQ(log.lines[0].context.get_int("sender"), a.get_unique_id());
 
     // A client runs no server call, even from the server.
     ASSERT_TRUE(
