@@ -21,7 +21,7 @@ vordane_library(vordane_net src/engine/net LIBS vordane_core PkgConfig::ENET CUR
 
 # The online layer (network service node, protocol) and the dedicated server: neither links SDL or GL, so
 # a server build needs no media packages beyond what the network layer itself uses.
-vordane_library(vordane_online src/online LIBS vordane_net)
+vordane_library(vordane_online src/online LIBS vordane_net vordane_foundation)
 vordane_library(vordane_server src/server LIBS vordane_online vordane_battlefield)
 
 add_library(vordane_app_libs INTERFACE)

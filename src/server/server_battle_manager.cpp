@@ -90,7 +90,7 @@ void ServerBattleManager::start_match(int player1_peer, int player2_peer, int64_
     match.player1_peer = player1_peer;
     match.player2_peer = player2_peer;
     match.map_seed = map_seed;
-    match.dice = dice_secret ? MatchDice(*dice_secret) : MatchDice();
+    match.dice = dice_secret ? ServerMatchDice(*dice_secret) : ServerMatchDice();
     match.board = ServerBoard::generate(map_seed);
     active_battles[match_id] = std::move(match);
     if (Log* log = Log::instance())

@@ -7,35 +7,20 @@
 #include "rules/weapon_attack_system.hpp"
 #include "rules/weapon_ranges.hpp"
 
-#include <utility>
-
 namespace vordane {
 
 namespace {
 
-// The rules draw their dice from the process-wide generator: for the length of one resolution that
-// generator is the match's own, so interleaved matches never share a sequence.
-class MatchDiceScope {
-  public:
-    explicit MatchDiceScope(Random& dice) : _dice(dice) { std::swap(Random::global(), _dice); }
-    ~MatchDiceScope() { std::swap(Random::global(), _dice); }
-    MatchDiceScope(const MatchDiceScope&) = delete;
-    MatchDiceScope& operator=(const MatchDiceScope&) = delete;
-
-  private:
-    Random& _dice;
-};
-
 // The critical hits of every location the damage reached structure in, merged along the chain.
-CriticalHitResult criticals_along_chain(Dict& target, const std::string& location,
-                                        const DamageResult& damage) {
+CriticalHitResult criticals_along_chain(Dict& target, const std::string& location, const DamageResult& damage,
+                                        Random& dice) {
     CriticalHitResult merged;
     const DamageResult* node = &damage;
     std::string at = location;
     while (node != nullptr) {
         if (node->critical_hit) {
             CriticalHitResult part =
-                WeaponAttackSystem::roll_critical_hits(target, at, node->structure_damage);
+                WeaponAttackSystem::roll_critical_hits(target, at, node->structure_damage, dice);
             for (CriticalHit& c : part.criticals)
                 merged.criticals.push_back(std::move(c));
             merged.message += part.message;
@@ -54,13 +39,13 @@ int target_movement_term(const Dict& target) {
         static_cast<int>(target.get_int("hexes_moved", 0)));
 }
 
-void apply_hit(Dict& result, Dict& target, const std::string& location, int damage) {
+void apply_hit(Dict& result, Dict& target, const std::string& location, int damage, Random& dice) {
     const DamageResult damage_result = WeaponAttackSystem::apply_damage(target, location, damage);
     result.set("location", location);
     result.set("damage", damage);
     result.set("damage_result", damage_result.to_dict());
     if (damage_result.critical_hit)
-        result.set("criticals", criticals_along_chain(target, location, damage_result).to_dict());
+        result.set("criticals", criticals_along_chain(target, location, damage_result, dice).to_dict());
 }
 
 } // namespace
@@ -70,7 +55,6 @@ const std::array<const char*, 6> ServerCombatResolver::PUNCH_LOCATIONS = {
 
 Dict ServerCombatResolver::execute_weapon_attack(Dict& attacker, Dict& target, const Dict& weapon,
                                                  int range_hexes, Random& dice) {
-    MatchDiceScope scope(dice);
     const int gunnery = static_cast<int>(attacker.get_int("gunnery_skill", 4));
     const int attacker_movement = DictUnitView(attacker).get_attacker_movement_modifier();
     const int target_movement = target_movement_term(target);
@@ -79,8 +63,8 @@ Dict ServerCombatResolver::execute_weapon_attack(Dict& attacker, Dict& target, c
         return Dict{{"hit", false}, {"reason", "out_of_range"}, {"roll", 0}, {"target_number", 0}};
 
     const int target_number = gunnery + attacker_movement + target_movement + range;
-    const int die1 = roll_d6();
-    const int die2 = roll_d6();
+    const int die1 = roll_d6(dice);
+    const int die2 = roll_d6(dice);
     const int roll = die1 + die2;
     // 2 always misses and 12 always hits.
     const bool hit = roll != 2 && (roll == 12 || roll >= target_number);
@@ -95,20 +79,19 @@ Dict ServerCombatResolver::execute_weapon_attack(Dict& attacker, Dict& target, c
                 {"hit", hit}};
     if (roll == 2) result.set("critical_miss", true);
     if (!hit) return result;
-    const int location_roll = roll_2d6();
+    const int location_roll = roll_2d6(dice);
     result.set("location_roll", location_roll);
     apply_hit(result, target, WeaponAttackSystem::HIT_LOCATION_TABLE[static_cast<size_t>(location_roll - 2)],
-              static_cast<int>(weapon.get_int("damage", 0)));
+              static_cast<int>(weapon.get_int("damage", 0)), dice);
     return result;
 }
 
 Dict ServerCombatResolver::execute_physical_attack(Dict& attacker, Dict& target,
                                                    const std::string& attack_type, Random& dice) {
-    MatchDiceScope scope(dice);
     const int target_number =
         static_cast<int>(attacker.get_int("piloting_skill", 5)) + target_movement_term(target);
-    const int die1 = roll_d6();
-    const int die2 = roll_d6();
+    const int die1 = roll_d6(dice);
+    const int die2 = roll_d6(dice);
     const bool hit = die1 + die2 >= target_number;
     Dict result{{"attack_type", attack_type},
                 {"roll", die1 + die2},
@@ -118,9 +101,10 @@ Dict ServerCombatResolver::execute_physical_attack(Dict& attacker, Dict& target,
     if (!hit) return result;
     const int tonnage = static_cast<int>(attacker.get_int("tonnage", 50));
     if (attack_type == "punch_left" || attack_type == "punch_right") {
-        apply_hit(result, target, PUNCH_LOCATIONS[static_cast<size_t>(roll_d6() - 1)], tonnage / 10);
+        apply_hit(result, target, PUNCH_LOCATIONS[static_cast<size_t>(roll_d6(dice) - 1)], tonnage / 10,
+                  dice);
     } else if (attack_type == "kick") {
-        apply_hit(result, target, Random::global().randi() % 2 == 0 ? "left_leg" : "right_leg", tonnage / 5);
+        apply_hit(result, target, dice.randi() % 2 == 0 ? "left_leg" : "right_leg", tonnage / 5, dice);
     } else {
         // Charges and death from above hit, but have no damage rule on the server.
         result.set("damage", 0);
@@ -130,11 +114,10 @@ Dict ServerCombatResolver::execute_physical_attack(Dict& attacker, Dict& target,
 }
 
 Dict ServerCombatResolver::process_mech_heat(Dict& mech, Random& dice) {
-    MatchDiceScope scope(dice);
     DictUnitView unit(mech);
     const int heat = static_cast<int>(mech.get_int("heat", 0));
     const bool was_shutdown = mech.get_bool("is_shutdown", false);
-    const ShutdownCheck shutdown = HeatSystem::check_shutdown(heat);
+    const ShutdownCheck shutdown = HeatSystem::check_shutdown(heat, dice);
     if (shutdown.must_shutdown) unit.set_is_shutdown(true);
     const HeatDissipationResult dissipation = HeatSystem::apply_heat_dissipation(unit, was_shutdown);
     Dict result{{"initial_heat", heat},
@@ -142,7 +125,7 @@ Dict ServerCombatResolver::process_mech_heat(Dict& mech, Random& dice) {
                 {"final_heat", dissipation.current_heat}};
     if (dissipation.restarted) result.set("restarted", true);
     result.set("shutdown", mech.get_bool("is_shutdown", false));
-    const AmmoExplosionCheck ammo = HeatSystem::check_ammo_explosion(heat);
+    const AmmoExplosionCheck ammo = HeatSystem::check_ammo_explosion(heat, dice);
     result.set("ammo_explosion", ammo.explodes);
     bool destroyed = false;
     if (ammo.explodes) {

@@ -1,8 +1,9 @@
 // The game server's resolution of one weapon's attack, one physical attack and one mech's heat phase,
-// on the match's own mech records. Each operation draws its dice from the generator it is given (the
-// match runner seeds it with the match's step seed first), in a fixed order, so the same records and
-// the same seed give the same result. Damage, critical hits and the heat checks are the rules' own
-// (WeaponAttackSystem, HeatSystem, ComponentDatabase), applied to the record through DictUnitView.
+// on the match's own mech records. Each operation draws its dice, the rules' draws included, from the
+// generator it is given and from no other (the match runner hands it the match's own generator, seeded
+// with the step seed), in a fixed order, so the same records and the same seed give the same result
+// and interleaved matches never share a sequence. Damage, critical hits and the heat checks are the rules'
+// own (WeaponAttackSystem, HeatSystem, ComponentDatabase), applied to the record through DictUnitView.
 //
 // Draws per resolution, in order: a weapon out of range none; in range 2 to hit, on a hit 2 for the
 // location and then the critical-hit draws of each location of the damage chain; a punch or kick 2 to

@@ -8,17 +8,17 @@
 
 namespace vordane {
 
-MatchDice::MatchDice() {
+ServerMatchDice::ServerMatchDice() {
     const std::vector<uint8_t> bytes = secure_random_bytes(_secret.size());
     std::memcpy(_secret.data(), bytes.data(), std::min(bytes.size(), _secret.size()));
 }
 
-MatchDice::MatchDice(uint64_t secret) {
+ServerMatchDice::ServerMatchDice(uint64_t secret) {
     for (size_t i = 0; i < 8; ++i)
         _secret[i] = static_cast<uint8_t>(secret >> (8 * i));
 }
 
-uint64_t MatchDice::seed_for_step() const {
+uint64_t ServerMatchDice::seed_for_step() const {
     std::string message(reinterpret_cast<const char*>(_secret.data()), _secret.size());
     for (size_t i = 0; i < 8; ++i)
         message.push_back(static_cast<char>(_step >> (8 * i)));
@@ -29,7 +29,7 @@ uint64_t MatchDice::seed_for_step() const {
     return seed;
 }
 
-Random& MatchDice::seeded() {
+Random& ServerMatchDice::seeded() {
     _rng.set_seed(seed_for_step());
     return _rng;
 }

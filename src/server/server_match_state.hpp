@@ -25,12 +25,12 @@
 
 namespace vordane {
 
-class MatchDice {
+class ServerMatchDice {
   public:
     // A fresh secret from the secure source.
-    MatchDice();
+    ServerMatchDice();
     // A known secret (tests, replays).
-    explicit MatchDice(uint64_t secret);
+    explicit ServerMatchDice(uint64_t secret);
 
     // The seed of the current step.
     uint64_t seed_for_step() const;
@@ -75,7 +75,7 @@ struct ServerMatchState {
     // Mech ids count up within the match: unique, never a hash.
     int64_t next_mech_id = 1;
     int64_t map_seed = 0;
-    MatchDice dice;
+    ServerMatchDice dice;
     // The board both clients build from the map seed; shared by matches on the same seed.
     std::shared_ptr<const ServerBoard> board;
 
