@@ -1,6 +1,8 @@
 // Program entry: hands the command line to the host, then runs the program's lifecycle (services, first
 // scene, main loop until a quit request or SIGINT/SIGTERM, clean teardown). With a display (or a
-// screenshot asked for) the media layer opens the window; `--scene PATH` picks the first scene.
+// screenshot asked for) the media layer opens the window; `--scene PATH` picks the first scene. Without a
+// display, or with --server, the program is the dedicated game server: it opens the server scene, never a
+// window, and waits on its socket between frames.
 #include "account/account_registration.hpp"
 #include "battle/battle_scene.hpp"
 #include "battlefield/battlefield_registration.hpp"
@@ -12,6 +14,9 @@
 #include "foundation/program.hpp"
 #include "hud/battle_ui.hpp"
 #include "hud/mech_status_indicators.hpp"
+#include "online/network_manager.hpp"
+#include "server/server_loop_layer.hpp"
+#include "server/server_main.hpp"
 
 int main(int argc, char** argv) {
     vordane::Program::init_host(argc, argv);
@@ -24,11 +29,24 @@ int main(int argc, char** argv) {
     // DatabaseManager, AuthManager, PlayerData; the program starts the services in its fixed order.
     vordane::register_account_services();
     vordane::register_account_scenes();
+    vordane::ServerMain::register_scene();
     vordane::Program::register_service("AudioManager",
                                        [] { return std::make_unique<vordane::AudioManager>(); });
+    vordane::Program::register_service(vordane::NetworkManager::SERVICE_NAME,
+                                       [] { return std::make_unique<vordane::NetworkManager>(); });
     vordane::ProgramOptions options;
-    if (auto scene = vordane::Host::get().arg_value("--scene"); scene && !scene->empty())
-        options.first_scene = *scene;
+    auto scene = vordane::Host::get().arg_value("--scene");
+    if (scene && !scene->empty()) options.first_scene = *scene;
+    // Until the main menu exists (it will make this switch itself), the first scene decides the role.
+    const vordane::Host& host = vordane::Host::get();
+    const bool screenshot = host.has_arg("--screenshot") && !host.has_arg("--headless");
+    const bool server = host.has_feature("dedicated_server") || (host.is_headless() && !screenshot);
+    if ((!scene || scene->empty()) && server) {
+        options.first_scene = vordane::ServerMain::SCENE_PATH;
+        vordane::Program program(options);
+        program.add_layer(std::make_unique<vordane::ServerLoopLayer>(options.frames_per_second));
+        return program.run();
+    }
     auto media = vordane::MediaLayer::create_if_wanted();
     // Until the main menu exists, a windowed run shows the drawing layer's test picture.
     if (media && !vordane::SceneRegistry::has_scene(options.first_scene))
