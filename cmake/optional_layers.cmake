@@ -23,9 +23,10 @@ vordane_library(vordane_net src/engine/net LIBS vordane_core PkgConfig::ENET CUR
 # login screen on the UI toolkit, digests and ciphers through OpenSSL's libcrypto (via the core).
 vordane_library(vordane_account src/account LIBS vordane_foundation vordane_net)
 
-# The online layer (network service node, protocol) and the dedicated server: neither links SDL or GL, so
-# a server build needs no media packages beyond what the network layer itself uses.
-vordane_library(vordane_online src/online LIBS vordane_net vordane_foundation)
+# The online layer (network service node, protocol, matchmaking, the battle's online components and screens)
+# and the dedicated server: neither links SDL or GL, so a server build needs no media packages beyond what
+# the network layer itself uses.
+vordane_library(vordane_online src/online LIBS vordane_net vordane_foundation vordane_account vordane_hud)
 vordane_library(vordane_server src/server LIBS vordane_online vordane_battlefield)
 
 add_library(vordane_app_libs INTERFACE)

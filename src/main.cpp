@@ -14,7 +14,7 @@
 #include "foundation/program.hpp"
 #include "hud/battle_ui.hpp"
 #include "hud/mech_status_indicators.hpp"
-#include "online/network_manager.hpp"
+#include "online/client_network_manager.hpp"
 #include "server/server_loop_layer.hpp"
 #include "server/server_main.hpp"
 
@@ -32,8 +32,9 @@ int main(int argc, char** argv) {
     vordane::ServerMain::register_scene();
     vordane::Program::register_service("AudioManager",
                                        [] { return std::make_unique<vordane::AudioManager>(); });
+    vordane::ClientNetworkManager::install_children();
     vordane::Program::register_service(vordane::NetworkManager::SERVICE_NAME,
-                                       [] { return std::make_unique<vordane::NetworkManager>(); });
+                                       [] { return std::make_unique<vordane::ClientNetworkManager>(); });
     vordane::ProgramOptions options;
     auto scene = vordane::Host::get().arg_value("--scene");
     if (scene && !scene->empty()) options.first_scene = *scene;
