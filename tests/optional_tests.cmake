@@ -25,7 +25,7 @@ vordane_test(test_account_gl account_gl LIBS vordane_account vordane_media PkgCo
   ENV "ASAN_OPTIONS=detect_leaks=0" TIMEOUT 120)
 # The network service node and the dedicated server: real ENet peers on 127.0.0.1, the manual clock for
 # the match flow; the end-to-end test starts the real program as a child process.
-vordane_test(test_online online LIBS vordane_online TIMEOUT 60)
+vordane_test(test_online online LIBS vordane_online PkgConfig::HTTPLIB TIMEOUT 90)
 vordane_test(test_server server LIBS vordane_server TIMEOUT 120)
 target_compile_definitions(test_server PRIVATE VORDANE_PROGRAM_PATH="$<TARGET_FILE:vordane>")
 add_dependencies(test_server vordane)

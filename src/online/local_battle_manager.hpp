@@ -35,6 +35,8 @@ class LocalBattleManager : public BattleController {
     // Hexes reachable from `start` with `points` steps of 1, in the order reached, the start excluded.
     std::vector<HexCoord> _get_reachable_hexes(HexCoord start, int points) const;
     const std::vector<std::string>& turn_order() const { return _turn_order; }
+    // The controller's dice (tests script them).
+    Random& dice() { return _rng; }
 
   private:
     void _add_config_mech(const Dict& data, const std::string& team);
