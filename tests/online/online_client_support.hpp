@@ -19,6 +19,17 @@
 
 namespace vordane::test {
 
+// A UDP port on 127.0.0.1 that no peer serves: bound for a moment, then released.
+struct FakeServerPort {
+    static int unused() {
+        MultiplayerApi probe;
+        probe.get_peer().create_server(0, 1, "127.0.0.1");
+        int port = probe.get_peer().get_bound_port();
+        probe.get_peer().close(0);
+        return port;
+    }
+};
+
 struct ServerCall {
     int sender = 0;
     std::string call;
