@@ -15,6 +15,7 @@
 #include "hud/battle_ui.hpp"
 #include "hud/mech_status_indicators.hpp"
 #include "online/client_network_manager.hpp"
+#include "online/matchmaking_ui.hpp"
 #include "server/server_loop_layer.hpp"
 #include "server/server_main.hpp"
 
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
     vordane::Program::register_service("AudioManager",
                                        [] { return std::make_unique<vordane::AudioManager>(); });
     vordane::ClientNetworkManager::install_children();
+    vordane::MatchmakingUI::register_scene();
     vordane::Program::register_service(vordane::NetworkManager::SERVICE_NAME,
                                        [] { return std::make_unique<vordane::ClientNetworkManager>(); });
     vordane::ProgramOptions options;
