@@ -29,3 +29,5 @@ vordane_test(test_online online LIBS vordane_online PkgConfig::HTTPLIB TIMEOUT 9
 vordane_test(test_server server LIBS vordane_server TIMEOUT 120)
 target_compile_definitions(test_server PRIVATE VORDANE_PROGRAM_PATH="$<TARGET_FILE:vordane>")
 add_dependencies(test_server vordane)
+# The online screens drawn by the GL renderer at 1280 x 720 and 720 x 1280.
+vordane_test(test_online_gl online_gl LIBS vordane_online vordane_media ENV "ASAN_OPTIONS=detect_leaks=0" TIMEOUT 120)

@@ -49,7 +49,7 @@ Label* add_label(Container* parent, const std::string& name, const std::string& 
     auto* label = parent->add_child_as(std::make_unique<Label>(name, text));
     label->add_theme_font_size_override("font_size", font_size);
     label->add_theme_color_override("font_color", color);
-    label->set_autowrap(true);
+    label->set_autowrap(false);
     return label;
 }
 
