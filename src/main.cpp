@@ -15,7 +15,9 @@
 #include "hud/battle_ui.hpp"
 #include "hud/mech_status_indicators.hpp"
 #include "online/client_network_manager.hpp"
+#include "online/improved_lobby_ui.hpp"
 #include "online/matchmaking_ui.hpp"
+#include "online/multiplayer_lobby_ui.hpp"
 #include "server/server_loop_layer.hpp"
 #include "server/server_main.hpp"
 
@@ -35,6 +37,8 @@ int main(int argc, char** argv) {
                                        [] { return std::make_unique<vordane::AudioManager>(); });
     vordane::ClientNetworkManager::install_children();
     vordane::MatchmakingUI::register_scene();
+    vordane::ImprovedLobbyUI::register_scene();
+    vordane::MultiplayerLobbyUI::register_scene();
     vordane::Program::register_service(vordane::NetworkManager::SERVICE_NAME,
                                        [] { return std::make_unique<vordane::ClientNetworkManager>(); });
     vordane::ProgramOptions options;

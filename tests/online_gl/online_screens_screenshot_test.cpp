@@ -7,11 +7,16 @@
 #include "engine/core/ui/button.hpp"
 #include "engine/core/ui/containers.hpp"
 #include "engine/core/ui/label.hpp"
+#include "engine/core/ui/line_edit.hpp"
+#include "engine/core/ui/popup_panel.hpp"
+#include "engine/core/ui/spin_box.hpp"
 #include "engine/core/viewport.hpp"
 #include "engine/media/media_display.hpp"
 #include "online/client_network_manager.hpp"
+#include "online/improved_lobby_ui.hpp"
 #include "online/matchmaking_client.hpp"
 #include "online/matchmaking_ui.hpp"
+#include "online/multiplayer_lobby_ui.hpp"
 #include "online/reconnection_manager.hpp"
 #include "online/reconnection_ui.hpp"
 #include "support/shared_display.hpp"
@@ -69,7 +74,7 @@ class OnlineScreenshot : public ::testing::Test {
         NetworkManager::set_child_factories({});
     }
     void shoot(test::TreeHarness& h, int w, int hgt, const std::string& state, Control& screen,
-               PanelContainer* card) {
+               Control* card) {
         Viewport::main().set_size(w, hgt);
         h.advance(1.0 / 60.0);
         h.advance(1.0 / 60.0);
@@ -141,6 +146,57 @@ TEST_F(OnlineScreenshot, ReconnectionOverlayCountingDown) {
         shoot(h, w, hgt, "reconnecting", *overlay, overlay->card());
         network->reconnection_failed.emit();
         shoot(h, w, hgt, "reconnection_failed", *overlay, overlay->card());
+    }
+}
+
+TEST_F(OnlineScreenshot, AdvancedLobbySearchingAndACustomMatch) {
+    for (auto [w, hgt] : {std::pair{1280, 720}, std::pair{720, 1280}}) {
+        test::TreeHarness h;
+        auto* network =
+            static_cast<ClientNetworkManager*>(h.tree->add_service(std::make_unique<ClientNetworkManager>()));
+        network->connection_state = ConnectionState::CONNECTED;
+        network->local_player_name = "Ana";
+        Host::get().set_local_time_override(LocalDateTime{2025, 5, 4, 18, 42, 0});
+        h.tree->change_scene_to_node(std::make_unique<ImprovedLobbyUI>());
+        h.advance(1.0 / 60.0);
+        auto* lobby = dynamic_cast<ImprovedLobbyUI*>(h.tree->current_scene());
+        ASSERT_NE(lobby, nullptr);
+        // A search 83 s old, three players waiting, a few chat lines.
+        auto* client = dynamic_cast<MatchmakingClient*>(network->matchmaking_client());
+        client->queue_joined.emit(2, 45.0);
+        h.advance(83.0, 0.5);
+        network->lobby_updated.emit(Array{Dict{{"id", 2}, {"name", "Ana"}},
+                                          Dict{{"id", 3}, {"name", "Bea"}, {"elo", 1320}},
+                                          Dict{{"id", 4}, {"name", "Carmen_Valdés"}}});
+        static_cast<NetworkManager*>(network)->chat_message_received.emit(
+            "Bea", "¿Alguien para una partida rápida?");
+        static_cast<NetworkManager*>(network)->chat_message_received.emit("Carmen_Valdés", "[b]yo[/b] :)");
+        shoot(h, w, hgt, "advanced_lobby_searching", *lobby, lobby->columns());
+        // The search ends; the player sets up a custom match.
+        client->queue_left.emit();
+        lobby->mode_selector->select(ImprovedLobbyUI::CUSTOM_MATCH);
+        lobby->mode_selector->item_selected.emit(ImprovedLobbyUI::CUSTOM_MATCH);
+        lobby->lance_size_spin_box->set_value(3);
+        lobby->map_type_selector->select(3);
+        shoot(h, w, hgt, "advanced_lobby_custom", *lobby, lobby->columns());
+    }
+}
+
+TEST_F(OnlineScreenshot, DirectConnectLobbyWaiting) {
+    for (auto [w, hgt] : {std::pair{1280, 720}, std::pair{720, 1280}}) {
+        test::TreeHarness h;
+        auto* network =
+            static_cast<ClientNetworkManager*>(h.tree->add_service(std::make_unique<ClientNetworkManager>()));
+        network->connection_state = ConnectionState::IN_LOBBY;
+        h.tree->change_scene_to_node(std::make_unique<MultiplayerLobbyUI>());
+        h.advance(1.0 / 60.0);
+        auto* lobby = dynamic_cast<MultiplayerLobbyUI*>(h.tree->current_scene());
+        ASSERT_NE(lobby, nullptr);
+        lobby->player_name_input->set_text("Ana");
+        lobby->server_address_input->set_text("192.168.1.20");
+        network->lobby_updated.emit(
+            Array{Dict{{"id", 2}, {"name", "Ana"}}, Dict{{"id", 5}, {"name", "Bea"}}});
+        shoot(h, w, hgt, "direct_lobby_waiting", *lobby, lobby->card());
     }
 }
 
