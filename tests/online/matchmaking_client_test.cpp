@@ -134,8 +134,11 @@ TEST_F(MatchmakingClientTest, QueueLimitLeavesOnceAndAnExpiredSessionEndsTheQueu
     ASSERT_TRUE(wait_for("left"));
     EXPECT_EQ(std::count(events.begin(), events.end(), "timeout"), 1);
     EXPECT_EQ(backend.count("DELETE", "/api/v1/matchmaking/queue/leave"), 1u);
-    for (const auto& r : backend.requests())
-        if (r.method == "DELETE") EXPECT_EQ(r.target, "/api/v1/matchmaking/queue/leave?game_mode=practice");
+    for (const auto& r : backend.requests()) {
+        if (r.method == "DELETE") {
+            EXPECT_EQ(r.target, "/api/v1/matchmaking/queue/leave?game_mode=practice");
+        }
+    }
 
     events.clear();
     backend.script("GET", "/api/v1/matchmaking/queue/check-match", 401, "{}");
