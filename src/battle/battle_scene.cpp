@@ -802,6 +802,8 @@ void BattleScene::_on_unit_activated(Mech* unit) {
     _state.selected_hex = HexCoord::invalid();
     _state.pending_turn_only = false;
     _state.pending_movement_selection = false;
+    // The previous unit's targets are not this unit's: a tap must never pick them.
+    battle_components->clear_all_phase_state();
     battle_components->set_movement_selected_unit(unit);
     battle_components->set_active_unit_hex(unit->hex_position);
     battle_components->center_camera_on_unit(unit, 0.5);
@@ -1186,10 +1188,24 @@ void BattleScene::_handle_weapon_attack_click(HexCoord hex) {
     battle_components->handle_weapon_attack_click(hex, _state.selected_unit);
 }
 
+bool BattleScene::_may_attack(Mech* attacker, const char* what) {
+    const bool own_turn = turn_manager && turn_manager->get_active_unit() == attacker &&
+                          turn_manager->get_open_activation() == _activation && _activation != 0;
+    if (own_turn && attacker->can_act() && !_completion_scheduled &&
+        !battle_components->is_attack_resolving())
+        return true;
+    log_warning("Combat", std::string(what) + " refused: not the acting unit's turn, or it cannot act now",
+                Dict{{"attacker", attacker->mech_name}});
+    // The computer has no second try: its activation ends rather than waiting for ever.
+    if (own_turn && !_is_player_unit(attacker) && !_completion_scheduled) _complete_activation(_activation);
+    return false;
+}
+
 void BattleScene::execute_weapon_attack(Mech* attacker, Mech* target, std::vector<int> weapon_indices,
                                         int range_hexes) {
     if (_state.is_multiplayer_mode) return; // the online client sends the fire request
     if (!attacker || !target) return;
+    if (!_may_attack(attacker, "Weapon attack")) return;
     current_attack_target = target;
     battle_components->execute_weapon_attack(attacker, target, std::move(weapon_indices), range_hexes);
 }
@@ -1242,6 +1258,7 @@ void BattleScene::_handle_physical_targeting_click(HexCoord hex) {
 void BattleScene::execute_physical_attack(Mech* attacker, Mech* target, const std::string& attack_type) {
     if (_state.is_multiplayer_mode) return; // the online client sends the request
     if (!attacker || !target) return;
+    if (!_may_attack(attacker, "Physical attack")) return;
     current_attack_target = target;
     battle_components->execute_physical_attack(attacker, target, attack_type);
 }
