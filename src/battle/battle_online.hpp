@@ -20,6 +20,7 @@
 namespace vordane {
 
 class BattleHud;
+class CanvasItem;
 class HexGrid;
 class Mech;
 class SceneTree;
@@ -106,6 +107,25 @@ class BattleNetworkEvents : public BattleNetworkHandlerBase {
     Signal<const std::string&, Color> combat_message;
 };
 
+// Writes the server's results of an online match into the combat log, with the short effects on the units
+// concerned (a flash on a hit, a fade on a destruction). Results are read leniently.
+class BattleResultPresenter {
+  public:
+    virtual ~BattleResultPresenter() = default;
+    virtual void present_weapon_fire_result(const std::string& attacker_name, const std::string& target_name,
+                                            const Array& weapon_results, int total_heat, int attacker_heat,
+                                            bool target_destroyed, CanvasItem* target_node) = 0;
+    virtual void present_physical_attack_result(const std::string& attacker_name,
+                                                const std::string& target_name,
+                                                const std::string& attack_type, const Dict& attack_result,
+                                                bool target_destroyed, CanvasItem* target_node) = 0;
+    virtual void present_heat_phase_result(const std::string& mech_name, int initial_heat, int final_heat,
+                                           int dissipated, bool shutdown) = 0;
+    virtual void present_heat_phase_separator() = 0;
+    virtual void present_battle_end(bool i_won, const std::string& reason) = 0;
+    virtual void show_destruction_effect(CanvasItem* target) = 0;
+};
+
 class BattleMatchService {
   public:
     virtual ~BattleMatchService() = default;
@@ -125,6 +145,12 @@ class BattleMatchService {
     virtual std::unique_ptr<BattleNetworkClientBase> make_battle_client() = 0;
     virtual std::unique_ptr<BattleSceneAdapterBase> make_battle_adapter() = 0;
     virtual std::unique_ptr<BattleNetworkEvents> make_network_handler() = 0;
+    // The presenter of the server's results, writing into this HUD's combat log (nullptr: no HUD, and the
+    // presenter then writes nowhere).
+    virtual std::unique_ptr<BattleResultPresenter> make_result_presenter(BattleHud* ui) = 0;
+    // Records an online match's outcome in the player's progress: the result, then the XP. False when the
+    // game has no player data.
+    virtual bool record_match_result(bool won, int xp) = 0;
 };
 
 // The tree's NetworkManager as a match service; nullptr without it.
