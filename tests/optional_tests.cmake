@@ -27,3 +27,6 @@ target_compile_definitions(test_server PRIVATE VORDANE_PROGRAM_PATH="$<TARGET_FI
 add_dependencies(test_server vordane)
 # The online screens drawn by the GL renderer at 1280 x 720 and 720 x 1280.
 vordane_test(test_online_gl online_gl LIBS vordane_online vordane_media GL TIMEOUT 120)
+# The battle scene in an online match, with the real HUD: against a scripted ENet server, and a whole match
+# between two clients through their real scenes against the real server, all on 127.0.0.1.
+vordane_test(test_online_match online_match LIBS vordane_server PkgConfig::HTTPLIB TIMEOUT 180)

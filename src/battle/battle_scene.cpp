@@ -1366,7 +1366,8 @@ void BattleScene::_process_heat_phase() {
 }
 
 void BattleScene::_check_battle_end() {
-    if (_battle_over) return;
+    // An online match ends by the server's word alone (its battle-ended event).
+    if (_battle_over || _state.is_multiplayer_mode) return;
     const Dict result = battle_components->check_battle_end();
     if (!result.get_bool("ended", false)) return;
     _battle_over = true;
