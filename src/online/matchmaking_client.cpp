@@ -93,6 +93,7 @@ void MatchmakingClient::join_queue(int game_mode) {
     current_game_mode =
         (game_mode >= 0 && game_mode <= 3) ? static_cast<GameMode>(game_mode) : GameMode::MODE_1V1;
     const std::string mode = game_mode_name(current_game_mode);
+    ++_joins_sent;
     _send("POST", "/matchmaking/queue/join", to_json(Dict{{"game_mode", mode}}),
           [this, mode](bool ok, int status, const Dict& body) {
               if (!ok) {
@@ -130,9 +131,16 @@ void MatchmakingClient::leave_queue() {
     if (!is_in_queue) return;
     _stop_polling();
     is_in_queue = false;
+    const uint64_t joins_before = _joins_sent;
     _send("DELETE", std::string("/matchmaking/queue/leave?game_mode=") + game_mode_name(current_game_mode),
-          "", [this](bool ok, int, const Dict&) {
+          "", [this, joins_before](bool ok, int, const Dict&) {
               if (!ok) log_warning(CATEGORY, "Leave queue request may have failed");
+              // A join sent since this leave has the last word: its queue entry must not be forgotten
+              // (and its polling stopped) by the late answer to the leave before it.
+              if (_joins_sent != joins_before) {
+                  log_info(CATEGORY, "Left queue (a new join followed)");
+                  return;
+              }
               is_in_queue = false;
               queue_position = -1;
               log_info(CATEGORY, "Left queue");

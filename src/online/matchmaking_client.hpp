@@ -71,6 +71,8 @@ class MatchmakingClient : public MatchmakingClientNode {
     bool _polling = false;
     double _poll_elapsed = 0.0;
     int _in_flight = 0;
+    // Joins sent so far: a leave's answer only ends the queue when no join followed the leave.
+    uint64_t _joins_sent = 0;
 };
 
 } // namespace vordane

@@ -158,5 +158,27 @@ TEST_F(MatchmakingClientTest, ConnectingToTheFoundMatchUsesTheProductionHostWith
     network->disconnect_from_server();
 }
 
+TEST_F(MatchmakingClientTest, ALateAnswerToALeaveDoesNotEndTheJoinThatFollowedIt) {
+    join(200, R"({"position": 1})");
+    ASSERT_TRUE(wait_for("joined 1 30"));
+    // The leave's answer is held back until the player has joined again.
+    backend.script("DELETE", "/api/v1/matchmaking/queue/leave", {ScriptedAnswer{200, "{}", 0, false, true}});
+    backend.script("GET", "/api/v1/matchmaking/queue/check-match", 200, R"({"match_found": false})");
+    client->leave_queue();
+    ASSERT_TRUE(pump_until([&] { return backend.held_now() == 1; }));
+    join(200, R"({"position": 2})");
+    ASSERT_TRUE(wait_for("joined 2 30"));
+    backend.release_held();
+    ASSERT_TRUE(pump_until([&] { return backend.held_now() == 0; }));
+    h.advance(0.5);
+    EXPECT_TRUE(client->is_queued());
+    EXPECT_TRUE(client->is_polling());
+    EXPECT_EQ(client->queue_position, 2);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "left"), 0);
+    const size_t checks = backend.count("GET", "/api/v1/matchmaking/queue/check-match");
+    ASSERT_TRUE(
+        pump_until([&] { return backend.count("GET", "/api/v1/matchmaking/queue/check-match") > checks; }));
+}
+
 } // namespace
 } // namespace vordane
