@@ -404,21 +404,8 @@ void BattleScene::_setup_battle() {
 
 std::vector<Dict> BattleScene::_player_lance() const {
     if (!player_lance_override.empty()) return player_lance_override;
-    // The lance team setup handed over, when there is one.
-    if (Node* mech_bay = get_tree()->get_service(MECH_BAY_SERVICE)) {
-        const Value& lance = mech_bay->get_meta("battle_lance");
-        std::vector<Dict> chosen;
-        for (const Value& row : lance.array_or_empty())
-            if (row.is_dict() && !row.dict().empty()) chosen.push_back(row.dict());
-        if (!chosen.empty()) {
-            if (chosen.size() > static_cast<size_t>(LanceData::LANCE_SIZE))
-                chosen.resize(LanceData::LANCE_SIZE);
-            log_info("Match", "Using the lance from team setup",
-                     Dict{{"mech_count", static_cast<int>(chosen.size())}});
-            return chosen;
-        }
-    }
-    return LanceData::load_player_lance_data(get_tree(), mech_factory.get());
+    // The lance team setup handed over when there is one, else the built-in roster.
+    return LanceData::load_battle_player_lance(get_tree(), mech_factory.get());
 }
 
 std::vector<Dict> BattleScene::_enemy_lance() const {

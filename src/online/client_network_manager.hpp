@@ -1,6 +1,6 @@
 // The network service as the whole game runs it: NetworkManager with the faces the lower layers ask of it
-// (the board's match seed, the HUD's chat and leave, the account layer's token hand-over, the battle
-// scene's match and its online components), and the makers of its two client-role children, the
+// (the board's match seed, the HUD's chat and leave, the account layer's token hand-over, the main menu's
+// match check and leave, the battle scene's match and its online components), and the makers of its two client-role children, the
 // matchmaking client and the automatic reconnection. The program registers this class under the service
 // name "NetworkManager".
 //
@@ -11,6 +11,7 @@
 #include "account/network_token_receiver.hpp"
 #include "battle/battle_online.hpp"
 #include "battlefield/board_services.hpp"
+#include "frontend/frontend_services.hpp"
 #include "hud/hud_services.hpp"
 #include "online/network_manager.hpp"
 
@@ -20,6 +21,7 @@ class ClientNetworkManager : public NetworkManager,
                              public MatchSeedSource,
                              public HudNetworkService,
                              public NetworkTokenReceiver,
+                             public MatchConnectionService,
                              public BattleMatchService {
   public:
     ClientNetworkManager();
@@ -28,7 +30,7 @@ class ClientNetworkManager : public NetworkManager,
     // Registers the makers of the matchmaking client and the reconnection manager.
     static void install_children();
 
-    // MatchSeedSource and HudNetworkService.
+    // MatchSeedSource, HudNetworkService and MatchConnectionService.
     bool is_in_match() const override { return NetworkManager::is_in_match(); }
     int64_t get_current_map_seed() const override { return current_map_seed; }
     void disconnect_from_server() override { NetworkManager::disconnect_from_server(); }
