@@ -1,8 +1,8 @@
 // The network service as the whole game runs it: NetworkManager with the faces the lower layers ask of it
 // (the board's match seed, the HUD's chat and leave, the account layer's token hand-over, the main menu's
-// match check and leave, the battle scene's match and its online components), and the makers of its two client-role children, the
-// matchmaking client and the automatic reconnection. The program registers this class under the service
-// name "NetworkManager".
+// match check and leave, the battle scene's match and its online components), and the makers of its two
+// client-role children, the matchmaking client and the automatic reconnection. The program registers this
+// class under the service name "NetworkManager".
 //
 // The HUD asks for its chat signal by the name chat_message_received(), which here hides the service's
 // field of that name: code holding a NetworkManager uses the field, the HUD its own relay of it.
