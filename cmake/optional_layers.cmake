@@ -30,6 +30,13 @@ vordane_library(vordane_frontend src/frontend LIBS vordane_rules vordane_battle 
 # behind the front end's tutorial interface.
 vordane_library(vordane_tutorial src/tutorial LIBS vordane_frontend vordane_battle vordane_hud vordane_foundation)
 
+# The online layer (network service node, protocol, matchmaking, the battle's online components and screens)
+# and the dedicated server: neither links SDL or GL, so a server build needs no media packages beyond what
+# the network layer itself uses.
+vordane_library(vordane_online src/online LIBS vordane_net vordane_foundation vordane_account vordane_hud
+  vordane_frontend)
+vordane_library(vordane_server src/server LIBS vordane_online vordane_battlefield)
+
 add_library(vordane_app_libs INTERFACE)
 target_link_libraries(vordane_app_libs INTERFACE vordane_battlefield vordane_battle vordane_hud vordane_media
-  vordane_net vordane_account vordane_frontend vordane_tutorial)
+  vordane_net vordane_account vordane_frontend vordane_tutorial vordane_online vordane_server)

@@ -1,7 +1,8 @@
 // Program entry: hands the command line to the host, then runs the program's lifecycle (services, first
 // scene, main loop until a quit request or SIGINT/SIGTERM, clean teardown). With a display (or a
 // screenshot asked for) the media layer opens the window; the main menu is the first scene (it hands a
-// headless or dedicated-server run to the server scene), and `--scene PATH` picks another.
+// headless or dedicated-server run to the server scene), and `--scene PATH` picks another. A server run
+// waits on its socket between frames instead of drawing.
 #include "account/account_registration.hpp"
 #include "battle/battle_scene.hpp"
 #include "battlefield/battlefield_registration.hpp"
@@ -15,6 +16,12 @@
 #include "hud/battle_ui.hpp"
 #include "hud/mech_paper_doll.hpp"
 #include "hud/mech_status_indicators.hpp"
+#include "online/client_network_manager.hpp"
+#include "online/improved_lobby_ui.hpp"
+#include "online/matchmaking_ui.hpp"
+#include "online/multiplayer_lobby_ui.hpp"
+#include "server/server_loop_layer.hpp"
+#include "server/server_main.hpp"
 #include "tutorial/tutorial_registration.hpp"
 
 int main(int argc, char** argv) {
@@ -30,12 +37,29 @@ int main(int argc, char** argv) {
     // DatabaseManager, AuthManager, PlayerData; the program starts the services in its fixed order.
     vordane::register_account_services();
     vordane::register_account_scenes();
+    vordane::ServerMain::register_scene();
     vordane::Program::register_service("AudioManager",
                                        [] { return std::make_unique<vordane::AudioManager>(); });
     vordane::register_tutorial_service();
+    vordane::ClientNetworkManager::install_children();
+    vordane::MatchmakingUI::register_scene();
+    vordane::ImprovedLobbyUI::register_scene();
+    vordane::MultiplayerLobbyUI::register_scene();
+    vordane::Program::register_service(vordane::NetworkManager::SERVICE_NAME,
+                                       [] { return std::make_unique<vordane::ClientNetworkManager>(); });
     vordane::ProgramOptions options;
-    if (auto scene = vordane::Host::get().arg_value("--scene"); scene && !scene->empty())
-        options.first_scene = *scene;
+    const vordane::Host& host = vordane::Host::get();
+    const auto scene = host.arg_value("--scene");
+    const bool scene_chosen = scene && !scene->empty();
+    if (scene_chosen) options.first_scene = *scene;
+    // A server run opens the main menu too, which hands it to the server scene at once.
+    const bool screenshot = host.has_arg("--screenshot") && !host.has_arg("--headless");
+    const bool server = host.has_feature("dedicated_server") || (host.is_headless() && !screenshot);
+    if (server && !scene_chosen) {
+        vordane::Program program(options);
+        program.add_layer(std::make_unique<vordane::ServerLoopLayer>(options.frames_per_second));
+        return program.run();
+    }
     auto media = vordane::MediaLayer::create_if_wanted();
     vordane::Program program(options);
     if (media) program.add_layer(std::move(media));

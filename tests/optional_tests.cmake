@@ -28,3 +28,14 @@ vordane_test(test_frontend_gl frontend_gl LIBS vordane_frontend vordane_media GL
 vordane_test(test_tutorial tutorial LIBS vordane_tutorial TIMEOUT 180)
 # The tutorial's hints over the battle drawn by the GL renderer at 1280 x 720 and 720 x 1280.
 vordane_test(test_tutorial_gl tutorial_gl LIBS vordane_tutorial vordane_media GL TIMEOUT 180)
+# The network service node and the dedicated server: real ENet peers on 127.0.0.1, the manual clock for
+# the match flow; the end-to-end test starts the real program as a child process.
+vordane_test(test_online online LIBS vordane_online PkgConfig::HTTPLIB TIMEOUT 90)
+vordane_test(test_server server LIBS vordane_server TIMEOUT 120)
+target_compile_definitions(test_server PRIVATE VORDANE_PROGRAM_PATH="$<TARGET_FILE:vordane>")
+add_dependencies(test_server vordane)
+# The online screens drawn by the GL renderer at 1280 x 720 and 720 x 1280.
+vordane_test(test_online_gl online_gl LIBS vordane_online vordane_media GL TIMEOUT 120)
+# The battle scene in an online match, with the real HUD: against a scripted ENet server, and a whole match
+# between two clients through their real scenes against the real server, all on 127.0.0.1.
+vordane_test(test_online_match online_match LIBS vordane_server PkgConfig::HTTPLIB TIMEOUT 180)

@@ -17,7 +17,8 @@ declare -A RANK=([engine/core]=0 [engine/media]=1 [engine/net]=1 [foundation]=2 
                  [battle]=5 [hud]=6 [account]=7 [frontend]=8 [tutorial]=9 [online]=10 [server]=11)
 # Test folders checked as the layer they test; tests/app (the assembled program) and tests/support are not.
 declare -A TEST_LAYER=([battlefield_gl]=battlefield [units_gl]=hud [account_gl]=account [battle_gl]=battle
-                       [battle_gl_portrait]=battle [hud_gl]=hud [frontend_gl]=frontend [tutorial_gl]=tutorial)
+                       [battle_gl_portrait]=battle [hud_gl]=hud [frontend_gl]=frontend [tutorial_gl]=tutorial [online_gl]=online
+                       [online_match]=server)
 for layer in "${LAYERS[@]}"; do TEST_LAYER[$layer]=$layer; done
 
 # Source lines without comments, string and character literals, as "file:line:code".

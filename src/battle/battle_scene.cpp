@@ -11,6 +11,7 @@
 #include "battlefield/mech_factory.hpp"
 #include "engine/core/camera_2d.hpp"
 #include "engine/core/canvas_layer.hpp"
+#include "engine/core/engine_output.hpp"
 #include "engine/core/host.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/core/viewport.hpp"
@@ -173,12 +174,16 @@ void BattleScene::_ready() {
     _detect_mode();
     if (_state.is_multiplayer_mode) {
         log_info("Match", "*** MULTIPLAYER MODE ACTIVATED ***");
-        log_info("Match", format_text("Team: %s, Match: %d", my_team.c_str(), match_id));
+        BattleMatchService* match = _match_service();
+        log_info("Match", format_text("Team: %s, Match: %d, Opponent: %s", my_team.c_str(), match_id,
+                                      match ? match->match_opponent_name().c_str() : ""));
+        _setup_online_client();
     } else {
         log_info("Match", "*** SINGLEPLAYER MODE ***");
     }
 
     _setup_battle_components();
+    if (_state.is_multiplayer_mode) _connect_network_handler_signals();
 
     mech_factory = std::make_unique<MechFactory>();
     mech_factory->configure(hex_grid, _state.is_multiplayer_mode, my_team);
@@ -188,6 +193,9 @@ void BattleScene::_ready() {
         this, ui, [] { return std::make_unique<InitiativeScreen>(); }, [this] { return my_team; });
     initiative_presenter->initiative_complete.connect(
         [this](Dict data, bool first) { _on_initiative_presenter_complete(data, first); }, this);
+    if (_state.is_multiplayer_mode)
+        if (BattleMatchService* match = _match_service())
+            combat_result_presenter = match->make_result_presenter(ui);
 
     _setup_camera();
 
@@ -217,9 +225,21 @@ void BattleScene::_ready() {
 void BattleScene::_detect_mode() {
     SceneTree* tree = get_tree();
     Node* network = tree->get_service(NETWORK_MANAGER_SERVICE);
-    // A live match needs the online client, which the online battle brings; until then every battle
-    // found here is local.
-    log_debug("Network", std::string("NetworkManager: ") + (network ? "present" : "absent"));
+    BattleMatchService* match = _match_service();
+    log_debug("Network",
+              std::string("NetworkManager: ") + (network ? "present" : "absent") +
+                  (match ? format_text(", in match: %s, team: %s, match id: %lld",
+                                       match->match_in_progress() ? "true" : "false",
+                                       match->match_team().c_str(), static_cast<long long>(match->match_id()))
+                         : std::string()));
+    if (match && match->match_in_progress()) {
+        // Online: the tutorial is not even looked for.
+        _state.is_multiplayer_mode = true;
+        use_unified_system = true;
+        my_team = match->match_team();
+        match_id = static_cast<int>(match->match_id());
+        return;
+    }
     if (tree->get_service(BattleTutorial::SERVICE_NAME) == nullptr) {
         log_debug("Tutorial", "TutorialManager not found - tutorial disabled");
         return;
@@ -231,10 +251,19 @@ void BattleScene::_detect_mode() {
 void BattleScene::_setup_battle_components() {
     log_info("Combat", "Setting up refactored battle components...");
     battle_components = std::make_unique<BattleComponentsIntegrator>();
+    if (_state.is_multiplayer_mode) {
+        if (BattleMatchService* match = _match_service())
+            battle_components->attach_network_handler(match->make_network_handler());
+    }
     Dict config{{"is_multiplayer", _state.is_multiplayer_mode}, {"my_team", my_team}, {"match_id", match_id}};
     // The camera comes later (set_input_camera), and the effects layer does not exist yet, so the
     // weapon-fire effects go under the scene itself.
-    battle_components->setup(this, hex_grid, ui, turn_manager, config, nullptr, nullptr);
+    battle_components->setup(this, hex_grid, ui, turn_manager, config, nullptr, network_battle_client);
+    if (battle_adapter) {
+        BattleSceneAdapterBase* adapter = battle_adapter;
+        battle_components->set_battle_adapter(
+            {[adapter](const std::string& team) { return adapter->get_deployment_zone(team); }});
+    }
     log_info("Combat", "Battle components initialized successfully");
 }
 
@@ -343,12 +372,18 @@ void BattleScene::_update_components_mech_references() {
 void BattleScene::_setup_battle() {
     _setup_deployment_zones();
     if (_state.is_multiplayer_mode) {
-        // The online battle sends its lance to the game server and waits for the server's deployment.
+        // Only this client's side: the opponent's units come from the server as it confirms them.
+        const bool player_side = my_team == "player";
+        log_debug("Match",
+                  std::string("Online: building the ") + (player_side ? "player" : "enemy") + " side only");
+        for (Dict& data : player_side ? _player_lance() : _enemy_lance())
+            _create_mech_for_deployment(data, player_side ? "player" : "enemy");
         log_info("Network", "Multiplayer mode - notifying server we are ready...");
         _message("", colors::WHITE);
         _message("🌐 MULTIPLAYER BATTLE", colors::CYAN);
         _message("Waiting for opponent...", colors::YELLOW);
         _message("", colors::WHITE);
+        _notify_server_ready();
         return;
     }
     std::vector<std::pair<Dict, std::string>> units;
@@ -415,6 +450,11 @@ void BattleScene::_start_deployment_phase() {
     battle_components->set_input_deployment_phase(true);
     battle_components->queue_mechs_for_deployment(mechs_to_deploy);
     battle_components->set_deployment_zones(deployment_zones);
+    if (battle_adapter) {
+        BattleSceneAdapterBase* adapter = battle_adapter;
+        battle_components->set_battle_adapter(
+            {[adapter](const std::string& team) { return adapter->get_deployment_zone(team); }});
+    }
     battle_components->start_deployment_phase();
     _sync_deployment_state_from_component();
 }
@@ -474,6 +514,9 @@ void BattleScene::_place_mech(Mech* mech, HexCoord hex, int facing) {
     mech->hex_position = hex;
     mech->facing = facing;
     const std::string team = mech->get_team();
+    // Online the server hears of an own unit before anything is placed here.
+    if (_state.is_multiplayer_mode && network_battle_client && team == my_team)
+        _send_deployment_to_server(mech, hex, facing);
     if (std::unique_ptr<Mech> owned = take_unplaced_mech(mech)) add_child(std::move(owned));
     mechs_to_deploy.erase(std::remove(mechs_to_deploy.begin(), mechs_to_deploy.end(), mech),
                           mechs_to_deploy.end());
@@ -481,6 +524,7 @@ void BattleScene::_place_mech(Mech* mech, HexCoord hex, int facing) {
     hex_grid->set_unit(hex, mech);
     mech->update_visual_position(hex_grid);
     mech->update_facing_visual();
+    _register_mech_with_unified_system(mech, team);
     if (team == "player" || team == my_team) {
         if (!contains(player_mechs, mech)) player_mechs.push_back(mech);
         _message(format_text("✓ %s deployed at [%d, %d], facing %s", mech->mech_name.c_str(), hex.q, hex.r,
@@ -543,6 +587,7 @@ void BattleScene::_on_my_deployment_complete() {
     _message("║   Waiting for opponent...               ║", colors::YELLOW);
     _message("╚══════════════════════════════════════════╝", colors::CYAN);
     _message("", colors::WHITE);
+    if (network_battle_client) network_battle_client->notify_deployment_complete();
 }
 
 void BattleScene::_end_deployment_phase() {
@@ -943,7 +988,10 @@ void BattleScene::end_current_activation() {
         log_debug("Combat", "END ignored: no own activation to end now");
         return;
     }
-    if (_state.is_multiplayer_mode) return; // the online client sends the request
+    if (_state.is_multiplayer_mode) {
+        _online_end_current_activation();
+        return;
+    }
     _hide_facing_selector();
     _state.selected_hex = HexCoord::invalid();
     _state.pending_turn_only = false;
@@ -1032,7 +1080,10 @@ void BattleScene::_execute_confirmed_movement(Mech* mech, HexCoord destination,
     if (!mech) return;
     battle_components->movement_clear_state();
     update_overlays();
-    if (_state.is_multiplayer_mode) return; // the online client sends the move and waits for the server
+    if (_state.is_multiplayer_mode) {
+        _online_execute_confirmed_movement(mech, destination);
+        return;
+    }
     _execute_movement(mech, destination, path);
 }
 
@@ -1112,6 +1163,10 @@ void BattleScene::on_facing_selected(int facing) {
         }
         return;
     }
+    if (_state.is_multiplayer_mode) {
+        _online_facing_selected(unit, facing);
+        return;
+    }
     // A facing belongs to the activation it was chosen in; once the activation is over it changes nothing.
     if (_completion_scheduled || !turn_manager || turn_manager->get_open_activation() != _activation) return;
 
@@ -1150,6 +1205,10 @@ void BattleScene::on_facing_selected(int facing) {
 }
 
 void BattleScene::_on_component_movement_blocked(Mech*, const std::string&) {
+    if (_state.is_multiplayer_mode) {
+        _end_online_activation_after(BLOCKED_COMPLETION_DELAY, _online_activation);
+        return;
+    }
     _complete_activation_after(BLOCKED_COMPLETION_DELAY, _activation);
 }
 
@@ -1192,7 +1251,10 @@ bool BattleScene::_may_attack(Mech* attacker, const char* what) {
 
 void BattleScene::execute_weapon_attack(Mech* attacker, Mech* target, std::vector<int> weapon_indices,
                                         int range_hexes) {
-    if (_state.is_multiplayer_mode) return; // the online client sends the fire request
+    if (_state.is_multiplayer_mode) {
+        _online_execute_weapon_attack(attacker, target, weapon_indices);
+        return;
+    }
     if (!attacker || !target) return;
     if (!_may_attack(attacker, "Weapon attack")) return;
     current_attack_target = target;
@@ -1245,7 +1307,23 @@ void BattleScene::_handle_physical_targeting_click(HexCoord hex) {
 }
 
 void BattleScene::execute_physical_attack(Mech* attacker, Mech* target, const std::string& attack_type) {
-    if (_state.is_multiplayer_mode) return; // the online client sends the request
+    if (_state.is_multiplayer_mode) {
+        if (!attacker || !target) return;
+        // Only the own unit whose turn it is, as the server would refuse anything else.
+        if (!is_my_turn || attacker != _state.selected_unit) return;
+        log_info("Network", "Sending physical attack request to server");
+        const int attacker_id = attacker->get_network_id();
+        const int target_id = target->get_network_id();
+        if (attacker_id == -1 || target_id == -1) {
+            EngineOutput::push_error("[BATTLE_NET] Invalid mech IDs for physical attack");
+            return;
+        }
+        if (!network_battle_client) return;
+        waiting_for_server = true;
+        network_battle_client->request_physical_attack(attacker_id, target_id, attack_type);
+        _message("Physical attack... (waiting for server)", colors::MAGENTA);
+        return;
+    }
     if (!attacker || !target) return;
     if (!_may_attack(attacker, "Physical attack")) return;
     current_attack_target = target;
@@ -1277,7 +1355,8 @@ void BattleScene::_process_heat_phase() {
 }
 
 void BattleScene::_check_battle_end() {
-    if (_battle_over) return;
+    // An online match ends by the server's word alone (its battle-ended event).
+    if (_battle_over || _state.is_multiplayer_mode) return;
     const Dict result = battle_components->check_battle_end();
     if (!result.get_bool("ended", false)) return;
     _battle_over = true;

@@ -21,6 +21,7 @@
 #include "battle/battle_hud_host.hpp"
 #include "battle/battle_initiative_presenter.hpp"
 #include "battle/battle_integrator_host.hpp"
+#include "battle/battle_online.hpp"
 #include "battle/battle_scene_paths.hpp"
 #include "battle/turn_manager_owner.hpp"
 #include "engine/core/node_2d.hpp"
@@ -49,7 +50,8 @@ class BattleScene : public Node2D,
                     public BattleIntegratorHost,
                     public BattleHudHost,
                     public BattleAIHost,
-                    public TurnManagerOwner {
+                    public TurnManagerOwner,
+                    public BattleAdapterHost {
   public:
     static constexpr const char* SCENE_PATH = BATTLE_SCENE_PATH;
     static constexpr const char* SINGLE_PLAYER_SCENE_PATH = SINGLE_PLAYER_BATTLE_SCENE_PATH;
@@ -76,6 +78,15 @@ class BattleScene : public Node2D,
     static constexpr double PLACEMENT_PAUSE = 0.1;
     static constexpr double COMPUTER_PLACEMENT_PAUSE = 0.5;
     static constexpr double BANNER_FREE_DELAY = 0.5;
+    // Online: the waits before the scene ends its own activation, and before it leaves an ended match.
+    static constexpr double ONLINE_SHUTDOWN_END_DELAY = 0.5;
+    static constexpr double ONLINE_NO_TARGET_END_DELAY = 1.0;
+    static constexpr double ONLINE_ATTACK_END_DELAY = 0.5;
+    static constexpr double MATCH_END_LEAVE_DELAY = 5.0;
+    static constexpr double OPPONENT_GONE_LEAVE_DELAY = 3.0;
+    static constexpr int WIN_XP = 100;
+    static constexpr int LOSS_XP = 25;
+    static constexpr int FORFEIT_WIN_XP = 50;
 
     BattleScene();
     ~BattleScene() override;
@@ -105,6 +116,12 @@ class BattleScene : public Node2D,
     Node2D* effects_layer() const;
     BattleAI* battle_ai = nullptr;
     bool use_unified_system = false;
+    // Online only (nullptr otherwise): the request sender, the controller adapter, the integrator's online
+    // handler and the presenter of the server's results.
+    BattleNetworkClientBase* network_battle_client = nullptr;
+    BattleSceneAdapterBase* battle_adapter = nullptr;
+    BattleNetworkEvents* network_handler = nullptr;
+    std::unique_ptr<BattleResultPresenter> combat_result_presenter;
     std::string my_team;
     int match_id = -1;
     bool is_my_turn = false;
@@ -237,6 +254,38 @@ class BattleScene : public Node2D,
     // Whose unit: this player's (locally: in player_mechs; online: its team is my_team).
     bool _is_player_unit(const Mech* unit) const;
 
+    // --- BattleAdapterHost ---
+    HexGrid* get_adapter_hex_grid() override { return hex_grid; }
+    BattleHud* get_adapter_ui() override { return ui; }
+
+    // --- Online match ---
+    // The first unit of player_mechs, then of enemy_mechs, with that server id; nullptr when none.
+    Mech* _find_mech_by_network_id(int64_t mech_id) const;
+    void mp_request_end_activation(Mech* unit);
+    void mp_request_move(Mech* unit, HexCoord target_hex, int movement_type);
+    void mp_request_fire(Mech* attacker, Mech* target, const std::vector<int>& weapon_indices);
+    // The online match has ended for this scene (the server's end, or the opponent gone).
+    bool is_match_over() const { return _match_over; }
+
+    void _on_handler_deployment_requested(const std::string& team);
+    void _on_handler_enemy_mech_created(const Dict& mech_data, HexCoord hex_pos, int facing,
+                                        const std::string& team, int64_t mech_id);
+    void _on_handler_my_mech_confirmed(int64_t mech_id, HexCoord hex_pos, int facing,
+                                       const std::string& mech_name);
+    void _on_handler_initiative_received(const Dict& result);
+    void _on_handler_phase_changed(const std::string& phase, int turn, int phase_enum);
+    void _on_handler_unit_activated(int64_t mech_id, bool is_mine);
+    void _on_handler_movement_result(const Dict& result);
+    void _on_handler_rotation_result(const Dict& result);
+    void _on_handler_weapon_fire_result(const Dict& result);
+    void _on_handler_physical_attack_result(const Dict& result);
+    void _on_handler_heat_phase_result(const Array& results);
+    void _on_handler_battle_ended(const std::string& winner_team, const std::string& reason, bool i_won);
+    void _on_handler_action_rejected(const std::string& reason);
+    void _on_handler_opponent_disconnected();
+    void _on_handler_combat_message(const std::string& text, Color color);
+    void _on_both_players_deployed();
+
   protected:
     void _ready() override;
     void _process(double delta) override;
@@ -245,6 +294,37 @@ class BattleScene : public Node2D,
 
   private:
     void _detect_mode();
+    // --- Online match (battle_scene_online.cpp) ---
+    BattleMatchService* _match_service() const;
+    void _setup_online_client();
+    void _setup_unified_battle_system();
+    void _connect_network_handler_signals();
+    void _notify_server_ready();
+    void _register_mech_with_unified_system(Mech* mech, const std::string& team);
+    void _send_deployment_to_server(Mech* mech, HexCoord hex, int facing);
+    Dict _deployment_record(const Mech& mech) const;
+    void _on_unified_deployment_started();
+    void _on_unified_deployment_complete();
+    void _on_unified_initiative_rolled(int player_roll, int enemy_roll, const std::string& winner);
+    void _on_unified_movement_started(Mech* mech);
+    void _on_unified_turn_ended();
+    Mech* _create_mech_from_network_data(int64_t mech_id, const Dict& mech_data, HexCoord hex_pos, int facing,
+                                         const std::string& team);
+    void _free_hex_of_destroyed_mech(Mech* unit);
+    void _hide_all_ui_selectors();
+    void _update_phase_display(const std::string& phase, int turn);
+    void _show_initiative_screen_multiplayer();
+    void _handle_my_unit_activated(Mech* unit);
+    void _handle_opponent_unit_activated(Mech* unit);
+    void _online_execute_confirmed_movement(Mech* mech, HexCoord destination);
+    void _online_execute_weapon_attack(Mech* attacker, Mech* target, const std::vector<int>& weapon_indices);
+    void _online_facing_selected(Mech* unit, int facing);
+    void _online_end_current_activation();
+    // Ends this client's activation `serial` after the wait, unless its turn has passed meanwhile.
+    Task<> _end_online_activation_after(double seconds, uint64_t serial);
+    Task<> _leave_match_after(double seconds);
+    // Once per match: the result and its XP into the player's progress.
+    void _record_match_result(bool won, int xp, const char* line);
     void _setup_battle_components();
     void _setup_camera();
     void _setup_tutorial_system();
@@ -306,6 +386,11 @@ class BattleScene : public Node2D,
     Dict _battle_result;
     BattleEndScreenBase* _end_screen = nullptr;
     bool _hud_widget_error_logged = false;
+    // Online: the server's activations counted, so a wait that outlives its activation does nothing.
+    uint64_t _online_activation = 0;
+    bool _online_deployment_started = false;
+    bool _match_over = false;
+    bool _match_result_recorded = false;
 };
 
 } // namespace vordane

@@ -2,6 +2,7 @@
 // panels, START and the exit, and the server-result display.
 #include "battle/initiative_screen.hpp"
 
+#include "battle/battle_online.hpp"
 #include "battle/battle_tutorial.hpp"
 #include "engine/core/resource_cache.hpp"
 #include "engine/core/scene_tree.hpp"
@@ -133,6 +134,21 @@ void InitiativeScreen::_enter_tree() {
     if (auto* tutorial = dynamic_cast<BattleTutorial*>(get_tree()->get_service(BattleTutorial::SERVICE_NAME)))
         is_tutorial_mode = tutorial->is_tutorial_active() && tutorial->is_initiative_roll_forced();
     if (!_root) setup_ui();
+    if (BattleMatchService* match = find_battle_match_service(get_tree());
+        match && match->match_in_progress()) {
+        is_multiplayer_mode = true;
+        match_id = static_cast<int>(match->match_id());
+        if (!_network_connected) {
+            _network_connected = true;
+            match->initiative_waiting_signal().connect(
+                [this](int64_t ready, int64_t total, const std::string& kind) {
+                    _on_waiting_update(ready, total, kind);
+                },
+                this);
+            match->initiative_result_signal().connect(
+                [this](const Dict& result) { show_server_result(result); }, this);
+        }
+    }
     // The presenter fills the inputs right after adding the screen; every labelling runs after that.
     call_deferred([this] {
         refresh_mech_display();
@@ -288,6 +304,7 @@ void InitiativeScreen::_on_roll_pressed() {
         roll_button->set_text("⏳ WAITING (1/2)");
         subtitle_label->set_text("Waiting for opponent to roll...");
         waiting_for_opponent_roll = true;
+        _send_to_server("server_initiative_roll_ready");
         return;
     }
     _roll_locally();
@@ -556,9 +573,36 @@ void InitiativeScreen::_on_start_pressed() {
     if (is_multiplayer_mode) {
         continue_button->set_text("⏳ WAITING (1/2)");
         waiting_for_opponent_start = true;
+        _send_to_server("server_start_battle_ready");
         return;
     }
     _exit();
+}
+
+void InitiativeScreen::_send_to_server(const std::string& call) {
+    BattleMatchService* match = is_inside_tree() ? find_battle_match_service(get_tree()) : nullptr;
+    if (!match) {
+        log_warning("Match", "No network service: the initiative notice is not sent", Dict{{"call", call}});
+        return;
+    }
+    match->send_to_server(call, Array{match_id});
+}
+
+void InitiativeScreen::_on_waiting_update(int64_t ready, int64_t total, const std::string& kind) {
+    const std::string waiting =
+        format_text("⏳ WAITING (%lld/%lld)", static_cast<long long>(ready), static_cast<long long>(total));
+    if (kind == "roll") {
+        // A player who has not pressed ROLL sees no change.
+        if (!waiting_for_opponent_roll) return;
+        roll_button->set_text(waiting);
+        roll_button->set_disabled(true);
+        subtitle_label->set_text("Waiting for opponent to roll...");
+    } else if (kind == "start") {
+        if (!waiting_for_opponent_start) return;
+        continue_button->set_text(waiting);
+        continue_button->set_disabled(true);
+        if (ready >= total && !_completed) _exit();
+    }
 }
 
 Task<> InitiativeScreen::_exit() {

@@ -3,8 +3,10 @@
 // two result panels, and START reports one total per mech slot and frees the screen. The initiative
 // presenter creates it, fills its inputs (names, destroyed flags, bonuses, server ids) and hears its
 // result. In the guided tutorial's forced round the player's dice land on 6 and 6 and the enemy's on 1
-// and 1. Online the server rolls; the screen's readiness handshake with the server belongs to the online
-// client, and the screen shows a server result it is given (metadata "server_mode", "server_result").
+// and 1. Online (the network service holds a match) the server rolls: ROLL and START each send a readiness
+// notice, the server's ready counts show on the buttons, its dice are shown as they come, and the screen
+// exits once both players have pressed START. A server result given beforehand (metadata "server_mode",
+// "server_result") is shown the same way.
 //
 // Sizes follow the visible viewport: s = We / 720 with We = min(W, 0.8 H), so the portrait layout of a
 // 720-wide screen is kept exactly and a landscape window still holds every row, button and panel.
@@ -116,6 +118,9 @@ class InitiativeScreen : public InitiativeScreenBase {
   private:
     void _on_roll_pressed();
     void _on_start_pressed();
+    // Online: a readiness notice to the game server, and the server's count of ready players.
+    void _send_to_server(const std::string& call);
+    void _on_waiting_update(int64_t ready, int64_t total, const std::string& kind);
     Task<> _roll_locally();
     Task<> _results_after(double seconds);
     Task<> _exit();
@@ -131,6 +136,7 @@ class InitiativeScreen : public InitiativeScreenBase {
     Control* _root = nullptr;
     bool _server_mode = false;
     bool _completed = false;
+    bool _network_connected = false;
     Random _cosmetic;
 };
 

@@ -19,15 +19,7 @@ namespace {
 // Hexes moved by the target this activation, with a jump worth one more.
 int target_movement_modifier(const UnitView& target) {
     int moved = target.get_hexes_moved_this_turn().value_or(target.get_movement_this_turn().value_or(0));
-    int modifier = 0;
-    if (moved >= 10)
-        modifier = 4;
-    else if (moved >= 7)
-        modifier = 3;
-    else if (moved >= 5)
-        modifier = 2;
-    else if (moved >= 3)
-        modifier = 1;
+    int modifier = WeaponAttackSystem::get_target_movement_modifier(moved);
     if (target.get_last_movement_type().value_or(0) == 3) modifier += 1;
     return modifier;
 }
@@ -85,6 +77,18 @@ const std::array<WeaponAttackSystem::ClusterRow, 7> WeaponAttackSystem::CLUSTER_
     {15, {5, 6, 7, 9, 10, 11, 12, 13, 15, 15, 15}},
     {20, {6, 8, 10, 12, 14, 16, 18, 18, 20, 20, 20}},
 }};
+
+int WeaponAttackSystem::get_target_movement_modifier(int hexes_moved) {
+    if (hexes_moved >= 10) return 4;
+    if (hexes_moved >= 7) return 3;
+    if (hexes_moved >= 5) return 2;
+    if (hexes_moved >= 3) return 1;
+    return 0;
+}
+
+int WeaponAttackSystem::get_range_modifier(int range_hexes, const WeaponRanges& ranges) {
+    return range_band(range_hexes, ranges).modifier;
+}
 
 ToHitResult WeaponAttackSystem::calculate_to_hit(const UnitView& attacker, const UnitView& target,
                                                  const Dict& weapon, int range_hexes, int terrain_modifier,

@@ -21,6 +21,7 @@ namespace vordane {
 
 class UnitView;
 class BoardView;
+struct WeaponRanges;
 
 struct ToHitResult {
     // The number the 2d6 roll must reach; 999 when line of sight is blocked, 999 or more beyond long range.
@@ -79,6 +80,10 @@ class WeaponAttackSystem {
     static ToHitResult calculate_to_hit(const UnitView& attacker, const UnitView& target, const Dict& weapon,
                                         int range_hexes, int terrain_modifier = 0,
                                         const BoardView* hex_grid = nullptr);
+    // The target's movement term by the hexes it moved: 3-4 +1, 5-6 +2, 7-9 +3, 10 or more +4.
+    static int get_target_movement_modifier(int hexes_moved);
+    // The range term of a weapon: up to short 0, up to medium +2, up to long +4, beyond it 999.
+    static int get_range_modifier(int range_hexes, const WeaponRanges& ranges);
     // A 2d6 roll: two draws.
     static int roll_to_hit(Random& dice = Random::global());
     // 2 always misses, 12 always hits, otherwise roll >= target number. A target number of 999 or more

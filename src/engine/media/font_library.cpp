@@ -51,6 +51,15 @@ TTF_Font* FontLibrary::get_face(const std::string& path, int size, int outline) 
     return face;
 }
 
+namespace {
+// U+1F7E0..1F7E4: large coloured circles; U+1F7E5..1F7EB: large coloured squares.
+char32_t plain_shape_for(char32_t cp) {
+    if (cp >= 0x1F7E0 && cp <= 0x1F7E4) return 0x25CF;
+    if (cp >= 0x1F7E5 && cp <= 0x1F7EB) return 0x25A0;
+    return 0;
+}
+} // namespace
+
 LineLayout FontLibrary::layout_line(const Font& font, std::string_view text, int size) {
     LineLayout out;
     const auto& chain = font.get_chain();
@@ -69,6 +78,20 @@ LineLayout FontLibrary::layout_line(const Font& font, std::string_view text, int
                 face = candidate;
                 index = static_cast<int>(i);
                 break;
+            }
+        }
+        if (!face) {
+            // Newer coloured shapes (🟢, 🟥, ...) that no face has fall back to the plain one in the
+            // text's colour instead of the missing-glyph box.
+            const char32_t plain = plain_shape_for(cp);
+            for (size_t i = 0; plain && i < chain.size(); ++i) {
+                TTF_Font* candidate = get_face(chain[i], size);
+                if (candidate && TTF_GlyphIsProvided32(candidate, plain)) {
+                    face = candidate;
+                    index = static_cast<int>(i);
+                    cp = plain;
+                    break;
+                }
             }
         }
         if (!face) face = main_face;

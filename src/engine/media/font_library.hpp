@@ -1,7 +1,8 @@
 // The open font faces (one SDL_ttf face per file, pixel size and outline width) and line layout over a
 // font's fallback chain: each character comes from the first face that has it, characters that take no
-// room (U+FE0F and friends) are skipped, and a character no face has shows the main face's missing-glyph
-// box. Measuring and drawing use the same layout, so measured text is exactly as wide as drawn text.
+// room (U+FE0F and friends) are skipped, the newer coloured circles and squares no face has show as the plain
+// circle or square, and any other character no face has shows the main face's missing-glyph box. Measuring
+// and drawing use the same layout, so measured text is exactly as wide as drawn text.
 #pragma once
 
 #include "engine/core/font.hpp"

@@ -30,14 +30,19 @@ class MultiplayerApi {
     RpcTable& get_table() { return _table; }
     void set_table(RpcTable table) { _table = std::move(table); }
 
-    // Once per frame: services the transport and runs the arriving calls in arrival order.
-    void poll() { _peer.poll(); }
+    // Once per frame: services the transport and runs the arriving calls in arrival order (waiting up to
+    // `wait_ms` for the first one, see MultiplayerPeer::poll).
+    void poll(uint32_t wait_ms = 0) { _peer.poll(wait_ms); }
 
     // Sends a declared call, reliably and in order. A server sends only TO_CLIENT calls (peer id, or
     // TARGET_ALL for every client); a client sends only TO_SERVER calls, to SERVER_PEER_ID.
     NetResult rpc_id(int peer_id, const std::string& name, const Array& args = {});
     // To every client from the server; to the server from a client.
     NetResult rpc(const std::string& name, const Array& args = {});
+
+    // Runs a payload as if it had just arrived from `sender_id` (the same checks, then the handler):
+    // for fuzzing the decoder and the dispatch without a socket.
+    void deliver(int sender_id, const Bytes& payload) { _on_packet(sender_id, payload); }
 
     // The transport id of the peer whose call is running; 0 outside a handler.
     int get_remote_sender_id() const { return _remote_sender_id; }

@@ -164,11 +164,13 @@ void MultiplayerPeer::_reset_state() {
     _status = Status::DISCONNECTED;
 }
 
-void MultiplayerPeer::poll() {
+void MultiplayerPeer::poll(uint32_t wait_ms) {
     ENetEvent event;
+    uint32_t timeout = wait_ms;
     // A handler may close this peer; re-check the host on every turn.
     while (_host) {
-        int got = enet_host_service(_host, &event, 0);
+        int got = enet_host_service(_host, &event, timeout);
+        timeout = 0;
         if (got <= 0) break;
         switch (event.type) {
         case ENET_EVENT_TYPE_CONNECT:

@@ -65,8 +65,10 @@ class MultiplayerPeer {
     // their time-out).
     void abandon();
 
-    // Services the host: connections, disconnections and packets, in arrival order.
-    void poll();
+    // Services the host: connections, disconnections and packets, in arrival order. `wait_ms` above 0
+    // waits that long for the first event when none is pending (a server loop that sleeps on its socket
+    // answers a request at once instead of at the next frame).
+    void poll(uint32_t wait_ms = 0);
 
     // Reliable send on the ordered channel. `peer_id` TARGET_ALL: every connected peer.
     NetResult send(int peer_id, const Bytes& payload);

@@ -3,6 +3,7 @@
 #include "engine/core/canvas_layer.hpp"
 #include "engine/core/node_2d.hpp"
 #include "engine/core/resource_cache.hpp"
+#include "engine/core/utf8.hpp"
 #include "engine/media/media_test_env.hpp"
 #include "engine/media/sdl_resource_backend.hpp"
 #include "support/test_env.hpp"
@@ -79,6 +80,18 @@ TEST_F(TextTest, ZeroWidthCharactersTakeNoRoomAndUnknownOnesDoNotCrash) {
     // A private-use character and broken UTF-8 measure as something and draw without trouble.
     EXPECT_GT(cache.get_string_width(font, "\U0010FFFD", 20), 0.0f);
     EXPECT_GT(cache.get_string_width(font, std::string("x\xC3") + "y\xFF", 20), 0.0f);
+}
+
+TEST_F(TextTest, NewerColouredShapesNoFaceHasShowAsThePlainShape) {
+    FontLibrary& fonts = SdlResourceBackend::installed()->fonts();
+    for (auto [shape, plain] : {std::pair{U'\U0001F7E2', U'●'}, std::pair{U'\U0001F7E5', U'■'}}) {
+        if (fonts.has_glyph(*font, shape, 20)) continue; // a newer symbol face draws it itself
+        const std::string text = utf8_encode(shape);
+        LineLayout layout = fonts.layout_line(*font, text, 20);
+        ASSERT_EQ(layout.glyphs.size(), 1u);
+        EXPECT_EQ(layout.glyphs[0].codepoint, plain);
+        EXPECT_FLOAT_EQ(layout.width, fonts.layout_line(*font, utf8_encode(plain), 20).width);
+    }
 }
 
 TEST_F(TextTest, DrawnEmojiComeFromTheFallbackFaceAndMeasuredWidthMatches) {

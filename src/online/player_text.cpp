@@ -1,0 +1,56 @@
+// Player text clean-up and the chat rate limit.
+#include "online/player_text.hpp"
+
+#include "engine/core/utf8.hpp"
+
+#include <algorithm>
+
+namespace vordane {
+
+namespace {
+
+bool is_control(char32_t cp) {
+    if (cp < 0x20 || cp == 0x7F) return true;
+    if (cp >= 0x80 && cp < 0xA0) return true;
+    // Bidirectional embeddings, overrides and isolates; line and paragraph separators.
+    if (cp >= 0x202A && cp <= 0x202E) return true;
+    if (cp >= 0x2066 && cp <= 0x2069) return true;
+    return cp == 0x2028 || cp == 0x2029;
+}
+
+} // namespace
+
+std::string sanitize_player_text(std::string_view text, size_t max_codepoints) {
+    std::vector<char32_t> kept;
+    for (char32_t cp : utf8_decode(text)) {
+        if (is_control(cp)) continue;
+        kept.push_back(cp);
+    }
+    auto first = std::find_if(kept.begin(), kept.end(), [](char32_t c) { return c != U' '; });
+    auto last = std::find_if(kept.rbegin(), kept.rend(), [](char32_t c) { return c != U' '; }).base();
+    std::string out;
+    size_t count = 0;
+    for (auto it = first; it < last && count < max_codepoints; ++it, ++count)
+        out += utf8_encode(*it);
+    // A cut may leave a space at the end.
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    return out;
+}
+
+bool MessageRateLimiter::allow(uint64_t now_usec) {
+    if (_tokens < 0.0) {
+        _tokens = _burst;
+        _last_usec = now_usec;
+    }
+    if (now_usec > _last_usec && _refill > 0.0) {
+        _tokens =
+            std::min<double>(_burst, _tokens + static_cast<double>(now_usec - _last_usec) / 1e6 / _refill);
+        _last_usec = now_usec;
+    }
+    if (_tokens < 1.0) return false;
+    _tokens -= 1.0;
+    return true;
+}
+
+} // namespace vordane

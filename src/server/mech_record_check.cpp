@@ -1,0 +1,334 @@
+// The catalogue check of deployed mechs.
+#include "server/mech_record_check.hpp"
+
+#include "battlefield/mech.hpp"
+#include "battlefield/mech_factory.hpp"
+#include "online/player_text.hpp"
+#include "rules/equipment_database.hpp"
+#include "rules/lance_data.hpp"
+#include "rules/weapon_ranges.hpp"
+#include "rules/weapons_database.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <functional>
+#include <optional>
+
+namespace vordane {
+
+namespace {
+
+constexpr size_t MAX_TEXT = 64;
+constexpr size_t MAX_ENTRY_KEYS = 24;
+constexpr size_t MAX_SLOT_ENTRIES = 16;
+
+MechRecordCheckResult fail(const std::string& reason, Dict context = {}) {
+    MechRecordCheckResult r;
+    r.reason = reason;
+    r.context = std::move(context);
+    return r;
+}
+
+// A whole number (an integer, or a real without a fraction as a JSON round trip leaves it).
+std::optional<int64_t> whole(const Value& v) {
+    if (v.is_int()) return v.as_int();
+    if (v.is_float()) {
+        const double d = v.as_float();
+        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15) return static_cast<int64_t>(d);
+    }
+    return std::nullopt;
+}
+
+// The key's whole number within [lo, hi]; the fallback when absent; nullopt when present but not fitting.
+std::optional<int64_t> bounded(const Dict& d, const char* key, int64_t fallback, int64_t lo, int64_t hi) {
+    const Value* v = d.find(key);
+    if (!v) return fallback;
+    auto n = whole(*v);
+    if (!n || *n < lo || *n > hi) return std::nullopt;
+    return n;
+}
+
+bool is_location(const std::string& key) {
+    return std::find(LOCATION_NAMES.begin(), LOCATION_NAMES.end(), key) != LOCATION_NAMES.end();
+}
+bool is_armor_location(const std::string& key) {
+    return std::find(ARMOR_LOCATION_NAMES.begin(), ARMOR_LOCATION_NAMES.end(), key) !=
+           ARMOR_LOCATION_NAMES.end();
+}
+
+// The structure location an armor key covers ("center_torso_rear" -> "center_torso").
+std::string body_location(const std::string& armor_key) {
+    const std::string suffix = "_rear";
+    if (armor_key.size() > suffix.size() &&
+        armor_key.compare(armor_key.size() - suffix.size(), suffix.size(), suffix) == 0)
+        return armor_key.substr(0, armor_key.size() - suffix.size());
+    return armor_key;
+}
+
+// Scalars only, texts cleaned: what an entry may carry besides its checked fields.
+Dict scalars_of(const Dict& entry) {
+    Dict out;
+    for (const auto& [key, value] : entry) {
+        if (out.size() >= MAX_ENTRY_KEYS) break;
+        const std::string k = sanitize_player_text(key, MAX_TEXT);
+        if (k.empty()) continue;
+        if (value.is_bool() || value.is_int()) {
+            out.set(k, value);
+        } else if (value.is_float() && std::isfinite(value.as_float())) {
+            out.set(k, value);
+        } else if (value.is_string()) {
+            out.set(k, sanitize_player_text(value.as_string(), MAX_TEXT));
+        }
+    }
+    return out;
+}
+
+// A points map: known keys only, whole numbers with 0 <= current <= max <= cap.
+bool check_points(const Value& value, bool armor, const std::function<int(const std::string&)>& cap,
+                  Dict& out, std::string& bad_location) {
+    if (!value.is_dict()) {
+        bad_location = "(not a map)";
+        return false;
+    }
+    for (const auto& [key, points] : value.dict()) {
+        if (!(armor ? is_armor_location(key) : is_location(key)) || !points.is_dict()) {
+            bad_location = sanitize_player_text(key, MAX_TEXT);
+            return false;
+        }
+        auto current = whole(points["current"]);
+        auto max = whole(points["max"]);
+        if (!current || !max || *current < 0 || *max < 0 || *current > *max || *max > cap(key)) {
+            bad_location = key;
+            return false;
+        }
+        out.set(key, location_points(static_cast<int>(*current), static_cast<int>(*max)));
+    }
+    return true;
+}
+
+} // namespace
+
+MechRecordCheck::MechRecordCheck() {
+    for (const Dict& row : WeaponsDatabase::get_all()) {
+        Dict weapon = row;
+        // The table gives missile damage per missile; lance rows give the whole salvo.
+        const int64_t missiles = row.get_int("missiles_per_salvo", 0);
+        if (missiles > 1) weapon.set("damage", row.get_int("damage") * missiles);
+        _learn_weapon(weapon);
+    }
+    for (const std::string& id : EquipmentDatabase::get_all_ids()) {
+        // Equipment listed among the weapons (CASE is looked for there) fires nothing.
+        WeaponBounds none;
+        none.min_heat = 0;
+        none.max_short = DEFAULT_SHORT_RANGE;
+        none.max_medium = DEFAULT_MEDIUM_RANGE;
+        none.max_long = DEFAULT_LONG_RANGE;
+        _learn(normalize_weapon_key(id), none);
+        const Dict& row = EquipmentDatabase::get_equipment(id);
+        if (row.has("name")) _learn(normalize_weapon_key(row.get_string("name")), none);
+    }
+    std::vector<MechData> lances = LanceData::get_player_lance();
+    for (MechData& row : LanceData::get_enemy_lance())
+        lances.push_back(std::move(row));
+    learn_rows(lances);
+}
+
+MechRecordCheck& MechRecordCheck::standard() {
+    static MechRecordCheck check;
+    return check;
+}
+
+std::string MechRecordCheck::normalize_weapon_key(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (std::isalnum(c)) out.push_back(static_cast<char>(std::tolower(c)));
+    }
+    return out;
+}
+
+void MechRecordCheck::learn_rows(const std::vector<MechData>& rows) {
+    for (const MechData& row : rows) {
+        for (const Value& weapon : row.get("weapons").array_or_empty()) {
+            if (weapon.is_dict()) _learn_weapon(weapon.dict());
+        }
+    }
+}
+
+void MechRecordCheck::_learn_weapon(const Dict& weapon) {
+    WeaponBounds b;
+    b.max_damage = static_cast<int>(std::clamp<int64_t>(weapon.get_int("damage", 0), 0, 1000));
+    b.min_heat = static_cast<int>(std::clamp<int64_t>(weapon.get_int("heat", 0), 0, MAX_WEAPON_HEAT));
+    const WeaponRanges r = weapon_ranges(weapon);
+    b.max_short = r.short_range;
+    b.max_medium = r.medium_range;
+    b.max_long = r.long_range;
+    if (weapon.has("id")) _learn(normalize_weapon_key(weapon.get_string("id")), b);
+    if (weapon.has("name")) _learn(normalize_weapon_key(weapon.get_string("name")), b);
+}
+
+void MechRecordCheck::_learn(const std::string& key, const WeaponBounds& bounds) {
+    if (key.empty()) return;
+    auto [it, added] = _weapons.emplace(key, bounds);
+    if (added) return;
+    WeaponBounds& b = it->second;
+    b.max_damage = std::max(b.max_damage, bounds.max_damage);
+    b.min_heat = std::min(b.min_heat, bounds.min_heat);
+    b.max_short = std::max(b.max_short, bounds.max_short);
+    b.max_medium = std::max(b.max_medium, bounds.max_medium);
+    b.max_long = std::max(b.max_long, bounds.max_long);
+}
+
+const MechRecordCheck::WeaponBounds* MechRecordCheck::_find(const Dict& weapon) const {
+    for (const char* key : {"id", "name"}) {
+        const Value* v = weapon.find(key);
+        if (!v || !v->is_string()) continue;
+        auto it = _weapons.find(normalize_weapon_key(v->as_string()));
+        if (it != _weapons.end()) return &it->second;
+    }
+    return nullptr;
+}
+
+MechRecordCheckResult MechRecordCheck::check(const Dict& data) const {
+    MechData out;
+
+    const Value& name = data.get("name");
+    if (!name.is_null() && !name.is_string()) return fail("Invalid mech name");
+    std::string clean_name = sanitize_player_text(name.as_string("Unknown"), MAX_NAME_LENGTH);
+    out.set("name", clean_name.empty() ? "Unknown" : clean_name);
+
+    // Tonnage and movement points are bounded by the earlier steps; here they only become integers.
+    const int tonnage = static_cast<int>(data.get_int("tonnage", 50));
+    out.set("tonnage", tonnage);
+    for (const char* key : {"walk_mp", "run_mp", "jump_mp"}) {
+        if (data.has(key)) out.set(key, data.get_int(key));
+    }
+
+    struct Bound {
+        const char* key;
+        int64_t fallback, lo, hi;
+        const char* reason;
+    };
+    const Bound bounds[] = {
+        {"heat_capacity", 30, 0, MAX_HEAT_CAPACITY, "Invalid heat capacity"},
+        {"heat_dissipation", 10, 0, max_heat_dissipation(tonnage), "Invalid heat dissipation"},
+        {"gunnery_skill", 4, MIN_GUNNERY_SKILL, MAX_SKILL, "Invalid gunnery skill"},
+        {"piloting_skill", 5, MIN_PILOTING_SKILL, MAX_SKILL, "Invalid piloting skill"},
+    };
+    for (const Bound& b : bounds) {
+        auto v = bounded(data, b.key, b.fallback, b.lo, b.hi);
+        if (!v) return fail(b.reason, {{"value", data.get(b.key)}, {"min", b.lo}, {"max", b.hi}});
+        if (data.has(b.key)) out.set(b.key, *v);
+    }
+
+    const Dict table = MechFactory::generate_default_structure(tonnage);
+    auto table_structure = [&](const std::string& location) {
+        return static_cast<int>(table.get(location).get_int("max", 0));
+    };
+    const Dict builder_armor = MechFactory::generate_default_armor(tonnage);
+
+    if (const Value* structure = data.find("internal_structure")) {
+        // A unit built from a row without structure carries the unit builder's own default map.
+        const bool builder_default = structure->is_dict() && structure->dict() == Mech::default_structure();
+        Dict checked;
+        std::string bad;
+        auto cap = [&](const std::string& location) {
+            return builder_default
+                       ? static_cast<int>(Mech::default_structure().get(location).get_int("max", 0))
+                       : table_structure(location);
+        };
+        if (!check_points(*structure, false, cap, checked, bad))
+            return fail("Invalid internal structure", {{"location", bad}, {"tonnage", tonnage}});
+        out.set("internal_structure", checked);
+    }
+
+    if (const Value* armor = data.find("armor")) {
+        Dict checked;
+        std::string bad;
+        auto cap = [&](const std::string& key) {
+            const int doubled = 2 * table_structure(body_location(key));
+            const int builder = static_cast<int>(builder_armor.get(key).get_int("max", 0));
+            // The head carries at most 9 in the table of every tonnage.
+            const int head = key == "head" ? 9 : 0;
+            return std::max({doubled, builder, head});
+        };
+        if (!check_points(*armor, true, cap, checked, bad))
+            return fail("Invalid armor", {{"location", bad}, {"tonnage", tonnage}});
+        out.set("armor", checked);
+    }
+
+    if (const Value* weapons = data.find("weapons")) {
+        if (!weapons->is_array()) return fail("Invalid weapon data", {{"field", "weapons"}});
+        if (weapons->array().size() > static_cast<size_t>(MAX_WEAPONS))
+            return fail("Too many weapons",
+                        {{"count", static_cast<int64_t>(weapons->array().size())}, {"max", MAX_WEAPONS}});
+        Array checked;
+        for (const Value& entry : weapons->array()) {
+            if (!entry.is_dict()) return fail("Invalid weapon data", {{"field", "entry"}});
+            const Dict& w = entry.dict();
+            const WeaponBounds* ref = _find(w);
+            const std::string weapon_name = sanitize_player_text(w.get_string("name", "Unknown"), MAX_TEXT);
+            if (!ref) return fail("Unknown weapon", {{"weapon", weapon_name}});
+            auto damage = bounded(w, "damage", 0, 0, ref->max_damage);
+            if (!damage) return fail("Invalid weapon data", {{"weapon", weapon_name}, {"field", "damage"}});
+            auto heat = bounded(w, "heat", 0, ref->min_heat, MAX_WEAPON_HEAT);
+            if (!heat || (!w.has("heat") && ref->min_heat > 0))
+                return fail("Invalid weapon data", {{"weapon", weapon_name}, {"field", "heat"}});
+            const WeaponRanges r = weapon_ranges(w);
+            if (r.short_range > ref->max_short || r.medium_range > ref->max_medium ||
+                r.long_range > ref->max_long || r.min_range < 0)
+                return fail("Invalid weapon data", {{"weapon", weapon_name}, {"field", "range"}});
+            if (w.has("location") &&
+                !(w.get("location").is_string() && is_location(w.get_string("location"))))
+                return fail("Invalid weapon data", {{"weapon", weapon_name}, {"field", "location"}});
+            if (!bounded(w, "ammo", -1, -1, MAX_AMMO_SHOTS) ||
+                !bounded(w, "current_ammo", 0, 0, MAX_AMMO_SHOTS))
+                return fail("Invalid weapon data", {{"weapon", weapon_name}, {"field", "ammo"}});
+            Dict clean = scalars_of(w);
+            clean.set("name", weapon_name);
+            clean.set("damage", *damage);
+            clean.set("heat", *heat);
+            checked.push_back(std::move(clean));
+        }
+        out.set("weapons", std::move(checked));
+    }
+
+    if (const Value* equipment = data.find("equipment")) {
+        if (!equipment->is_array() || equipment->array().size() > static_cast<size_t>(MAX_EQUIPMENT))
+            return fail("Invalid equipment", {{"max", MAX_EQUIPMENT}});
+        Array checked;
+        for (const Value& entry : equipment->array()) {
+            if (!entry.is_dict()) return fail("Invalid equipment");
+            if (entry.dict().has("location") && !(entry.dict().get("location").is_string() &&
+                                                  is_location(entry.dict().get_string("location"))))
+                return fail("Invalid equipment", {{"field", "location"}});
+            checked.push_back(scalars_of(entry.dict()));
+        }
+        out.set("equipment", std::move(checked));
+    }
+
+    if (const Value* slots = data.find("critical_slots")) {
+        // Carried for the opponent's display only: known locations, a few short texts each.
+        Dict checked;
+        for (const auto& [location, list] : slots->dict_or_empty()) {
+            if (!is_location(location)) continue;
+            Array kept;
+            for (const Value& item : list.array_or_empty()) {
+                if (kept.size() >= MAX_SLOT_ENTRIES) break;
+                if (item.is_string())
+                    kept.push_back(sanitize_player_text(item.as_string(), MAX_TEXT));
+                else if (item.is_dict())
+                    kept.push_back(scalars_of(item.dict()));
+            }
+            checked.set(location, std::move(kept));
+        }
+        out.set("critical_slots", std::move(checked));
+    }
+
+    MechRecordCheckResult result;
+    result.valid = true;
+    result.record = std::move(out);
+    return result;
+}
+
+} // namespace vordane

@@ -1,0 +1,76 @@
+// The catalogue check of a deployed mech: the `MechData` a client sends is measured against what the
+// game's own catalogues can produce, and the checked copy (known keys only, numbers as integers, texts
+// cleaned) is what the server stores and shows the opponent.
+//
+// - Every weapon must be one the catalogues know (the weapon table, the built-in lances, and any rows
+//   a mech library adds), matched by id or by name with case, spaces and punctuation ignored ("LRM 20"
+//   is "LRM-20"); its damage may not exceed, its heat not undercut, and its range bands not exceed what
+//   any catalogue row of that weapon has.
+// - Armor and structure are bounded by tonnage: structure by the structure table's row for the tonnage
+//   (a unit built without structure carries the unit builder's default map, which is accepted as is);
+//   each armor location by twice its structure, or by what the unit builder gives that tonnage when
+//   that is more, and never below 0 or above its own maximum.
+// - Skills no better than the game's pilots have, dissipation no more than a mech of that tonnage can
+//   carry; list sizes and texts capped.
+#pragma once
+
+#include "engine/core/value.hpp"
+#include "rules/mech_data.hpp"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace vordane {
+
+struct MechRecordCheckResult {
+    bool valid = false;
+    std::string reason;
+    Dict context;
+    // The checked record (only when valid).
+    MechData record;
+};
+
+class MechRecordCheck {
+  public:
+    static constexpr int MIN_GUNNERY_SKILL = 4; // the game's pilots: gunnery 4, piloting 5
+    static constexpr int MIN_PILOTING_SKILL = 5;
+    static constexpr int MAX_SKILL = 8;
+    static constexpr int MAX_HEAT_CAPACITY = 200;
+    static constexpr int MAX_WEAPONS = 24;
+    static constexpr int MAX_EQUIPMENT = 48;
+    static constexpr int MAX_AMMO_SHOTS = 500;
+    static constexpr int MAX_WEAPON_HEAT = 100;
+    static constexpr size_t MAX_NAME_LENGTH = 48;
+
+    // Built from the weapon table and the built-in lances.
+    MechRecordCheck();
+
+    // The check every server uses.
+    static MechRecordCheck& standard();
+
+    // Adds the weapons of these rows (a mech library's catalogue) to the known weapons.
+    void learn_rows(const std::vector<MechData>& rows);
+
+    MechRecordCheckResult check(const Dict& mech_data) const;
+
+    // The most heat sinks a mech of this tonnage can dissipate with.
+    static int max_heat_dissipation(int tonnage) { return 10 + tonnage / 2; }
+    static std::string normalize_weapon_key(const std::string& text);
+
+  private:
+    struct WeaponBounds {
+        int max_damage = 0;
+        int min_heat = MAX_WEAPON_HEAT;
+        int max_short = 0;
+        int max_medium = 0;
+        int max_long = 0;
+    };
+    void _learn_weapon(const Dict& weapon);
+    void _learn(const std::string& key, const WeaponBounds& bounds);
+    const WeaponBounds* _find(const Dict& weapon) const;
+
+    std::map<std::string, WeaponBounds> _weapons;
+};
+
+} // namespace vordane

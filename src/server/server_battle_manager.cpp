@@ -1,0 +1,207 @@
+// Match records, the wait for both clients, deployment, and the runner's sending.
+#include "server/server_battle_manager.hpp"
+
+#include "engine/core/scene_tree.hpp"
+#include "foundation/log.hpp"
+#include "online/network_manager.hpp"
+#include "online/network_protocol.hpp"
+#include "server/server_action_validator.hpp"
+#include "server/server_match_validator.hpp"
+
+namespace vordane {
+
+ServerBattleManager::ServerBattleManager() : Node(NODE_NAME) {}
+
+// --- Sending ---
+
+NetworkManager* ServerBattleManager::_network() const {
+    SceneTree* tree = get_tree();
+    return tree ? tree->get_service_as<NetworkManager>(NetworkManager::SERVICE_NAME) : nullptr;
+}
+
+void ServerBattleManager::_send(int peer_id, const std::string& call, const Array& args) {
+    if (_sender) {
+        _sender(peer_id, call, args);
+        return;
+    }
+    NetworkManager* network = _network();
+    if (!network) {
+        log_error("Network", "[SERVER_BATTLE] NetworkManager not available!");
+        return;
+    }
+    // A player who has left is not delivered to; that is no error.
+    network->send_call(peer_id, call, args);
+}
+
+void ServerBattleManager::_send_both(const ServerMatchState& match, const std::string& call,
+                                     const Array& args) {
+    _send(match.player1_peer, call, args);
+    _send(match.player2_peer, call, args);
+}
+
+void ServerBattleManager::_send_both_requester_first(const ServerMatchState& match, int requester,
+                                                     const std::string& call, const Array& args) {
+    _send(requester, call, args);
+    _send(match.opponent_of(requester), call, args);
+}
+
+void ServerBattleManager::_reject(int peer_id, const std::string& reason) {
+    _send(peer_id, rpc::CLIENT_ACTION_REJECTED, {reason});
+}
+
+ServerMatchState* ServerBattleManager::_participant_match(int sender_id, int64_t match_id) {
+    if (!ServerMatchValidator::validate_match_participant(active_battles, match_id, sender_id)) {
+        log_warning("Match", "Invalid match participant", {{"peer", sender_id}, {"match_id", match_id}});
+        _reject(sender_id, "Invalid or expired match");
+        return nullptr;
+    }
+    return &active_battles.at(match_id);
+}
+
+void ServerBattleManager::_after(double seconds, int64_t match_id,
+                                 std::function<void(ServerMatchState&)> step) {
+    SceneTree* tree = get_tree();
+    if (!tree) return;
+    tree->create_timer(seconds)->timeout.connect(
+        [this, match_id, step = std::move(step)] {
+            auto it = active_battles.find(match_id);
+            if (it != active_battles.end()) step(it->second);
+        },
+        this, CONNECT_ONE_SHOT);
+}
+
+// --- Matches ---
+
+void ServerBattleManager::start_match(int player1_peer, int player2_peer, int64_t match_id, int64_t map_seed,
+                                      std::optional<uint64_t> dice_secret) {
+    if (match_id == -1) {
+        while (active_battles.count(_next_own_match_id))
+            ++_next_own_match_id;
+        match_id = _next_own_match_id++;
+    }
+    if (map_seed == -1) {
+        Random seeds;
+        map_seed = 0;
+        while (map_seed == 0)
+            map_seed = seeds.randi();
+    }
+    ServerMatchState match;
+    match.match_id = match_id;
+    match.player1_peer = player1_peer;
+    match.player2_peer = player2_peer;
+    match.map_seed = map_seed;
+    match.dice = dice_secret ? ServerMatchDice(*dice_secret) : ServerMatchDice();
+    match.board = ServerBoard::generate(map_seed);
+    active_battles[match_id] = std::move(match);
+    if (Log* log = Log::instance())
+        log->match_event("Match created", std::to_string(match_id), std::to_string(player1_peer),
+                         std::to_string(player2_peer));
+    log_debug("Match", "Match config", {{"seed", map_seed}});
+    log_info("Match", "Waiting for both clients to be ready in battle scene...");
+}
+
+void ServerBattleManager::on_peer_left(int peer_id) {
+    for (auto it = active_battles.begin(); it != active_battles.end();) {
+        if (it->second.is_player(peer_id)) {
+            log_info("Match", "Match ended: a player left", {{"match_id", it->first}, {"peer", peer_id}});
+            // Pending waits of the match end at their next live check.
+            it = active_battles.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void ServerBattleManager::_handle_client_ready(int sender_id, int64_t match_id) {
+    ServerMatchState* match = _participant_match(sender_id, match_id);
+    if (!match) return;
+    if (match->current_phase != "waiting_for_clients") return _reject(sender_id, "Not waiting for clients");
+    const bool first = sender_id == match->player1_peer;
+    (first ? match->player1_ready : match->player2_ready) = true;
+    log_info("Match", first ? "Player 1 ready in battle scene" : "Player 2 ready in battle scene",
+             {{"peer", sender_id}});
+    if (!(match->player1_ready && match->player2_ready)) return;
+    log_info("Match", "Both clients ready! Starting deployment phase...");
+    match->current_phase = "deployment";
+    // The map seed is public (both clients build the board from it); the dice seed never leaves here.
+    _send(match->player1_peer, rpc::CLIENT_START_DEPLOYMENT, {match_id, "player", match->map_seed});
+    _send(match->player2_peer, rpc::CLIENT_START_DEPLOYMENT, {match_id, "enemy", match->map_seed});
+}
+
+void ServerBattleManager::_handle_deploy_request(int sender_id, int64_t match_id, const Dict& mech_data,
+                                                 const Array& hex_pos, int64_t facing) {
+    log_debug("Mech", "Deploy request received",
+              {{"peer", sender_id},
+               {"mech", mech_data.get_string("name", "Unknown")},
+               {"hex", Value(hex_pos).to_string()},
+               {"facing", facing}});
+    ServerMatchState* match = _participant_match(sender_id, match_id);
+    if (!match) return;
+    const std::string team = match->team_for_peer(sender_id);
+    Dict record;
+    const auto check = ServerActionValidator::validate_deployment(*match, sender_id, hex_pos, team, mech_data,
+                                                                  facing, &record);
+    if (!check.valid) {
+        log_warning(
+            "Mech", "Deploy REJECTED",
+            {{"peer", sender_id}, {"team", team}, {"reason", check.reason}, {"context", check.context}});
+        return _reject(sender_id, check.reason);
+    }
+    const HexCoord hex = *ServerActionValidator::read_hex(hex_pos);
+    const int64_t mech_id = match->next_mech_id++;
+    Dict mech{{"id", mech_id},
+              {"owner_peer", sender_id},
+              {"team", team},
+              {"name", record.get_string("name", "Unknown")},
+              {"tonnage", record.get_int("tonnage", 50)},
+              {"hex_position", hex_to_value(hex)},
+              {"facing", facing},
+              {"walk_mp", record.get_int("walk_mp", 4)},
+              {"run_mp", record.get_int("run_mp", 6)},
+              {"jump_mp", record.get_int("jump_mp", 0)},
+              {"current_movement", record.get_int("walk_mp", 4)},
+              {"heat", 0},
+              {"heat_capacity", record.get_int("heat_capacity", 30)},
+              {"heat_dissipation", record.get_int("heat_dissipation", 10)},
+              {"armor", record.get("armor").dict_or_empty()},
+              {"internal_structure", record.get("internal_structure").dict_or_empty()},
+              {"weapons", record.get("weapons").array_or_empty()},
+              {"equipment", record.get("equipment").array_or_empty()},
+              {"critical_slots", record.get("critical_slots").dict_or_empty()},
+              {"gunnery_skill", record.get_int("gunnery_skill", 4)},
+              {"piloting_skill", record.get_int("piloting_skill", 5)},
+              {"is_destroyed", false},
+              {"is_prone", false},
+              {"is_shutdown", false},
+              {"moved_this_turn", false},
+              {"fired_this_turn", false},
+              {"movement_type_used", 0},
+              {"hexes_moved", 0},
+              {"mp_spent_turning", 0}};
+    match->mechs.emplace_back(mech_id, std::move(mech));
+    (sender_id == match->player1_peer ? match->player1_mech_count : match->player2_mech_count) += 1;
+    log_info("Mech", "Mech deployed",
+             {{"name", record.get_string("name", "Unknown")},
+              {"hex", "[" + std::to_string(hex.q) + "," + std::to_string(hex.r) + "]"},
+              {"facing", facing},
+              {"p1_mechs", match->player1_mech_count},
+              {"p2_mechs", match->player2_mech_count}});
+    _send_both_requester_first(*match, sender_id, rpc::CLIENT_MECH_DEPLOYED,
+                               {mech_id, record, hex_to_value(hex), facing, team});
+}
+
+void ServerBattleManager::_handle_deployment_complete(int sender_id, int64_t match_id) {
+    ServerMatchState* match = _participant_match(sender_id, match_id);
+    if (!match) return;
+    if (match->current_phase != "deployment") return _reject(sender_id, "Not deployment phase");
+    const bool first = sender_id == match->player1_peer;
+    (first ? match->player1_deployed : match->player2_deployed) = true;
+    log_info("Match", first ? "Player 1 finished deployment" : "Player 2 finished deployment",
+             {{"peer", sender_id}});
+    if (!(match->player1_deployed && match->player2_deployed)) return;
+    log_info("Match", "Both players deployed! Waiting for initiative rolls...");
+    _send_both(*match, rpc::CLIENT_ALL_DEPLOYED, {});
+    match->current_phase = "waiting_for_rolls";
+}
+
+} // namespace vordane

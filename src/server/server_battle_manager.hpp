@@ -1,0 +1,107 @@
+// The match runner of the game server: the node "ServerBattleManager" under ServerMain that runs every
+// live match authoritatively, from the wait for both clients through deployment, initiative, the three
+// activation phases and heat to the end of the battle.
+//
+// It never talks to the network itself: the lobby of NetworkManager hands it each battle request with
+// the transport's sender id first (BattleRequestHandler), and it answers through NetworkManager, one
+// peer at a time; a result for both players goes to the requester first. A refused request changes
+// nothing and is answered to the requester alone.
+//
+// Guards beyond the plain rules, so a modified client can neither cheat nor stall a match: every
+// notice (ready, deployment complete, roll, start) counts only in the phase it belongs to; no unit acts
+// before its activation is announced; an activation has a time limit; one physical attack per
+// activation; a player's departure ends that player's matches here too.
+//
+// Files: server_battle_manager.cpp (records, deployment, sending), server_round_flow.cpp (turns and
+// phases), server_action_handling.cpp (unit requests).
+#pragma once
+
+#include "engine/core/node.hpp"
+#include "online/battle_request_handler.hpp"
+#include "server/server_match_state.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace vordane {
+
+class NetworkManager;
+
+class ServerBattleManager : public Node, public BattleRequestHandler {
+  public:
+    static constexpr const char* NODE_NAME = "ServerBattleManager";
+    static constexpr double PHASE_START_DELAY = 0.5;
+    static constexpr double NEXT_TURN_DELAY = 2.0;
+    // Long enough for any player who is thinking, short enough that a silent client cannot hold a match.
+    static constexpr double ACTIVATION_TIME_LIMIT = 120.0;
+    static constexpr const char* ACTIVATION_TIMED_OUT = "Activation time limit reached";
+
+    // Where client calls go: NetworkManager by default; tests record them instead.
+    using Sender = std::function<void(int peer_id, const std::string& call, const Array& args)>;
+
+    ServerBattleManager();
+
+    std::map<int64_t, ServerMatchState> active_battles;
+
+    // Creates a match waiting for both clients. A match id of -1 takes the next free id; a map seed of
+    // -1 a fresh random one. `dice_secret`, when given, replaces the secret drawn from the secure source
+    // (tests and replays).
+    void start_match(int player1_peer, int player2_peer, int64_t match_id = -1, int64_t map_seed = -1,
+                     std::optional<uint64_t> dice_secret = std::nullopt);
+    // A player left the server: its matches end here too (the lobby has told the opponent).
+    void on_peer_left(int peer_id);
+
+    void set_sender(Sender sender) { _sender = std::move(sender); }
+
+    // BattleRequestHandler.
+    void _handle_client_ready(int sender_id, int64_t match_id) override;
+    void _handle_deploy_request(int sender_id, int64_t match_id, const Dict& mech_data, const Array& hex_pos,
+                                int64_t facing) override;
+    void _handle_deployment_complete(int sender_id, int64_t match_id) override;
+    void _handle_initiative_roll_ready(int sender_id, int64_t match_id) override;
+    void _handle_start_battle_ready(int sender_id, int64_t match_id) override;
+    void _handle_move_request(int sender_id, int64_t match_id, int64_t mech_id, const Array& target_hex,
+                              int64_t movement_type) override;
+    void _handle_stand_up_request(int sender_id, int64_t match_id, int64_t mech_id) override;
+    void _handle_rotate_request(int sender_id, int64_t match_id, int64_t mech_id,
+                                int64_t new_facing) override;
+    void _handle_fire_request(int sender_id, int64_t match_id, int64_t attacker_id, int64_t target_id,
+                              const Array& weapon_indices) override;
+    void _handle_physical_request(int sender_id, int64_t match_id, int64_t attacker_id, int64_t target_id,
+                                  const std::string& attack_type) override;
+    void _handle_end_activation(int sender_id, int64_t match_id, int64_t mech_id) override;
+
+  private:
+    // Sending.
+    void _send(int peer_id, const std::string& call, const Array& args = {});
+    void _send_both(const ServerMatchState& match, const std::string& call, const Array& args);
+    void _send_both_requester_first(const ServerMatchState& match, int requester, const std::string& call,
+                                    const Array& args);
+    void _reject(int peer_id, const std::string& reason);
+    NetworkManager* _network() const;
+
+    // The live match the sender plays in, or nullptr after answering "Invalid or expired match".
+    ServerMatchState* _participant_match(int sender_id, int64_t match_id);
+    bool _is_live(int64_t match_id) const { return active_battles.count(match_id) > 0; }
+    // Runs `step` after `seconds` if the match is still live then.
+    void _after(double seconds, int64_t match_id, std::function<void(ServerMatchState&)> step);
+
+    // Round flow.
+    void _execute_initiative_roll(ServerMatchState& match);
+    void _start_initiative_phase(ServerMatchState& match);
+    void _start_activation_phase(ServerMatchState& match, const std::string& phase);
+    void _start_heat_phase(ServerMatchState& match);
+    void _activate_next_unit(ServerMatchState& match);
+    void _advance_to_next_unit(ServerMatchState& match);
+    void _advance_phase(ServerMatchState& match);
+    // True when the battle ended (the match is gone afterwards).
+    bool _check_battle_end(ServerMatchState& match);
+
+    Sender _sender;
+    int64_t _next_own_match_id = 1'000'000'000;
+};
+
+} // namespace vordane

@@ -1,0 +1,159 @@
+// The battle scene of an online match drawn by the real renderer at 1280 x 720 and 720 x 1280, driven by a
+// scripted game server on 127.0.0.1: the initiative screen after this player's ROLL, waiting for the
+// opponent, and the opponent's activation with END disabled ("WAIT...") and the server's phase and turn
+// lines in the combat log. Pictures go to the screenshots folder as online_battle_<moment>_<w>x<h>.png.
+#include "battle/battle_scene.hpp"
+#include "battle/initiative_screen.hpp"
+#include "battle/turn_manager.hpp"
+#include "battlefield/hex_board_drawing.hpp"
+#include "battlefield/hex_grid.hpp"
+#include "battlefield/mech.hpp"
+#include "engine/core/image.hpp"
+#include "engine/core/ui/button.hpp"
+#include "engine/core/viewport.hpp"
+#include "engine/media/media_display.hpp"
+#include "hud/battle_ui.hpp"
+#include "online/online_client_support.hpp"
+#include "rules/lance_data.hpp"
+#include "rules/terrain_type.hpp"
+#include "support/shared_display.hpp"
+
+#include <gtest/gtest.h>
+
+namespace vordane {
+namespace {
+
+MediaDisplay& portrait() {
+    static std::unique_ptr<MediaDisplay> display;
+    if (!display) {
+        test::shared_display();
+        display = std::make_unique<MediaDisplay>();
+        MediaDisplayOptions options;
+        options.hidden = true;
+        options.vsync = false;
+        options.resizable = false;
+        options.width = 720;
+        options.height = 1280;
+        display->open(options);
+    }
+    return *display;
+}
+
+class OnlineBattleScreenshot : public test::ClientFixture {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(test::shared_display().has_renderer()) << "no OpenGL 3.3 under the offscreen driver";
+        ASSERT_TRUE(portrait().has_renderer());
+    }
+    void TearDown() override {
+        ClientFixture::TearDown();
+        HexGrid::set_drawing_factory({});
+        Viewport::main().set_size(1280, 720);
+    }
+    void deliver(const std::string& call, const Array& args = {}) {
+        server->send(client_peer(), call, args);
+        const int before = markers;
+        server->send(client_peer(), rpc::CLIENT_OPPONENT_RECONNECTED, {"marker"});
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (markers == before && std::chrono::steady_clock::now() < deadline) {
+            server->api.poll();
+            harness.tree->process_frame(0.0);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        ASSERT_GT(markers, before) << call;
+    }
+    HexCoord free_land(int row) const {
+        for (int q = 4; q < 12; ++q) {
+            const HexCoord hex{q, row};
+            if (scene->hex_grid->get_terrain(hex) != TerrainType::WATER &&
+                scene->hex_grid->is_walkable(hex) && !scene->hex_grid->get_unit(hex))
+                return hex;
+        }
+        return {5, row};
+    }
+    // A match on the scripted server up to both sides deployed, the own unit confirmed as id 1 and the
+    // opponent's as id 2, three rows apart.
+    void start_match(int w, int h) {
+        Viewport::main().set_size(w, h);
+        ClientFixture::SetUp();
+        network->opponent_reconnected.connect([this](const std::string&) { ++markers; });
+        connect_to_scripted_server("Ana");
+        server->send(client_peer(), rpc::CLIENT_MATCH_FOUND, {1, "player", "Bea", 4242});
+        ASSERT_TRUE(pump([&] { return network->is_in_match(); }));
+        HexGrid::set_drawing_factory([] { return std::make_unique<HexBoardDrawing>(); });
+        set_battle_hud_factory([] { return std::make_unique<BattleUI>(); });
+        std::unique_ptr<BattleScene> made = BattleScene::create();
+        set_battle_hud_factory({});
+        made->player_lance_override = {LanceData::get_player_lance().front()};
+        made->enemy_lance_override = {LanceData::get_enemy_lance().back()};
+        harness.tree->change_scene_to_node(std::move(made));
+        ASSERT_TRUE(pump([&] { return !server->named(rpc::SERVER_CLIENT_READY).empty(); }));
+        scene = dynamic_cast<BattleScene*>(harness.tree->current_scene());
+        ASSERT_NE(scene, nullptr);
+        deliver(rpc::CLIENT_START_DEPLOYMENT, {1, "player", 4242});
+        const HexCoord mine = free_land(13);
+        scene->_handle_deployment_click(mine);
+        harness.advance(0.2);
+        scene->on_facing_selected(0);
+        ASSERT_TRUE(pump([&] { return !server->named(rpc::SERVER_REQUEST_DEPLOY_MECH).empty(); }));
+        const Dict record = server->named(rpc::SERVER_REQUEST_DEPLOY_MECH)[0].args[1].dict_or_empty();
+        deliver(rpc::CLIENT_MECH_DEPLOYED, {1, Value(record), Value(Array{mine.q, mine.r}), 0, "player"});
+        Dict enemy = LanceData::get_enemy_lance().back();
+        const HexCoord theirs = free_land(9);
+        deliver(rpc::CLIENT_MECH_DEPLOYED, {2, Value(enemy), Value(Array{theirs.q, theirs.r}), 3, "enemy"});
+        harness.advance(0.5);
+        deliver(rpc::CLIENT_ALL_DEPLOYED);
+        harness.advance(0.2);
+    }
+    void shoot(int w, int h, const std::string& moment) {
+        harness.advance(1.0 / 30.0);
+        harness.advance(1.0 / 30.0);
+        MediaDisplay& display = w == 1280 ? test::shared_display() : portrait();
+        display.render(*harness.tree);
+        auto frame = display.capture_frame();
+        display.present();
+        ASSERT_TRUE(frame.has_value());
+        std::string error;
+        EXPECT_TRUE(
+            MediaDisplay::save_png(*frame,
+                                   test::screenshot_path("online_battle_" + moment + "_" + std::to_string(w) +
+                                                         "x" + std::to_string(h) + ".png"),
+                                   error))
+            << error;
+    }
+
+    BattleScene* scene = nullptr;
+    int markers = 0;
+
+    void run(int w, int h) {
+        start_match(w, h);
+        if (HasFatalFailure()) return;
+        auto* screen = dynamic_cast<InitiativeScreen*>(scene->get_node_or_null("InitiativeScreen"));
+        ASSERT_NE(screen, nullptr);
+        screen->roll_button->press();
+        ASSERT_TRUE(pump([&] { return !server->named(rpc::SERVER_INITIATIVE_ROLL_READY).empty(); }));
+        deliver(rpc::CLIENT_WAITING_FOR_ROLLS, {1, 2});
+        EXPECT_EQ(screen->roll_button->get_text(), "⏳ WAITING (1/2)");
+        shoot(w, h, "initiative_waiting");
+
+        deliver(rpc::CLIENT_PHASE_CHANGED, {"movement", 2});
+        deliver(rpc::CLIENT_UNIT_ACTIVATED, {2, false});
+        harness.advance(1.0);
+        auto* ui = dynamic_cast<BattleUI*>(scene->ui);
+        ASSERT_NE(ui, nullptr);
+        EXPECT_EQ(ui->end_turn_button->get_text(), "WAIT...");
+        EXPECT_TRUE(ui->end_turn_button->is_disabled());
+        shoot(w, h, "opponent_turn");
+    }
+};
+
+TEST_F(OnlineBattleScreenshot, Landscape) {
+    run(1280, 720);
+}
+
+TEST_F(OnlineBattleScreenshot, Portrait) {
+    run(720, 1280);
+}
+
+} // namespace
+} // namespace vordane

@@ -1,0 +1,385 @@
+// The battle scene in an online match, with the real HUD and the game's network service, against a
+// scripted game server on 127.0.0.1: the handshake and the own deployment sent with its record, the
+// server's confirmations and the opponent's units, the initiative screen's readiness handshake by taps,
+// the server's activations, moves, stand-up answers, turns, weapon and heat results mirrored on the units
+// and the board, refusals, and the end of a match recorded once in the player's progress before the scene
+// leaves for the main menu.
+#include "account/player_data.hpp"
+#include "battle/battle_scene.hpp"
+#include "battle/initiative_screen.hpp"
+#include "battle/turn_manager.hpp"
+#include "battlefield/hex_grid.hpp"
+#include "battlefield/mech.hpp"
+#include "engine/core/engine_output.hpp"
+#include "engine/core/ui/button.hpp"
+#include "engine/core/viewport.hpp"
+#include "hud/battle_dialogs.hpp"
+#include "hud/battle_ui.hpp"
+#include "hud/hud_widgets.hpp"
+#include "online/online_client_support.hpp"
+#include "rules/lance_data.hpp"
+#include "rules/terrain_type.hpp"
+
+#include <gtest/gtest.h>
+
+namespace vordane {
+namespace {
+
+constexpr int64_t MATCH = 1;
+constexpr int64_t MY_ID = 1;
+constexpr int64_t ENEMY_ID = 2;
+
+Value hex_value(HexCoord hex) {
+    return Value(Array{hex.q, hex.r});
+}
+
+int armor_of(const Mech& m, const std::string& location) {
+    return static_cast<int>(m.armor.get(location, Value()).get_int("current", -1));
+}
+
+class OnlineBattleSceneTest : public test::ClientFixture {
+  protected:
+    void SetUp() override {
+        Viewport::main().set_size(1280, 720);
+        ClientFixture::SetUp();
+        SceneRegistry::register_scene("scenes/main_menu",
+                                      [] { return std::make_unique<Node>("MainMenuStub"); });
+        data = static_cast<PlayerData*>(harness.tree->add_service(std::make_unique<PlayerData>()));
+        data->load_offline_data();
+        network->opponent_reconnected.connect([this](const std::string&) { ++markers; });
+        connect_to_scripted_server("Ana");
+        server->send(client_peer(), rpc::CLIENT_MATCH_FOUND, {MATCH, "player", "Bea", 4242});
+        ASSERT_TRUE(pump([&] { return network->is_in_match(); }));
+        set_battle_hud_factory([] { return std::make_unique<BattleUI>(); });
+        std::unique_ptr<BattleScene> made = BattleScene::create();
+        set_battle_hud_factory({});
+        made->player_lance_override = {LanceData::get_player_lance().front()};
+        made->enemy_lance_override = {LanceData::get_enemy_lance().back()};
+        harness.tree->change_scene_to_node(std::move(made));
+        ASSERT_TRUE(pump([&] { return !server->named(rpc::SERVER_CLIENT_READY).empty(); }));
+        scene = dynamic_cast<BattleScene*>(harness.tree->current_scene());
+        ASSERT_NE(scene, nullptr);
+        ui = dynamic_cast<BattleUI*>(scene->ui);
+        ASSERT_NE(ui, nullptr);
+    }
+    void TearDown() override {
+        ClientFixture::TearDown();
+        Viewport::main().set_size(1280, 720);
+    }
+
+    void send(const std::string& call, const Array& args = {}) { server->send(client_peer(), call, args); }
+    // Sends a call and waits until the client has handled it, without letting tree time pass: a marker
+    // call that nothing in the battle listens to follows it on the same ordered channel.
+    void deliver(const std::string& call, const Array& args = {}) {
+        send(call, args);
+        const int before = markers;
+        send(rpc::CLIENT_OPPONENT_RECONNECTED, {"marker"});
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (markers == before && std::chrono::steady_clock::now() < deadline) {
+            server->api.poll();
+            harness.tree->process_frame(0.0);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        ASSERT_GT(markers, before) << call << " did not arrive";
+    }
+    bool logged(const std::string& part) const {
+        for (const CombatLogEntry& e : ui->log_panel->get_message_history())
+            if (e.text.find(part) != std::string::npos) return true;
+        return false;
+    }
+    HexCoord free_land(int row) const {
+        for (int q = 2; q < 12; ++q) {
+            const HexCoord hex{q, row};
+            if (scene->hex_grid->get_terrain(hex) != TerrainType::WATER && !scene->hex_grid->get_unit(hex) &&
+                scene->hex_grid->is_walkable(hex))
+                return hex;
+        }
+        return {0, row};
+    }
+    // Deployment: the own unit placed and confirmed, the opponent's unit created, both deployed.
+    void deploy() {
+        deliver(rpc::CLIENT_START_DEPLOYMENT, {MATCH, "player", 4242});
+        ASSERT_TRUE(scene->deployment_phase);
+        my_hex = free_land(14);
+        scene->_handle_deployment_click(my_hex);
+        harness.advance(0.2);
+        scene->on_facing_selected(0);
+        ASSERT_TRUE(pump([&] { return !server->named(rpc::SERVER_REQUEST_DEPLOY_MECH).empty(); }));
+        record = server->named(rpc::SERVER_REQUEST_DEPLOY_MECH)[0].args[1].dict_or_empty();
+        deliver(rpc::CLIENT_MECH_DEPLOYED, {MY_ID, Value(record), hex_value(my_hex), 0, "player"});
+        enemy_hex = free_land(2);
+        Dict enemy = LanceData::get_enemy_lance().back();
+        enemy.set("internal_structure", enemy.get("structure"));
+        deliver(rpc::CLIENT_MECH_DEPLOYED, {ENEMY_ID, Value(enemy), hex_value(enemy_hex), 3, "enemy"});
+        ASSERT_TRUE(pump([&] { return !server->named(rpc::SERVER_DEPLOYMENT_COMPLETE).empty(); }));
+        mine = scene->player_mechs.front();
+        ASSERT_EQ(scene->enemy_mechs.size(), 1u);
+        enemy_unit = scene->enemy_mechs.front();
+    }
+    // Deployment, then the server's movement phase of turn 1 (the initiative screen is skipped).
+    void to_movement() {
+        deploy();
+        deliver(rpc::CLIENT_ALL_DEPLOYED);
+        deliver(rpc::CLIENT_PHASE_CHANGED, {"movement", 1});
+    }
+    void tap(Control* c) {
+        harness.advance(1.0 / 60.0);
+        ASSERT_TRUE(c && c->is_visible_in_tree());
+        const Vector2 at = c->get_global_rect().center();
+        InputEvent down = InputEvent::mouse_button(MouseButton::LEFT, at, true);
+        harness.tree->push_input(down);
+        InputEvent up = InputEvent::mouse_button(MouseButton::LEFT, at, false);
+        harness.tree->push_input(up);
+        harness.advance(1.0 / 60.0);
+    }
+
+    PlayerData* data = nullptr;
+    BattleScene* scene = nullptr;
+    BattleUI* ui = nullptr;
+    Mech* mine = nullptr;
+    Mech* enemy_unit = nullptr;
+    HexCoord my_hex, enemy_hex;
+    Dict record;
+    int markers = 0;
+};
+
+TEST_F(OnlineBattleSceneTest, DeploysOnlyItsOwnSideSendsEachUnitAndTakesTheServersUnits) {
+    // Ready sent once the scene was built, with the match id; no deployment before the server's word.
+    EXPECT_EQ(server->named(rpc::SERVER_CLIENT_READY)[0].args[0].as_int(), MATCH);
+    EXPECT_TRUE(scene->is_multiplayer_mode());
+    EXPECT_EQ(scene->my_team, "player");
+    EXPECT_FALSE(scene->deployment_phase);
+    EXPECT_TRUE(logged("🌐 MULTIPLAYER BATTLE"));
+    deploy();
+    // The 14-key record, skills under their wire names.
+    EXPECT_EQ(record.size(), 14u);
+    for (const char* key : {"name", "tonnage", "walk_mp", "run_mp", "jump_mp", "armor", "internal_structure",
+                            "weapons", "equipment", "critical_slots", "heat_capacity", "heat_dissipation",
+                            "gunnery_skill", "piloting_skill"})
+        EXPECT_TRUE(record.has(key)) << key;
+    EXPECT_EQ(record.get_int("gunnery_skill"), mine->pilot_skill);
+    // Only the own side was built; the server's confirmation names the unit.
+    ASSERT_EQ(scene->player_mechs.size(), 1u);
+    EXPECT_EQ(mine->get_network_id(), MY_ID);
+    EXPECT_EQ(scene->hex_grid->get_mech(my_hex), mine);
+    // The opponent's unit stands where the server says, under its id, not controlled here.
+    EXPECT_EQ(enemy_unit->get_network_id(), ENEMY_ID);
+    EXPECT_EQ(enemy_unit->hex_position, enemy_hex);
+    EXPECT_EQ(enemy_unit->facing, 3);
+    EXPECT_FALSE(enemy_unit->is_player_controlled);
+    EXPECT_EQ(scene->hex_grid->get_mech(enemy_hex), enemy_unit);
+    // A second report of the same unit adds nothing.
+    deliver(rpc::CLIENT_MECH_DEPLOYED,
+            {ENEMY_ID, Value(Dict{{"name", "Copy"}}), hex_value(enemy_hex), 3, "enemy"});
+    EXPECT_EQ(scene->enemy_mechs.size(), 1u);
+    EXPECT_FALSE(scene->deployment_phase);
+    EXPECT_TRUE(logged("YOUR DEPLOYMENT COMPLETE!"));
+}
+
+TEST_F(OnlineBattleSceneTest, TheInitiativeScreenWaitsForTheServerByTaps) {
+    deploy();
+    deliver(rpc::CLIENT_ALL_DEPLOYED);
+    EXPECT_TRUE(logged("ALL FORCES DEPLOYED!"));
+    harness.advance(0.1);
+    auto* screen = dynamic_cast<InitiativeScreen*>(scene->get_node_or_null("InitiativeScreen"));
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(screen->is_multiplayer_mode);
+    // The opponent pressed first: a player who has not pressed sees no waiting text.
+    deliver(rpc::CLIENT_WAITING_FOR_ROLLS, {1, 2});
+    EXPECT_EQ(screen->roll_button->get_text(), InitiativeScreen::ROLL_TEXT);
+    tap(screen->roll_button);
+    ASSERT_TRUE(pump([&] { return !server->named(rpc::SERVER_INITIATIVE_ROLL_READY).empty(); }));
+    EXPECT_EQ(server->named(rpc::SERVER_INITIATIVE_ROLL_READY)[0].args[0].as_int(), MATCH);
+    EXPECT_EQ(screen->roll_button->get_text(), "⏳ WAITING (1/2)");
+    deliver(rpc::CLIENT_WAITING_FOR_ROLLS, {2, 2});
+    EXPECT_EQ(screen->roll_button->get_text(), "⏳ WAITING (2/2)");
+    const Dict result{{"mech_rolls", Dict{{"1", Array{6, 5}}, {"2", Array{2, 1}}}},
+                      {"player_total", 11},
+                      {"enemy_total", 3},
+                      {"winner", "player"}};
+    deliver(rpc::CLIENT_INITIATIVE_RESULT, {Value(result)});
+    EXPECT_EQ(scene->initiative_data_stored.get_int("player_total"), 11);
+    EXPECT_FALSE(screen->roll_button->is_visible());
+    harness.advance(4.0);
+    ASSERT_TRUE(screen->continue_button->is_visible_in_tree());
+    EXPECT_EQ(screen->player_results[0], (std::array<int, 2>{6, 5}));
+    tap(screen->continue_button);
+    ASSERT_TRUE(pump([&] { return !server->named(rpc::SERVER_START_BATTLE_READY).empty(); }));
+    EXPECT_EQ(screen->continue_button->get_text(), "⏳ WAITING (1/2)");
+    deliver(rpc::CLIENT_WAITING_FOR_START, {2, 2});
+    // The server's movement phase follows at once and frees the screen during its exit.
+    deliver(rpc::CLIENT_PHASE_CHANGED, {"movement", 1});
+    harness.advance(0.1);
+    EXPECT_EQ(scene->get_node_or_null("InitiativeScreen"), nullptr);
+    EXPECT_TRUE(scene->battle_started);
+    EXPECT_EQ(scene->turn_manager->current_phase, GameEnums::TurnPhase::MOVEMENT);
+    EXPECT_TRUE(logged("═══ Phase: MOVEMENT (Turn 1) ═══"));
+}
+
+TEST_F(OnlineBattleSceneTest, OwnActivationMoveTurnAndEndGoToTheServerAndItsResultsMoveTheUnit) {
+    to_movement();
+    deliver(rpc::CLIENT_UNIT_ACTIVATED, {MY_ID, true});
+    EXPECT_TRUE(scene->is_my_turn);
+    EXPECT_TRUE(ui->movement_selector_panel->is_visible());
+    EXPECT_EQ(ui->end_turn_button->get_text(), "END ▶");
+    EXPECT_FALSE(ui->end_turn_button->is_disabled());
+    // The server's move: three hexes up at a run, 3 MP left.
+    const HexCoord to{my_hex.q, my_hex.r - 3};
+    deliver(rpc::CLIENT_MECH_MOVED, {Value(Dict{{"success", true},
+                                                {"mech_id", MY_ID},
+                                                {"from_hex", hex_value(my_hex)},
+                                                {"to_hex", hex_value(to)},
+                                                {"movement_type", 2},
+                                                {"remaining_mp", 3},
+                                                {"facing", 0},
+                                                {"hexes_moved", 3}})});
+    EXPECT_TRUE(logged(mine->mech_name + " ran to [" + std::to_string(to.q) + "," + std::to_string(to.r) +
+                       "] (Remaining: 3 MP)"));
+    EXPECT_EQ(scene->hex_grid->get_unit(my_hex), nullptr);
+    EXPECT_EQ(scene->hex_grid->get_mech(to), mine);
+    EXPECT_EQ(mine->hex_position, to);
+    EXPECT_EQ(mine->movement_type_used, Mech::RUN);
+    EXPECT_EQ(mine->hexes_moved_this_turn, 3);
+    EXPECT_TRUE(ui->is_facing_selector_visible());
+    // The facing goes to the server, and 0.2 s later the end of the activation.
+    scene->on_facing_selected(1);
+    ASSERT_TRUE(pump([&] { return !server->named(rpc::SERVER_REQUEST_ROTATE).empty(); }));
+    EXPECT_EQ(server->named(rpc::SERVER_REQUEST_ROTATE)[0].args[2].as_int(), 1);
+    EXPECT_EQ(mine->facing, 0) << "the server's turn result sets the facing";
+    ASSERT_TRUE(pump([&] { return !server->named(rpc::SERVER_REQUEST_END_ACTIVATION).empty(); }));
+    EXPECT_EQ(server->named(rpc::SERVER_REQUEST_END_ACTIVATION)[0].args[1].as_int(), MY_ID);
+    EXPECT_FALSE(scene->is_my_turn);
+    deliver(rpc::CLIENT_MECH_ROTATED, {Value(Dict{{"mech_id", MY_ID}, {"new_facing", 1}})});
+    EXPECT_EQ(mine->facing, 1);
+    // The opponent's turn: END waits, taps on the map do nothing.
+    deliver(rpc::CLIENT_UNIT_ACTIVATED, {ENEMY_ID, false});
+    EXPECT_EQ(ui->end_turn_button->get_text(), "WAIT...");
+    EXPECT_TRUE(ui->end_turn_button->is_disabled());
+    EXPECT_TRUE(logged("⏳ Opponent's turn: " + enemy_unit->mech_name));
+    harness.advance(0.2);
+    scene->_handle_hex_clicked(to);
+    EXPECT_TRUE(logged("Wait for your turn!"));
+    // An unknown unit's activation is an error and changes nothing.
+    OutputCapture output;
+    deliver(rpc::CLIENT_UNIT_ACTIVATED, {99, true});
+    ASSERT_FALSE(output.errors.empty());
+    EXPECT_NE(output.errors.back().find("Could not find mech with network_id 99"), std::string::npos);
+}
+
+TEST_F(OnlineBattleSceneTest, StandUpRejectionWeaponAndHeatResultsAreMirrored) {
+    to_movement();
+    // A prone own unit asks the server to stand up; the server's answer keeps its hex.
+    mine->is_prone = true;
+    deliver(rpc::CLIENT_UNIT_ACTIVATED, {MY_ID, true});
+    EXPECT_TRUE(logged(mine->mech_name + " attempts to stand up..."));
+    ASSERT_TRUE(pump([&] { return !server->named(rpc::SERVER_REQUEST_STAND_UP).empty(); }));
+    deliver(rpc::CLIENT_MECH_MOVED, {Value(Dict{{"mech_id", MY_ID},
+                                                {"from_hex", hex_value(my_hex)},
+                                                {"to_hex", hex_value(my_hex)},
+                                                {"is_prone", false},
+                                                {"stand_up_success", true}})});
+    EXPECT_TRUE(logged("  ✓ " + mine->mech_name + " stands up!"));
+    EXPECT_FALSE(mine->is_prone);
+    EXPECT_EQ(mine->hex_position, my_hex);
+    // A refusal is shown; the activation stays open.
+    deliver(rpc::CLIENT_ACTION_REJECTED, {"Out of range"});
+    EXPECT_TRUE(logged("❌ Action rejected: Out of range"));
+    EXPECT_TRUE(logged("Action rejected: Out of range"));
+    EXPECT_TRUE(scene->is_my_turn);
+    // The opponent's volley: two hits on the left arm, the attacker's heat taken over.
+    deliver(rpc::CLIENT_PHASE_CHANGED, {"weapon_attack", 1});
+    deliver(rpc::CLIENT_UNIT_ACTIVATED, {ENEMY_ID, false});
+    const int arm = armor_of(*mine, "left_arm");
+    deliver(rpc::CLIENT_WEAPONS_FIRED,
+            {Value(Dict{
+                {"attacker_id", ENEMY_ID},
+                {"target_id", MY_ID},
+                {"total_heat", 7},
+                {"attacker_heat", 7},
+                {"results",
+                 Array{Dict{{"hit", true}, {"location", "left_arm"}, {"damage", 2}, {"weapon_name", "ML"}},
+                       Dict{{"hit", false}, {"location", "head"}, {"damage", 9}},
+                       Dict{{"hit", true}, {"location", "left_arm"}, {"damage", 3}}}},
+                {"target_destroyed", false}})});
+    EXPECT_EQ(armor_of(*mine, "left_arm"), arm - 5);
+    EXPECT_EQ(enemy_unit->heat, 7);
+    EXPECT_TRUE(logged("FIRES AT"));
+    // Our own volley destroys the opponent's unit: its hex is freed and our activation ends 0.5 s later.
+    deliver(rpc::CLIENT_UNIT_ACTIVATED, {MY_ID, true});
+    deliver(rpc::CLIENT_WEAPONS_FIRED,
+            {Value(Dict{{"attacker_id", MY_ID},
+                        {"target_id", ENEMY_ID},
+                        {"results", Array{Dict{{"hit", true}, {"location", "center_torso"}, {"damage", 20}}}},
+                        {"target_destroyed", true}})});
+    EXPECT_TRUE(enemy_unit->is_destroyed);
+    EXPECT_EQ(scene->hex_grid->get_unit(enemy_hex), nullptr);
+    const size_t ends = server->named(rpc::SERVER_REQUEST_END_ACTIVATION).size();
+    ASSERT_TRUE(pump([&] { return server->named(rpc::SERVER_REQUEST_END_ACTIVATION).size() == ends + 1; }));
+    // Heat: an ammunition explosion without CASE deals 20 to the centre torso; a shutdown is announced once.
+    deliver(rpc::CLIENT_PHASE_CHANGED, {"heat", 1});
+    const int torso = armor_of(*mine, "center_torso");
+    const Dict heat{{"mech_id", MY_ID},
+                    {"initial_heat", 31},
+                    {"final_heat", 21},
+                    {"dissipated", 10},
+                    {"shutdown", true},
+                    {"ammo_explosion", true},
+                    {"ammo_explosion_case", false},
+                    {"mech_destroyed", false}};
+    deliver(rpc::CLIENT_HEAT_PHASE_RESULT, {Value(Array{Value(heat), Value(Dict{{"mech_id", 77}})})});
+    EXPECT_EQ(mine->heat, 21);
+    EXPECT_TRUE(mine->is_shutdown());
+    EXPECT_TRUE(logged(mine->mech_name + " shuts down!"));
+    EXPECT_TRUE(logged("💥 " + mine->mech_name + " AMMO EXPLOSION! No CASE - severe damage!"));
+    ASSERT_GE(torso, 20);
+    EXPECT_EQ(armor_of(*mine, "center_torso"), torso - 20);
+}
+
+struct EndCase {
+    const char* name;
+    bool opponent_left; // else the server's end with this winner
+    const char* winner;
+    int64_t wins, losses, xp;
+    double leave_after;
+};
+
+class MatchEndTest : public OnlineBattleSceneTest, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(MatchEndTest, IsRecordedOnceThenTheSceneLeavesForTheMainMenu) {
+    const EndCase c = GetParam();
+    to_movement();
+    // The guests' save carries over from earlier runs: only the change counts.
+    const int64_t xp_before = data->progress()->xp;
+    const int64_t wins_before = data->progress()->wins, losses_before = data->progress()->losses;
+    if (c.opponent_left)
+        deliver(rpc::CLIENT_OPPONENT_DISCONNECTED);
+    else
+        deliver(rpc::CLIENT_BATTLE_ENDED, {c.winner, "All enemy mechs destroyed"});
+    EXPECT_TRUE(scene->is_match_over());
+    if (c.opponent_left)
+        EXPECT_TRUE(logged("Opponent disconnected! You win!"));
+    else
+        EXPECT_TRUE(ui->game_over_visible);
+    // A second end within the wait (the other kind, or the same again) records nothing more.
+    deliver(rpc::CLIENT_OPPONENT_DISCONNECTED);
+    deliver(rpc::CLIENT_BATTLE_ENDED, {"enemy", "All player mechs destroyed"});
+    EXPECT_EQ(data->progress()->wins - wins_before, c.wins);
+    EXPECT_EQ(data->progress()->losses - losses_before, c.losses);
+    EXPECT_EQ(data->progress()->xp, xp_before + c.xp);
+    harness.advance(c.leave_after - 0.3);
+    EXPECT_TRUE(network->is_in_match());
+    EXPECT_EQ(harness.tree->current_scene(), scene);
+    harness.advance(0.4);
+    EXPECT_FALSE(network->is_in_match());
+    EXPECT_EQ(harness.tree->current_scene_path(), "scenes/main_menu");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, MatchEndTest,
+    ::testing::Values(EndCase{"Win", false, "player", 1, 0, BattleScene::WIN_XP, 5.0},
+                      EndCase{"Loss", false, "enemy", 0, 1, BattleScene::LOSS_XP, 5.0},
+                      EndCase{"Forfeit", true, "", 1, 0, BattleScene::FORFEIT_WIN_XP, 3.0}),
+    [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace vordane
