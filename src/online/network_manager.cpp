@@ -170,7 +170,7 @@ void NetworkManager::_process(double) {
     poll_network(0);
 }
 
-NetResult NetworkManager::send_call(int peer_id, const std::string& name, const Array& args) {
+NetResult NetworkManager::send_call(int peer_id, std::string_view name, const Array& args) {
     return _api.rpc_id(peer_id, name, args);
 }
 

@@ -122,7 +122,7 @@ class NetworkManager : public Node {
 
     // Any declared call, to one peer: a client sends server_ calls to peer 1, the server client_ calls
     // to one player. A call to a peer that has left is not delivered (and reported as failed).
-    NetResult send_call(int peer_id, const std::string& name, const Array& args = {});
+    NetResult send_call(int peer_id, std::string_view name, const Array& args = {});
 
     // Services the transport and runs what arrived; the node does this every frame, and a server loop
     // that waits on the socket calls it with a wait.

@@ -19,9 +19,9 @@ NetworkManager* ServerBattleManager::_network() const {
     return tree ? tree->get_service_as<NetworkManager>(NetworkManager::SERVICE_NAME) : nullptr;
 }
 
-void ServerBattleManager::_send(int peer_id, const std::string& call, const Array& args) {
+void ServerBattleManager::_send(int peer_id, std::string_view call, const Array& args) {
     if (_sender) {
-        _sender(peer_id, call, args);
+        _sender(peer_id, std::string(call), args);
         return;
     }
     NetworkManager* network = _network();
@@ -33,14 +33,14 @@ void ServerBattleManager::_send(int peer_id, const std::string& call, const Arra
     network->send_call(peer_id, call, args);
 }
 
-void ServerBattleManager::_send_both(const ServerMatchState& match, const std::string& call,
+void ServerBattleManager::_send_both(const ServerMatchState& match, std::string_view call,
                                      const Array& args) {
     _send(match.player1_peer, call, args);
     _send(match.player2_peer, call, args);
 }
 
 void ServerBattleManager::_send_both_requester_first(const ServerMatchState& match, int requester,
-                                                     const std::string& call, const Array& args) {
+                                                     std::string_view call, const Array& args) {
     _send(requester, call, args);
     _send(match.opponent_of(requester), call, args);
 }

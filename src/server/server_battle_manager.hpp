@@ -25,6 +25,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace vordane {
 
@@ -76,9 +77,9 @@ class ServerBattleManager : public Node, public BattleRequestHandler {
 
   private:
     // Sending.
-    void _send(int peer_id, const std::string& call, const Array& args = {});
-    void _send_both(const ServerMatchState& match, const std::string& call, const Array& args);
-    void _send_both_requester_first(const ServerMatchState& match, int requester, const std::string& call,
+    void _send(int peer_id, std::string_view call, const Array& args = {});
+    void _send_both(const ServerMatchState& match, std::string_view call, const Array& args);
+    void _send_both_requester_first(const ServerMatchState& match, int requester, std::string_view call,
                                     const Array& args);
     void _reject(int peer_id, const std::string& reason);
     NetworkManager* _network() const;

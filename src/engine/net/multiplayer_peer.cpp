@@ -173,10 +173,13 @@ void MultiplayerPeer::poll(uint32_t wait_ms) {
             _handle_disconnect(event.peer);
             break;
         case ENET_EVENT_TYPE_RECEIVE: {
-            // Copy out first, so the packet is destroyed whatever the handlers do.
-            Bytes data(event.packet->data, event.packet->data + event.packet->dataLength);
-            enet_packet_destroy(event.packet);
-            _handle_receive(event.peer, data.data(), data.size());
+            // The packet is ours: it is destroyed when this scope ends, whatever the handlers do (even
+            // close this peer), and the handlers read it in place.
+            struct PacketGuard {
+                ENetPacket* packet;
+                ~PacketGuard() { enet_packet_destroy(packet); }
+            } guard{event.packet};
+            _handle_receive(event.peer, guard.packet->data, guard.packet->dataLength);
             break;
         }
         case ENET_EVENT_TYPE_NONE:
@@ -264,8 +267,9 @@ void MultiplayerPeer::_handle_receive(ENetPeer* peer, const uint8_t* data, size_
     int sender = peer_id_of(peer);
     // A client before its id, a connection refused for lack of slots, or a stale peer.
     if (sender == 0 || !_peers.count(sender)) return _drop_packet(peer, "payload from a peer without an id");
-    Bytes payload(data + 1, data + size);
-    packet_received.emit(sender, payload);
+    if (payload_receiver) payload_receiver(sender, data + 1, size - 1);
+    if (packet_received.get_connection_count() > 0)
+        packet_received.emit(sender, Bytes(data + 1, data + size));
 }
 
 NetResult MultiplayerPeer::send(int peer_id, const Bytes& payload) {

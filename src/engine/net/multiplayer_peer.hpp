@@ -12,6 +12,7 @@
 #include "engine/net/refusal_log.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -99,6 +100,9 @@ class MultiplayerPeer {
     Signal<> server_disconnected;
     // A payload from a connected peer; the id is the transport's, never the payload's.
     Signal<int, const Bytes&> packet_received;
+    // The remote-call layer's own receiver of payloads: called first, with the bytes in place (no copy),
+    // valid only during the call. The signal above is emitted too, when something listens to it.
+    std::function<void(int sender_id, const uint8_t* data, size_t size)> payload_receiver;
 
   private:
     void _handle_connect(_ENetPeer* peer);
