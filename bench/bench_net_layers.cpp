@@ -203,3 +203,30 @@ void BM_RpcEncodeOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_RpcEncodeOnly);
 } // namespace
+namespace {
+// A round trip whose answer is a mech record of about 2 KB (above one datagram: ENet fragments it).
+void BM_RpcRoundTripLargeAnswer(benchmark::State& state) {
+    using namespace vordane;
+    RpcPair net;
+    if (!net.open()) return state.SkipWithError("cannot open ENet hosts");
+    Dict big;
+    for (int i = 0; i < 60; ++i)
+        big.set("field_" + std::to_string(i),
+                Dict{{"current", i}, {"max", 100 + i}, {"name", "some weapon name"}});
+    net.server.get_table().set_handler(rpc::SERVER_REQUEST_MOVE, [&](int sender, const Array&) {
+        net.server.rpc_id(sender, rpc::CLIENT_MECH_MOVED, {big});
+    });
+    for (auto _ : state) {
+        const int expected = net.answers + 1;
+        net.client.rpc(rpc::SERVER_REQUEST_MOVE, MOVE_ARGS);
+        net.client.poll();
+        while (net.answers < expected) {
+            net.server.poll();
+            net.client.poll();
+        }
+    }
+    state.counters["answer_bytes"] =
+        static_cast<double>(MultiplayerApi::encode_call(rpc::CLIENT_MECH_MOVED, {big}).size());
+}
+BENCHMARK(BM_RpcRoundTripLargeAnswer)->Unit(benchmark::kMicrosecond);
+} // namespace
