@@ -12,18 +12,22 @@ vordane_library(vordane_media src/engine/media
        PkgConfig::EPOXY)
 
 # The battle HUD (its widgets read the battle units).
-vordane_library(vordane_hud src/hud LIBS vordane_battlefield)
+vordane_library(vordane_hud src/hud LIBS vordane_battle)
 
 # The network layer: ENet transport with remote calls, libcurl HTTP. No SDL, so the dedicated server links it.
 find_package(CURL REQUIRED) # CURL::libcurl
 pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
 vordane_library(vordane_net src/engine/net LIBS vordane_core PkgConfig::ENET CURL::libcurl)
 
+# Accounts, the backend client and the player's data (subsystem 6): HTTP through the network layer, the
+# login screen on the UI toolkit, digests and ciphers through OpenSSL's libcrypto (via the core).
+vordane_library(vordane_account src/account LIBS vordane_foundation vordane_net)
+
 # The online layer (network service node, protocol) and the dedicated server: neither links SDL or GL, so
 # a server build needs no media packages beyond what the network layer itself uses.
-vordane_library(vordane_online src/online LIBS vordane_net vordane_foundation)
+vordane_library(vordane_online src/online LIBS vordane_net vordane_foundation vordane_account)
 vordane_library(vordane_server src/server LIBS vordane_online vordane_battlefield)
 
 add_library(vordane_app_libs INTERFACE)
 target_link_libraries(vordane_app_libs INTERFACE vordane_battlefield vordane_battle vordane_hud vordane_media
-  vordane_net vordane_online vordane_server)
+  vordane_net vordane_account vordane_online vordane_server)

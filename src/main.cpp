@@ -3,6 +3,8 @@
 // screenshot asked for) the media layer opens the window; `--scene PATH` picks the first scene. Without a
 // display, or with --server, the program is the dedicated game server: it opens the server scene, never a
 // window, and waits on its socket between frames.
+#include "account/account_registration.hpp"
+#include "battle/battle_scene.hpp"
 #include "battlefield/battlefield_registration.hpp"
 #include "engine/core/host.hpp"
 #include "engine/core/scene_tree.hpp"
@@ -10,6 +12,7 @@
 #include "engine/media/media_test_scene.hpp"
 #include "foundation/audio_manager.hpp"
 #include "foundation/program.hpp"
+#include "hud/battle_ui.hpp"
 #include "hud/mech_status_indicators.hpp"
 #include "online/network_manager.hpp"
 #include "server/server_loop_layer.hpp"
@@ -20,7 +23,12 @@ int main(int argc, char** argv) {
     vordane::Program::install_signal_handlers();
     vordane::register_media_test_scene();
     vordane::register_battlefield_client();
+    vordane::BattleScene::register_scenes();
     vordane::MechStatusIndicators::install();
+    vordane::BattleUI::install();
+    // DatabaseManager, AuthManager, PlayerData; the program starts the services in its fixed order.
+    vordane::register_account_services();
+    vordane::register_account_scenes();
     vordane::ServerMain::register_scene();
     vordane::Program::register_service("AudioManager",
                                        [] { return std::make_unique<vordane::AudioManager>(); });

@@ -14,6 +14,7 @@
 // (player_text.hpp), and chat is rate-limited per sender.
 #pragma once
 
+#include "account/network_token_receiver.hpp"
 #include "engine/core/node.hpp"
 #include "engine/core/random.hpp"
 #include "engine/core/signal.hpp"
@@ -40,7 +41,7 @@ enum class ConnectionState : int {
     IN_MATCH = 4
 };
 
-class NetworkManager : public Node {
+class NetworkManager : public Node, public NetworkTokenReceiver {
   public:
     static constexpr const char* SERVICE_NAME = "NetworkManager";
     static constexpr int DEFAULT_PORT = 7777;
@@ -101,7 +102,8 @@ class NetworkManager : public Node {
     std::string get_current_team() const { return current_team; }
     std::string get_opponent_name() const { return opponent_name; }
 
-    void set_api_auth_token(const std::string& token);
+    // From the authentication service after each sign-in that brought a backend token ("" at sign-out).
+    void set_api_auth_token(const std::string& token) override;
     void join_matchmaking_queue(int game_mode = 0);
     void leave_matchmaking_queue();
     bool is_in_matchmaking_queue() const;

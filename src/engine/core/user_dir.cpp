@@ -27,6 +27,14 @@ std::string UserDir::root() {
     return "/tmp/vordane";
 }
 
+std::string UserDir::config_root() {
+    Host& host = Host::get();
+    if (auto v = host.env("VORDANE_CONFIG_DIR"); v && !v->empty()) return *v;
+    if (auto v = host.env("XDG_CONFIG_HOME"); v && !v->empty()) return *v + "/vordane";
+    if (auto v = host.env("HOME"); v && !v->empty()) return *v + "/.config/vordane";
+    return "/tmp/vordane-config";
+}
+
 std::string UserDir::resolve(const std::string& path) {
     static const std::string PREFIX = "user://";
     if (path.compare(0, PREFIX.size(), PREFIX) == 0) {
@@ -155,13 +163,16 @@ bool process_alive(pid_t pid) {
 
 } // namespace
 
-bool UserDir::write_atomic(const std::string& path, const std::string& content, std::string* error) {
+bool UserDir::write_atomic(const std::string& path, const std::string& content, std::string* error,
+                           unsigned mode) {
     std::string target = resolve(path);
     fs::path parent = fs::path(target).parent_path();
     std::error_code ec;
     if (!parent.empty()) fs::create_directories(parent, ec);
     std::string tmp = target + ".tmp-" + std::to_string(::getpid());
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A leftover of this pid would keep its old permissions: it goes first.
+    ::unlink(tmp.c_str());
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(mode));
     if (fd < 0) {
         if (error) *error = std::strerror(errno);
         return false;

@@ -5,6 +5,8 @@
 // renamed, then the folder synced), so a crash mid-write never leaves a half-written file and a reported
 // success survives a power loss. A temporary file left by a killed writer is removed at the next start
 // (remove_stale_temporaries).
+// A second root, the per-user configuration folder, holds what must not travel with the data folder
+// (keys): $VORDANE_CONFIG_DIR when set (tests), else $XDG_CONFIG_HOME/vordane, else ~/.config/vordane.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +19,7 @@ namespace vordane {
 class UserDir {
   public:
     static std::string root();
+    static std::string config_root();
     // "user://logs/a.log" -> "<root>/logs/a.log"; absolute paths unchanged.
     static std::string resolve(const std::string& path);
 
@@ -37,8 +40,9 @@ class UserDir {
     // Whole-file write, atomic replace; creates missing parent folders. true only once the content and
     // the rename are on disk; false (and `error` filled) on any failure, including a failed sync, when the
     // old content may still be what a power loss leaves.
+    // `mode` is the new file's permission bits (0600: owner only), before the umask.
     static bool write_atomic(const std::string& path, const std::string& content,
-                             std::string* error = nullptr);
+                             std::string* error = nullptr, unsigned mode = 0644);
     // Moves a damaged file aside as "<name>.corrupt-<unix time>" (then "-2", "-3", ... when that name is
     // taken) so it is kept, never overwritten, not even by another copy set aside in the same second. The
     // name used, or nullopt when the file could not be moved.

@@ -12,9 +12,14 @@ constexpr uint8_t FIXARRAY_OF_TWO = 0x92;
 } // namespace
 
 MultiplayerApi::MultiplayerApi() {
+    // Arriving packets come straight to the receiver; payloads delivered through the signal (a detached
+    // peer, a fuzzer) come through the listener.
     _peer.payload_receiver = [this](int sender_id, const uint8_t* data, size_t size) {
         _on_packet(sender_id, data, size);
     };
+    _peer.packet_received.connect([this](int sender_id, const Bytes& payload) {
+        if (!_peer.in_direct_delivery()) _on_packet(sender_id, payload.data(), payload.size());
+    });
 }
 
 Bytes MultiplayerApi::encode_call(const std::string& name, const Array& args) {

@@ -12,8 +12,6 @@ namespace vordane {
 
 namespace {
 
-constexpr uint8_t FRAME_ASSIGN_ID = MultiplayerPeer::FRAME_ASSIGN_ID;
-constexpr uint8_t FRAME_PAYLOAD = MultiplayerPeer::FRAME_PAYLOAD;
 constexpr uint8_t CHANNEL = 0;
 
 bool ensure_enet() {
@@ -113,6 +111,15 @@ NetResult MultiplayerPeer::create_client(const std::string& address, int port) {
     _is_server = false;
     _unique_id = 0;
     _status = Status::CONNECTING;
+    return NetResult::success();
+}
+
+NetResult MultiplayerPeer::start_detached(bool as_server) {
+    if (_host) return NetResult::failure("Peer already active");
+    _reset_state();
+    _is_server = as_server;
+    _unique_id = as_server ? SERVER_PEER_ID : SERVER_PEER_ID + 1;
+    _status = Status::CONNECTED;
     return NetResult::success();
 }
 
@@ -267,9 +274,14 @@ void MultiplayerPeer::_handle_receive(ENetPeer* peer, const uint8_t* data, size_
     int sender = peer_id_of(peer);
     // A client before its id, a connection refused for lack of slots, or a stale peer.
     if (sender == 0 || !_peers.count(sender)) return _drop_packet(peer, "payload from a peer without an id");
-    if (payload_receiver) payload_receiver(sender, data + 1, size - 1);
-    if (packet_received.get_connection_count() > 0)
+    if (!payload_receiver) return packet_received.emit(sender, Bytes(data + 1, data + size));
+    payload_receiver(sender, data + 1, size - 1);
+    // The receiver's owner is one listener of the signal; only others make the copy worth it.
+    if (packet_received.get_connection_count() > 1) {
+        _direct_delivery = true;
         packet_received.emit(sender, Bytes(data + 1, data + size));
+        _direct_delivery = false;
+    }
 }
 
 NetResult MultiplayerPeer::send(int peer_id, const Bytes& payload) {
