@@ -79,11 +79,17 @@ Value random_value(Random& rng, int depth) {
         return Value();
     case 1:
         return Value(rng.randi() % 2 == 0);
-    case 2:
-        return Value(edges[rng.randi() % std::size(edges)] +
-                     (rng.randi() % 3 == 0 ? int64_t(rng.randi() % 3) - 1 : 0));
+    case 2: {
+        // An edge, or one off it where that stays in range.
+        const int64_t edge = edges[rng.randi() % std::size(edges)];
+        const int64_t nudge = rng.randi() % 3 == 0 ? int64_t(rng.randi() % 3) - 1 : 0;
+        const bool fits = !(edge == std::numeric_limits<int64_t>::max() && nudge > 0) &&
+                          !(edge == std::numeric_limits<int64_t>::min() && nudge < 0);
+        return Value(fits ? edge + nudge : edge);
+    }
     case 3:
-        return Value(static_cast<int64_t>(rng.randi()) * (rng.randi() % 2 ? 1 : -1) * (rng.randi() % 5 + 1));
+        return Value(static_cast<int64_t>(rng.randi()) * (rng.randi() % 2 ? 1 : -1) *
+                     int64_t(rng.randi() % 5 + 1));
     case 4:
         return Value(rng.randi() % 2 ? reals[rng.randi() % std::size(reals)] : rng.randf() * 1e4 - 5e3);
     case 5:
