@@ -122,7 +122,7 @@ struct Seat {
 };
 
 // Runs in a child process; reports on `out` one line per fact:
-//   "lat <seconds>", "stream <server> <match> <hash>", "killed", "told", "stall", "ended".
+//   "lat <seconds>", "stream <server> <match> <hash>", "killed", "told", "retry", "stall", "ended".
 void run_worker(const std::vector<int>& ports, int seats, int first_server, int churn_every, int seat_matches,
                 FILE* out) {
     SceneTree tree;
@@ -185,6 +185,11 @@ void run_worker(const std::vector<int>& ports, int seats, int first_server, int 
                 s->network->api().get_peer().abandon();
                 ++done;
                 restart(*s);
+            } else if (s->network->connection_state == ConnectionState::DISCONNECTED &&
+                       WallClock::now() - s->since > std::chrono::seconds(1)) {
+                // Refused (the server still holds a vanished connection of this seat): try again.
+                std::fprintf(out, "retry\n");
+                restart(*s);
             } else if (!s->network->is_in_match() && WallClock::now() - s->since > std::chrono::seconds(20)) {
                 std::fprintf(out, "stall\n");
                 restart(*s);
@@ -200,7 +205,7 @@ void run_worker(const std::vector<int>& ports, int seats, int first_server, int 
 struct Report {
     std::vector<double> latencies;
     std::map<std::pair<int, long long>, std::vector<unsigned long long>> streams;
-    int killed = 0, told = 0, stalls = 0;
+    int killed = 0, told = 0, stalls = 0, retries = 0;
 
     int matches() const {
         int n = 0;
@@ -234,6 +239,8 @@ struct Report {
             ++told;
         } else if (kind == "stall") {
             ++stalls;
+        } else if (kind == "retry") {
+            ++retries;
         }
     }
 };
@@ -421,6 +428,9 @@ int main(int argc, char** argv) {
         std::printf("  33rd client refused              %s\n", refused ? "yes" : "NO");
         std::printf("  churn: players killed mid-match  %d, opponents told %d\n", report.killed, report.told);
         std::printf("  misrouted or reordered streams   %d\n", report.mismatched());
+        std::printf(
+            "  connections refused, retried     %d (a killed seat back before its old one timed out)\n",
+            report.retries);
         std::printf("  seats restarted after a stall    %d\n", report.stalls);
         print_latency(report);
         std::printf("  server CPU                       %.1f %% of one core\n",
