@@ -23,11 +23,16 @@ vordane_library(vordane_net src/engine/net LIBS vordane_core PkgConfig::ENET CUR
 # login screen on the UI toolkit, digests and ciphers through OpenSSL's libcrypto (via the core).
 vordane_library(vordane_account src/account LIBS vordane_foundation vordane_net)
 
+# The front end: main menu, mech bay services, loadout browser and editor, team setup.
+vordane_library(vordane_frontend src/frontend LIBS vordane_rules vordane_battle vordane_hud vordane_account)
+
 # The online layer (network service node, protocol) and the dedicated server: neither links SDL or GL, so
-# a server build needs no media packages beyond what the network layer itself uses.
+# a server build needs no media packages beyond what the network layer itself uses. The online layer
+# implements the front end's match-connection interface (a header of pure virtual calls), so it needs no
+# front-end library.
 vordane_library(vordane_online src/online LIBS vordane_net vordane_foundation vordane_account)
 vordane_library(vordane_server src/server LIBS vordane_online vordane_battlefield)
 
 add_library(vordane_app_libs INTERFACE)
 target_link_libraries(vordane_app_libs INTERFACE vordane_battlefield vordane_battle vordane_hud vordane_media
-  vordane_net vordane_account vordane_online vordane_server)
+  vordane_net vordane_account vordane_frontend vordane_online vordane_server)

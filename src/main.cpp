@@ -1,8 +1,8 @@
 // Program entry: hands the command line to the host, then runs the program's lifecycle (services, first
 // scene, main loop until a quit request or SIGINT/SIGTERM, clean teardown). With a display (or a
-// screenshot asked for) the media layer opens the window; `--scene PATH` picks the first scene. Without a
-// display, or with --server, the program is the dedicated game server: it opens the server scene, never a
-// window, and waits on its socket between frames.
+// screenshot asked for) the media layer opens the window; the main menu is the first scene (it hands a
+// headless or dedicated-server run to the server scene), and `--scene PATH` picks another. A server run
+// opens no window, and its loop waits on the server's socket between frames.
 #include "account/account_registration.hpp"
 #include "battle/battle_scene.hpp"
 #include "battlefield/battlefield_registration.hpp"
@@ -12,7 +12,9 @@
 #include "engine/media/media_test_scene.hpp"
 #include "foundation/audio_manager.hpp"
 #include "foundation/program.hpp"
+#include "frontend/frontend_scenes.hpp"
 #include "hud/battle_ui.hpp"
+#include "hud/mech_paper_doll.hpp"
 #include "hud/mech_status_indicators.hpp"
 #include "online/network_manager.hpp"
 #include "server/server_loop_layer.hpp"
@@ -23,9 +25,11 @@ int main(int argc, char** argv) {
     vordane::Program::install_signal_handlers();
     vordane::register_media_test_scene();
     vordane::register_battlefield_client();
+    vordane::register_frontend();
     vordane::BattleScene::register_scenes();
     vordane::MechStatusIndicators::install();
     vordane::BattleUI::install();
+    vordane::MechPaperDoll::register_scene();
     // DatabaseManager, AuthManager, PlayerData; the program starts the services in its fixed order.
     vordane::register_account_services();
     vordane::register_account_scenes();
@@ -35,22 +39,18 @@ int main(int argc, char** argv) {
     vordane::Program::register_service(vordane::NetworkManager::SERVICE_NAME,
                                        [] { return std::make_unique<vordane::NetworkManager>(); });
     vordane::ProgramOptions options;
-    auto scene = vordane::Host::get().arg_value("--scene");
-    if (scene && !scene->empty()) options.first_scene = *scene;
-    // Until the main menu exists (it will make this switch itself), the first scene decides the role.
     const vordane::Host& host = vordane::Host::get();
+    const auto scene = host.arg_value("--scene");
+    const bool scene_chosen = scene && !scene->empty();
+    if (scene_chosen) options.first_scene = *scene;
     const bool screenshot = host.has_arg("--screenshot") && !host.has_arg("--headless");
     const bool server = host.has_feature("dedicated_server") || (host.is_headless() && !screenshot);
-    if ((!scene || scene->empty()) && server) {
-        options.first_scene = vordane::ServerMain::SCENE_PATH;
+    if (server && !scene_chosen) {
         vordane::Program program(options);
         program.add_layer(std::make_unique<vordane::ServerLoopLayer>(options.frames_per_second));
         return program.run();
     }
     auto media = vordane::MediaLayer::create_if_wanted();
-    // Until the main menu exists, a windowed run shows the drawing layer's test picture.
-    if (media && !vordane::SceneRegistry::has_scene(options.first_scene))
-        options.first_scene = vordane::MediaTestScene::SCENE_PATH;
     vordane::Program program(options);
     if (media) program.add_layer(std::move(media));
     return program.run();

@@ -59,6 +59,9 @@ class BattleScene : public Node2D,
     static constexpr float START_ZOOM = 0.8f;
     static constexpr int OVERLAY_LAYER = 100;
     static constexpr int LONG_PRESS_LAYER = 100;
+    // The screen layer of the active-unit banner, above the HUD.
+    static constexpr int BANNER_LAYER = 100;
+    static constexpr const char* BANNER_LAYER_NAME = "ActiveMechIndicatorLayer";
     static constexpr int EFFECTS_Z_INDEX = 500;
     static constexpr int END_SCREEN_LAYER = 200;
     // Rows of each side's deployment zone at its edge of the board.
@@ -274,6 +277,9 @@ class BattleScene : public Node2D,
     void _complete_activation(uint64_t activation);
     Task<> _complete_activation_after(double seconds, uint64_t activation);
     void _execute_movement(Mech* unit, HexCoord hex, const std::vector<HexCoord>& path);
+    // Only the acting unit attacks, once per activation, while it can act; a refused computer attack ends
+    // its activation.
+    bool _may_attack(Mech* attacker, const char* what);
     void _handle_movement_click(HexCoord hex);
     void _handle_weapon_attack_click(HexCoord hex);
     void _handle_physical_targeting_click(HexCoord hex);
