@@ -2,7 +2,7 @@
 // scene, main loop until a quit request or SIGINT/SIGTERM, clean teardown). With a display (or a
 // screenshot asked for) the media layer opens the window; the main menu is the first scene (it hands a
 // headless or dedicated-server run to the server scene), and `--scene PATH` picks another. A server run
-// waits on its socket between frames instead of drawing.
+// opens no window, and its loop waits on the server's socket between frames.
 #include "account/account_registration.hpp"
 #include "battle/battle_scene.hpp"
 #include "battlefield/battlefield_registration.hpp"

@@ -4,7 +4,7 @@
 #   tools/fuzz.sh                               # each target briefly with a fixed seed (what CI runs)
 #   tools/fuzz.sh json -max_total_time=600      # one target as long as asked, keeping what it finds
 #   build-fuzz/fuzz/fuzz_json CRASH_FILE        # replays one input
-# Targets: value_codec, json, config_file, remote_call. A long run keeps its corpus in
+# Targets: value_codec, json, config_file, remote_call, server_dispatch. A long run keeps its corpus in
 # build-fuzz/fuzz/corpus/<target>/ (the seeds in build-fuzz/fuzz/seeds/<target>/ are read, never
 # written) and the inputs that broke something in build-fuzz/fuzz/artifacts/.
 # FUZZ_RUNS sets the inputs of each brief run; JOBS the build parallelism (default: every core).
@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 source tools/packages.sh
 ensure_packages
 jobs="${JOBS:-$(nproc)}"
-targets=(value_codec json config_file remote_call)
+targets=(value_codec json config_file remote_call server_dispatch)
 if [ ! -f build-fuzz/build.ninja ]; then
   CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVORDANE_FUZZ=ON -DVORDANE_BUILD_TESTS=OFF -DVORDANE_BUILD_BENCH=OFF

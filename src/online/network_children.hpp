@@ -73,11 +73,4 @@ struct NetworkChildFactories {
     std::function<std::unique_ptr<ReconnectionManagerNode>()> reconnection_manager;
 };
 
-// What the authentication service offers the network service: the backend refused the bearer token.
-class NetworkSessionListener {
-  public:
-    virtual ~NetworkSessionListener() = default;
-    virtual void _on_network_session_expired() = 0;
-};
-
 } // namespace vordane

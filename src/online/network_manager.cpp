@@ -2,6 +2,7 @@
 // role's lobby (registration, queue, pairing, chat relay, rejoin answers, departures).
 #include "online/network_manager.hpp"
 
+#include "account/auth_manager.hpp"
 #include "engine/core/host.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/core/utf8.hpp"
@@ -116,8 +117,7 @@ void NetworkManager::_enter_tree() {
                     log_warning("Network", "API session expired/invalid - clearing local auth state");
                     connection_state = ConnectionState::CONNECTED;
                     if (SceneTree* tree = get_tree()) {
-                        if (auto* auth =
-                                dynamic_cast<NetworkSessionListener*>(tree->get_service("AuthManager")))
+                        if (auto* auth = tree->get_service_as<AuthManager>(AuthManager::SERVICE_NAME))
                             auth->_on_network_session_expired();
                     }
                     api_session_expired.emit();
@@ -170,7 +170,7 @@ void NetworkManager::_process(double) {
     poll_network(0);
 }
 
-NetResult NetworkManager::send_call(int peer_id, const std::string& name, const Array& args) {
+NetResult NetworkManager::send_call(int peer_id, std::string_view name, const Array& args) {
     return _api.rpc_id(peer_id, name, args);
 }
 

@@ -3,7 +3,8 @@
 // Client role: owns the connection to the game server, keeps the connection state and the current
 // match (id, team, opponent, map seed), registers and joins the server's lobby, and turns every server
 // call of the protocol into a signal. It is also the front of the matchmaking client and of the
-// automatic reconnection (network_children.hpp), which come with the online-client work.
+// automatic reconnection (network_children.hpp), which come with the online-client work. The main menu
+// sees it as the front end's MatchConnectionService (leaves a match still open when the menu shows).
 //
 // Server role (start_dedicated_server): the table of connected players, a first-come-first-served
 // waiting queue that pairs the two players who waited longest, the table of formed matches, the chat
@@ -14,12 +15,14 @@
 // (player_text.hpp), and chat is rate-limited per sender.
 #pragma once
 
+#include "account/network_token_receiver.hpp"
 #include "engine/core/node.hpp"
 #include "engine/core/random.hpp"
 #include "engine/core/signal.hpp"
 #include "engine/core/task.hpp"
 #include "engine/core/value.hpp"
 #include "engine/net/multiplayer_api.hpp"
+#include "frontend/frontend_services.hpp"
 #include "online/network_children.hpp"
 #include "online/player_text.hpp"
 
@@ -40,7 +43,7 @@ enum class ConnectionState : int {
     IN_MATCH = 4
 };
 
-class NetworkManager : public Node {
+class NetworkManager : public Node, public NetworkTokenReceiver, public MatchConnectionService {
   public:
     static constexpr const char* SERVICE_NAME = "NetworkManager";
     static constexpr int DEFAULT_PORT = 7777;
@@ -91,17 +94,18 @@ class NetworkManager : public Node {
 
     NetResult connect_to_server(const std::string& address = "", int port = DEFAULT_PORT,
                                 const std::string& player_name = "Player");
-    void disconnect_from_server();
+    void disconnect_from_server() override;
     void send_chat_message(const std::string& message);
     std::string get_local_player_name() const { return local_player_name; }
     int get_my_peer_id() const { return _api.get_unique_id(); }
     bool is_connected_to_server() const { return connection_state >= ConnectionState::CONNECTED; }
-    bool is_in_match() const { return connection_state == ConnectionState::IN_MATCH; }
+    bool is_in_match() const override { return connection_state == ConnectionState::IN_MATCH; }
     int64_t get_current_match_id() const { return current_match_id; }
     std::string get_current_team() const { return current_team; }
     std::string get_opponent_name() const { return opponent_name; }
 
-    void set_api_auth_token(const std::string& token);
+    // From the authentication service after each sign-in that brought a backend token ("" at sign-out).
+    void set_api_auth_token(const std::string& token) override;
     void join_matchmaking_queue(int game_mode = 0);
     void leave_matchmaking_queue();
     bool is_in_matchmaking_queue() const;
@@ -122,7 +126,7 @@ class NetworkManager : public Node {
 
     // Any declared call, to one peer: a client sends server_ calls to peer 1, the server client_ calls
     // to one player. A call to a peer that has left is not delivered (and reported as failed).
-    NetResult send_call(int peer_id, const std::string& name, const Array& args = {});
+    NetResult send_call(int peer_id, std::string_view name, const Array& args = {});
 
     // Services the transport and runs what arrived; the node does this every frame, and a server loop
     // that waits on the socket calls it with a wait.

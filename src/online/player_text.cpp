@@ -21,6 +21,11 @@ bool is_control(char32_t cp) {
 } // namespace
 
 std::string sanitize_player_text(std::string_view text, size_t max_codepoints) {
+    // Most texts are plain printable ASCII already within the cap: nothing to decode.
+    const bool plain = std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
+    if (plain && text.size() <= max_codepoints &&
+        (text.empty() || (text.front() != ' ' && text.back() != ' ')))
+        return std::string(text);
     std::vector<char32_t> kept;
     for (char32_t cp : utf8_decode(text)) {
         if (is_control(cp)) continue;

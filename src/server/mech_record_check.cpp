@@ -107,6 +107,30 @@ bool check_points(const Value& value, bool armor, const std::function<int(const 
     return true;
 }
 
+// The tables by tonnage (20 to 100, bounded before the check), built once.
+const Dict& structure_table(int tonnage) {
+    static const std::vector<Dict> tables = [] {
+        std::vector<Dict> t;
+        for (int tons = 0; tons <= 100; ++tons)
+            t.push_back(MechFactory::generate_default_structure(tons));
+        return t;
+    }();
+    return tables[static_cast<size_t>(std::clamp(tonnage, 0, 100))];
+}
+const Dict& builder_armor_table(int tonnage) {
+    static const std::vector<Dict> tables = [] {
+        std::vector<Dict> t;
+        for (int tons = 0; tons <= 100; ++tons)
+            t.push_back(MechFactory::generate_default_armor(tons));
+        return t;
+    }();
+    return tables[static_cast<size_t>(std::clamp(tonnage, 0, 100))];
+}
+const Dict& default_unit_structure() {
+    static const Dict structure = Mech::default_structure();
+    return structure;
+}
+
 } // namespace
 
 MechRecordCheck::MechRecordCheck() {
@@ -221,21 +245,21 @@ MechRecordCheckResult MechRecordCheck::check(const Dict& data) const {
         if (data.has(b.key)) out.set(b.key, *v);
     }
 
-    const Dict table = MechFactory::generate_default_structure(tonnage);
+    const Dict& table = structure_table(tonnage);
     auto table_structure = [&](const std::string& location) {
         return static_cast<int>(table.get(location).get_int("max", 0));
     };
-    const Dict builder_armor = MechFactory::generate_default_armor(tonnage);
+    const Dict& builder_armor = builder_armor_table(tonnage);
+    const Dict& unit_default_structure = default_unit_structure();
 
     if (const Value* structure = data.find("internal_structure")) {
         // A unit built from a row without structure carries the unit builder's own default map.
-        const bool builder_default = structure->is_dict() && structure->dict() == Mech::default_structure();
+        const bool builder_default = structure->is_dict() && structure->dict() == unit_default_structure;
         Dict checked;
         std::string bad;
         auto cap = [&](const std::string& location) {
-            return builder_default
-                       ? static_cast<int>(Mech::default_structure().get(location).get_int("max", 0))
-                       : table_structure(location);
+            return builder_default ? static_cast<int>(unit_default_structure.get(location).get_int("max", 0))
+                                   : table_structure(location);
         };
         if (!check_points(*structure, false, cap, checked, bad))
             return fail("Invalid internal structure", {{"location", bad}, {"tonnage", tonnage}});

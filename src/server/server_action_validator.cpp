@@ -214,8 +214,9 @@ Result ServerActionValidator::validate_movement(const ServerMatchState& match, i
         if (movement_type == MOVEMENT_JUMP) {
             reachable = MovementSystem::can_land_on_hex(*target, &unit, board);
         } else {
+            // A negative limit would mean "no limit" to the search.
             reachable = MovementSystem::get_reachable_hexes_with_details(
-                            from, max_mp, static_cast<int>(movement_type), board, &unit)
+                            from, std::max(0, max_mp), static_cast<int>(movement_type), board, &unit)
                             .contains(*target);
         }
         if (!reachable)

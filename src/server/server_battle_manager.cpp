@@ -19,9 +19,9 @@ NetworkManager* ServerBattleManager::_network() const {
     return tree ? tree->get_service_as<NetworkManager>(NetworkManager::SERVICE_NAME) : nullptr;
 }
 
-void ServerBattleManager::_send(int peer_id, const std::string& call, const Array& args) {
+void ServerBattleManager::_send(int peer_id, std::string_view call, const Array& args) {
     if (_sender) {
-        _sender(peer_id, call, args);
+        _sender(peer_id, std::string(call), args);
         return;
     }
     NetworkManager* network = _network();
@@ -33,14 +33,14 @@ void ServerBattleManager::_send(int peer_id, const std::string& call, const Arra
     network->send_call(peer_id, call, args);
 }
 
-void ServerBattleManager::_send_both(const ServerMatchState& match, const std::string& call,
+void ServerBattleManager::_send_both(const ServerMatchState& match, std::string_view call,
                                      const Array& args) {
     _send(match.player1_peer, call, args);
     _send(match.player2_peer, call, args);
 }
 
 void ServerBattleManager::_send_both_requester_first(const ServerMatchState& match, int requester,
-                                                     const std::string& call, const Array& args) {
+                                                     std::string_view call, const Array& args) {
     _send(requester, call, args);
     _send(match.opponent_of(requester), call, args);
 }
@@ -58,16 +58,25 @@ ServerMatchState* ServerBattleManager::_participant_match(int sender_id, int64_t
     return &active_battles.at(match_id);
 }
 
-void ServerBattleManager::_after(double seconds, int64_t match_id,
-                                 std::function<void(ServerMatchState&)> step) {
+std::shared_ptr<SceneTreeTimer> ServerBattleManager::_after(double seconds, int64_t match_id,
+                                                            std::function<void(ServerMatchState&)> step) {
     SceneTree* tree = get_tree();
-    if (!tree) return;
-    tree->create_timer(seconds)->timeout.connect(
+    if (!tree) return nullptr;
+    std::shared_ptr<SceneTreeTimer> timer = tree->create_timer(seconds);
+    timer->timeout.connect(
         [this, match_id, step = std::move(step)] {
             auto it = active_battles.find(match_id);
             if (it != active_battles.end()) step(it->second);
         },
         this, CONNECT_ONE_SHOT);
+    return timer;
+}
+
+void ServerBattleManager::_drop_activation_timer(int64_t match_id) {
+    auto it = _activation_timers.find(match_id);
+    if (it == _activation_timers.end()) return;
+    if (it->second) it->second->time_left = 0.0;
+    _activation_timers.erase(it);
 }
 
 // --- Matches ---
@@ -105,6 +114,7 @@ void ServerBattleManager::on_peer_left(int peer_id) {
         if (it->second.is_player(peer_id)) {
             log_info("Match", "Match ended: a player left", {{"match_id", it->first}, {"peer", peer_id}});
             // Pending waits of the match end at their next live check.
+            _drop_activation_timer(it->first);
             it = active_battles.erase(it);
         } else {
             ++it;

@@ -23,12 +23,15 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace vordane {
 
 class NetworkManager;
+class SceneTreeTimer;
 
 class ServerBattleManager : public Node, public BattleRequestHandler {
   public:
@@ -76,9 +79,9 @@ class ServerBattleManager : public Node, public BattleRequestHandler {
 
   private:
     // Sending.
-    void _send(int peer_id, const std::string& call, const Array& args = {});
-    void _send_both(const ServerMatchState& match, const std::string& call, const Array& args);
-    void _send_both_requester_first(const ServerMatchState& match, int requester, const std::string& call,
+    void _send(int peer_id, std::string_view call, const Array& args = {});
+    void _send_both(const ServerMatchState& match, std::string_view call, const Array& args);
+    void _send_both_requester_first(const ServerMatchState& match, int requester, std::string_view call,
                                     const Array& args);
     void _reject(int peer_id, const std::string& reason);
     NetworkManager* _network() const;
@@ -86,8 +89,12 @@ class ServerBattleManager : public Node, public BattleRequestHandler {
     // The live match the sender plays in, or nullptr after answering "Invalid or expired match".
     ServerMatchState* _participant_match(int sender_id, int64_t match_id);
     bool _is_live(int64_t match_id) const { return active_battles.count(match_id) > 0; }
-    // Runs `step` after `seconds` if the match is still live then.
-    void _after(double seconds, int64_t match_id, std::function<void(ServerMatchState&)> step);
+    // Runs `step` after `seconds` if the match is still live then; the timer, so it can be cut short.
+    std::shared_ptr<SceneTreeTimer> _after(double seconds, int64_t match_id,
+                                           std::function<void(ServerMatchState&)> step);
+    // Ends the waiting activation timer of a match (it fires at the next frame and finds itself stale),
+    // so timers do not pile up over the time limit.
+    void _drop_activation_timer(int64_t match_id);
 
     // Round flow.
     void _execute_initiative_roll(ServerMatchState& match);
@@ -101,6 +108,7 @@ class ServerBattleManager : public Node, public BattleRequestHandler {
     bool _check_battle_end(ServerMatchState& match);
 
     Sender _sender;
+    std::map<int64_t, std::shared_ptr<SceneTreeTimer>> _activation_timers;
     int64_t _next_own_match_id = 1'000'000'000;
 };
 

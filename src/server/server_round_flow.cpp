@@ -80,16 +80,20 @@ void ServerBattleManager::_activate_next_unit(ServerMatchState& match) {
     _send(match.opponent_of(owner), rpc::CLIENT_UNIT_ACTIVATED, {mech_id, false});
     log_info("Combat", "Unit activated",
              {{"name", mech ? mech->get_string("name", "Unknown") : "?"}, {"peer", owner}});
-    _after(ACTIVATION_TIME_LIMIT, match.match_id, [this, serial, owner](ServerMatchState& m) {
-        if (m.activation_serial != serial || !m.activation_open) return;
-        log_warning("Combat", "Activation time limit reached", {{"match_id", m.match_id}, {"peer", owner}});
-        _reject(owner, ACTIVATION_TIMED_OUT);
-        _advance_to_next_unit(m);
-    });
+    _drop_activation_timer(match.match_id);
+    _activation_timers[match.match_id] =
+        _after(ACTIVATION_TIME_LIMIT, match.match_id, [this, serial, owner](ServerMatchState& m) {
+            if (m.activation_serial != serial || !m.activation_open) return;
+            log_warning("Combat", "Activation time limit reached",
+                        {{"match_id", m.match_id}, {"peer", owner}});
+            _reject(owner, ACTIVATION_TIMED_OUT);
+            _advance_to_next_unit(m);
+        });
 }
 
 void ServerBattleManager::_advance_to_next_unit(ServerMatchState& match) {
     match.activation_open = false;
+    _drop_activation_timer(match.match_id);
     ++match.current_unit_index;
     _activate_next_unit(match);
 }
@@ -146,6 +150,7 @@ bool ServerBattleManager::_check_battle_end(ServerMatchState& match) {
                          std::to_string(match.match_id));
     _send_both(match, rpc::CLIENT_BATTLE_ENDED, {check.winner, check.reason});
     const int64_t match_id = match.match_id;
+    _drop_activation_timer(match_id);
     active_battles.erase(match_id);
     // An ended match takes no more results: the lobby forgets it too, so a departure now is no forfeit.
     if (NetworkManager* network = _network()) network->end_match(match_id);

@@ -159,6 +159,40 @@ void write_remote_call(CorpusWriter& w) {
 
 } // namespace
 
+// The game server's calls as the players send them, a match's worth in order (the first byte picks the
+// sender among four players: 0 and 1 play the first match).
+void write_server_dispatch(CorpusWriter& w) {
+    const Value unit = unit_records()[2].second;
+    const std::vector<std::pair<std::string, std::pair<uint8_t, Bytes>>> calls = {
+        {"register", {0, MultiplayerApi::encode_call("server_register_player", {"Ana"})}},
+        {"join", {0, MultiplayerApi::encode_call("server_join_lobby", {})}},
+        {"join_second", {1, MultiplayerApi::encode_call("server_join_lobby", {})}},
+        {"ready", {0, MultiplayerApi::encode_call("server_client_ready", {1})}},
+        {"deploy",
+         {0, MultiplayerApi::encode_call("server_request_deploy_mech", {1, unit, Array{4, 14}, 0})}},
+        {"deployment_complete", {1, MultiplayerApi::encode_call("server_deployment_complete", {1})}},
+        {"roll", {0, MultiplayerApi::encode_call("server_initiative_roll_ready", {1})}},
+        {"start", {1, MultiplayerApi::encode_call("server_start_battle_ready", {1})}},
+        {"move", {0, MultiplayerApi::encode_call("server_request_move", {1, 1, Array{4, 12}, 1})}},
+        {"rotate", {0, MultiplayerApi::encode_call("server_request_rotate", {1, 1, 2})}},
+        {"fire", {1, MultiplayerApi::encode_call("server_request_fire", {1, 2, 1, Array{0, 1, 2}})}},
+        {"punch",
+         {0, MultiplayerApi::encode_call("server_request_physical_attack", {1, 1, 2, "punch_left"})}},
+        {"end_activation", {0, MultiplayerApi::encode_call("server_request_end_activation", {1, 1})}},
+        {"stand_up", {1, MultiplayerApi::encode_call("server_request_stand_up", {1, 2})}},
+        {"chat", {1, MultiplayerApi::encode_call("server_send_chat", {1, "gg\n"})}},
+        {"rejoin", {2, MultiplayerApi::encode_call("server_request_rejoin", {1})}},
+        {"leave", {3, MultiplayerApi::encode_call("server_leave_lobby", {})}},
+        {"client_call_to_the_server",
+         {0, MultiplayerApi::encode_call("client_battle_ended", {"player", "x"})}},
+    };
+    for (const auto& [name, call] : calls) {
+        Bytes input{call.first};
+        input.insert(input.end(), call.second.begin(), call.second.end());
+        w.add(name, input);
+    }
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
@@ -166,10 +200,9 @@ int main(int argc, char** argv) {
     }
     fs::path root = argv[1];
     std::vector<std::pair<const char*, void (*)(CorpusWriter&)>> targets = {
-        {"value_codec", write_value_codec},
-        {"json", write_json},
-        {"config_file", write_config_file},
-        {"remote_call", write_remote_call},
+        {"value_codec", write_value_codec},         {"json", write_json},
+        {"config_file", write_config_file},         {"remote_call", write_remote_call},
+        {"server_dispatch", write_server_dispatch},
     };
     bool failed = false;
     for (const auto& [target, write] : targets) {

@@ -270,11 +270,16 @@ TEST_F(Lobby, ClientStatesAcrossConnectAndDisconnect) {
     EXPECT_TRUE(a->is_connected_to_server());
     ASSERT_TRUE(pump([&] { return a->connection_state == ConnectionState::IN_LOBBY; }));
     NetworkManager* b = add_client("Ben");
+    Recorder& ben = record(b);
     ASSERT_TRUE(pump([&] { return a->is_in_match() && b->is_in_match(); }));
     EXPECT_FALSE(a->connect_to_server("127.0.0.1", port, "again").ok) << "refused in a match";
-    a->disconnect_from_server();
+    // The main menu sees the service only through the front end's interface and leaves an open match.
+    MatchConnectionService& menu_view = *a;
+    EXPECT_TRUE(menu_view.is_in_match());
+    menu_view.disconnect_from_server();
     EXPECT_EQ(a->connection_state, ConnectionState::DISCONNECTED);
-    EXPECT_FALSE(a->is_in_match());
+    EXPECT_FALSE(menu_view.is_in_match());
+    ASSERT_TRUE(pump([&] { return ben.opponent_left == 1; })) << "the opponent is told";
     EXPECT_EQ(a->get_current_match_id(), 1) << "the last match stays known";
     const size_t before = server->api().get_dropped_call_count();
     a->send_chat_message("not in a match: nothing is sent");

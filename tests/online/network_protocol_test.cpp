@@ -45,8 +45,9 @@ TEST(NetworkProtocol, ArgumentsAreCheckedBeforeAnyHandler) {
         {rpc::SERVER_JOIN_LOBBY, {1}, false},
         {rpc::CLIENT_UNIT_ACTIVATED, {5, true}, true},
         {rpc::CLIENT_UNIT_ACTIVATED, {5, 1}, false},
-        {rpc::CLIENT_HEAT_PHASE_RESULT, {Array{}}, true},
-        {rpc::CLIENT_LOBBY_UPDATE, {Array{Dict{{"id", 2}, {"name", "A"}}}}, true},
+        // One argument that is a list: written as a Value, or the braces would copy the list itself.
+        {rpc::CLIENT_HEAT_PHASE_RESULT, {Value(Array{})}, true},
+        {rpc::CLIENT_LOBBY_UPDATE, {Value(Array{Dict{{"id", 2}, {"name", "A"}}})}, true},
         {rpc::CLIENT_BATTLE_ENDED, {"player", "All enemy mechs destroyed"}, true},
     };
     for (const Case& c : cases) {

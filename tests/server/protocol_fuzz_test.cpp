@@ -18,7 +18,9 @@ using test::ServerSceneFixture;
 class WireGuards : public ServerSceneFixture {};
 
 TEST_F(WireGuards, IllShapedCallsAreDroppedBeforeAnyHandler) {
-    auto [a, b] = paired_pair();
+    const auto [pa, pb] = paired_pair();
+    test::RawClient* a = pa;
+    test::RawClient* b = pb;
     ASSERT_TRUE(runner().active_battles.count(1));
     const Dict before_lobby = network->get_match_for_peer(a->id());
     const std::string before_phase = runner().active_battles.at(1).current_phase;
@@ -166,7 +168,9 @@ Bytes mutate(const Bytes& original, Random& rng) {
 class Fuzz : public ServerSceneFixture {};
 
 TEST_F(Fuzz, AFixedSeedStreamOfHostilePacketsLeavesTheServerAnswering) {
-    auto [a, b] = paired_pair();
+    const auto [pa, pb] = paired_pair();
+    test::RawClient* a = pa;
+    test::RawClient* b = pb;
     // Both real players are in their battle scenes: the match runs, and will keep running.
     a->send_raw_call(rpc::SERVER_CLIENT_READY, {int64_t{1}});
     b->send_raw_call(rpc::SERVER_CLIENT_READY, {int64_t{1}});

@@ -130,8 +130,8 @@ class ScriptedPlayer {
         _nm.battle_opponent_disconnected.connect([this] { opponent_left = true; }, &_owner);
     }
 
-    // The battle events in arrival order, as "name json".
-    std::vector<std::string> events;
+    // The battle events in arrival order, each [name, arguments...].
+    std::vector<Value> events;
     std::vector<std::string> rejections;
     bool ended = false;
     bool opponent_left = false;
@@ -156,8 +156,13 @@ class ScriptedPlayer {
     };
     using Clock = std::chrono::steady_clock;
 
-    void _record(const std::string& name, const Array& args) {
-        events.push_back(name + " " + Value(args).to_string());
+    void _record(const char* name, const Array& args) {
+        Array event;
+        event.reserve(args.size() + 1);
+        event.emplace_back(std::string(name));
+        for (const Value& arg : args)
+            event.push_back(arg);
+        events.emplace_back(std::move(event));
     }
     void _send(const std::string& call, const Array& args) {
         // Requests that the server answers with a result (or a refusal), oldest first.

@@ -111,6 +111,15 @@ class Value {
     double as_float(double fallback = 0.0) const;
     // The string itself, or `fallback` for any other kind (use to_string for a text form of anything).
     std::string as_string(const std::string& fallback = "") const;
+    // The stored alternative (bool, int64_t, double, std::string, Array, Dict) or nullptr: for readers
+    // on a hot path (the binary codec) that already switch on the type.
+    template <class T> const T* get_if() const { return std::get_if<T>(&_v); }
+    template <class T> T* get_if() { return std::get_if<T>(&_v); }
+    // The stored string without a copy; empty for any other kind.
+    std::string_view as_string_view() const {
+        const std::string* s = std::get_if<std::string>(&_v);
+        return s ? std::string_view(*s) : std::string_view();
+    }
 
     // Access to the stored container. The mutable forms turn a null value into an empty container first;
     // calling them on any other kind is a programmer error (asserted).

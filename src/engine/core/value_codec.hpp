@@ -1,4 +1,5 @@
-// Binary serialisation of the dynamic value model: a version byte followed by MessagePack.
+// Binary serialisation of the dynamic value model: a version byte followed by MessagePack, written and read
+// directly (no intermediate document).
 // Decoding is strict and bounded: damaged, truncated, oversized or too deeply nested input is an error
 // result, never a crash.
 #pragma once
@@ -7,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vordane {
@@ -29,8 +31,20 @@ class ValueCodec {
     static constexpr uint8_t FORMAT_VERSION = 1;
 
     static Bytes encode(const Value& value);
+    // Pieces of an encoding, for writers that compose a message without building it as a value first
+    // (the remote-call layer writes [name, [args...]] this way). No version byte.
+    static void append(Bytes& out, const Value& value);
+    static void append_array_header(Bytes& out, size_t count);
+    static void append_string(Bytes& out, std::string_view text);
     static DecodeResult decode(const Bytes& data, const DecodeLimits& limits = {});
     static DecodeResult decode(const uint8_t* data, size_t size, const DecodeLimits& limits = {});
+    // One value without the version byte (the rest of a message whose head the caller has read); the
+    // whole input must be that value. Same checks as decode.
+    static DecodeResult decode_value(const uint8_t* data, size_t size, const DecodeLimits& limits = {});
+    // The same into `out`, whose array storage (when it holds an array) is reused; on failure `out` is
+    // null and `error` says why.
+    static bool decode_value_into(Value& out, std::string& error, const uint8_t* data, size_t size,
+                                  const DecodeLimits& limits = {});
 };
 
 } // namespace vordane

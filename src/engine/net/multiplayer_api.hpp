@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace vordane {
 
@@ -36,13 +37,15 @@ class MultiplayerApi {
 
     // Sends a declared call, reliably and in order. A server sends only TO_CLIENT calls (peer id, or
     // TARGET_ALL for every client); a client sends only TO_SERVER calls, to SERVER_PEER_ID.
-    NetResult rpc_id(int peer_id, const std::string& name, const Array& args = {});
+    NetResult rpc_id(int peer_id, std::string_view name, const Array& args = {});
     // To every client from the server; to the server from a client.
-    NetResult rpc(const std::string& name, const Array& args = {});
+    NetResult rpc(std::string_view name, const Array& args = {});
 
     // Runs a payload as if it had just arrived from `sender_id` (the same checks, then the handler):
     // for fuzzing the decoder and the dispatch without a socket.
-    void deliver(int sender_id, const Bytes& payload) { _on_packet(sender_id, payload); }
+    void deliver(int sender_id, const Bytes& payload) {
+        _on_packet(sender_id, payload.data(), payload.size());
+    }
 
     // The transport id of the peer whose call is running; 0 outside a handler.
     int get_remote_sender_id() const { return _remote_sender_id; }
@@ -54,14 +57,21 @@ class MultiplayerApi {
     uint64_t get_dropped_call_count() const { return _dropped_calls; }
 
     static Bytes encode_call(const std::string& name, const Array& args);
+    // The same into `out` (cleared first), which keeps its capacity from call to call.
+    static void encode_call_into(Bytes& out, std::string_view name, const Array& args);
 
   private:
-    void _on_packet(int sender_id, const Bytes& payload);
+    void _on_packet(int sender_id, const uint8_t* payload, size_t size);
     // `kind`: one of a fixed set of names, the unit of rate limiting; `reason` may carry details.
     void _drop(int sender_id, const std::string& name, const char* kind, const std::string& reason);
 
     MultiplayerPeer _peer;
     RpcTable _table;
+    Bytes _send_buffer;
+    // The arguments of the call being dispatched, kept so their storage is reused by the next call; a
+    // call dispatched from inside a handler (a nested poll) decodes into a value of its own.
+    Value _recv_args;
+    int _dispatch_depth = 0;
     int _remote_sender_id = 0;
     uint64_t _dropped_calls = 0;
     RefusalLog _refusals;

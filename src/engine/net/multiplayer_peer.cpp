@@ -180,10 +180,13 @@ void MultiplayerPeer::poll(uint32_t wait_ms) {
             _handle_disconnect(event.peer);
             break;
         case ENET_EVENT_TYPE_RECEIVE: {
-            // Copy out first, so the packet is destroyed whatever the handlers do.
-            Bytes data(event.packet->data, event.packet->data + event.packet->dataLength);
-            enet_packet_destroy(event.packet);
-            _handle_receive(event.peer, data.data(), data.size());
+            // The packet is ours: it is destroyed when this scope ends, whatever the handlers do (even
+            // close this peer), and the handlers read it in place.
+            struct PacketGuard {
+                ENetPacket* packet;
+                ~PacketGuard() { enet_packet_destroy(packet); }
+            } guard{event.packet};
+            _handle_receive(event.peer, guard.packet->data, guard.packet->dataLength);
             break;
         }
         case ENET_EVENT_TYPE_NONE:
@@ -271,8 +274,14 @@ void MultiplayerPeer::_handle_receive(ENetPeer* peer, const uint8_t* data, size_
     int sender = peer_id_of(peer);
     // A client before its id, a connection refused for lack of slots, or a stale peer.
     if (sender == 0 || !_peers.count(sender)) return _drop_packet(peer, "payload from a peer without an id");
-    Bytes payload(data + 1, data + size);
-    packet_received.emit(sender, payload);
+    if (!payload_receiver) return packet_received.emit(sender, Bytes(data + 1, data + size));
+    payload_receiver(sender, data + 1, size - 1);
+    // The receiver's owner is one listener of the signal; only others make the copy worth it.
+    if (packet_received.get_connection_count() > 1) {
+        _direct_delivery = true;
+        packet_received.emit(sender, Bytes(data + 1, data + size));
+        _direct_delivery = false;
+    }
 }
 
 NetResult MultiplayerPeer::send(int peer_id, const Bytes& payload) {

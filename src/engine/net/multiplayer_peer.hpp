@@ -12,6 +12,7 @@
 #include "engine/net/refusal_log.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -103,6 +104,12 @@ class MultiplayerPeer {
     Signal<> server_disconnected;
     // A payload from a connected peer; the id is the transport's, never the payload's.
     Signal<int, const Bytes&> packet_received;
+    // The remote-call layer's own receiver of arriving payloads: called first, with the bytes in place (no
+    // copy), valid only during the call. Its owner also listens to packet_received (payloads delivered by
+    // emitting the signal, as a detached peer is fed); for an arriving packet the signal is emitted only
+    // when someone else listens too, and then with in_direct_delivery() true so the owner skips it.
+    std::function<void(int sender_id, const uint8_t* data, size_t size)> payload_receiver;
+    bool in_direct_delivery() const { return _direct_delivery; }
 
   private:
     void _handle_connect(_ENetPeer* peer);
@@ -113,6 +120,7 @@ class MultiplayerPeer {
     void _drop_packet(_ENetPeer* peer, const char* kind, Dict context = {},
                       const char* message = "Network packet dropped");
 
+    bool _direct_delivery = false;
     _ENetHost* _host = nullptr;   // owned; destroyed by close/abandon
     _ENetPeer* _server = nullptr; // client side only; owned by the host
     bool _is_server = false;

@@ -32,21 +32,91 @@ RpcTable::RpcTable(std::initializer_list<RpcCall> calls) {
         add(call);
 }
 
+RpcTable::RpcTable(const RpcTable& other) {
+    *this = other;
+}
+
+RpcTable& RpcTable::operator=(const RpcTable& other) {
+    if (this == &other) return *this;
+    _entries.clear();
+    for (const auto& e : other._entries)
+        _entries.push_back(std::make_unique<Entry>(*e));
+    _slots = other._slots;
+    return *this;
+}
+
+uint64_t RpcTable::hash_name(std::string_view name) {
+    // The length and a few bytes where the names of calls differ (they share long prefixes such as
+    // "server_request_"): a handful of operations, where hashing every byte cost more than the rest of
+    // the dispatch. Collisions only cost a probe; the full name is always compared.
+    const size_t n = name.size();
+    if (n == 0) return 0;
+    auto at = [&](size_t i) {
+        return static_cast<uint64_t>(static_cast<unsigned char>(name[i < n ? i : n - 1]));
+    };
+    uint64_t h = n * 0x9E3779B97F4A7C15ULL;
+    h ^= at(n - 1) * 0x100000001B3ULL + at(n / 2) * 0x3243F6A8885A308DULL + at(15) * 0x13198A2E03707344ULL +
+         at(8) * 0xA4093822299F31D0ULL;
+    return h ^ (h >> 29);
+}
+
+void RpcTable::_rebuild_slots() {
+    size_t size = 16;
+    while (size < _entries.size() * 2)
+        size *= 2;
+    _slots.assign(size, -1);
+    for (size_t i = 0; i < _entries.size(); ++i) {
+        size_t slot = _entries[i]->hash & (size - 1);
+        while (_slots[slot] >= 0)
+            slot = (slot + 1) & (size - 1);
+        _slots[slot] = static_cast<int32_t>(i);
+    }
+}
+
+RpcTable::Entry* RpcTable::_find_entry(std::string_view name) const {
+    if (_slots.empty()) return nullptr;
+    const uint64_t h = hash_name(name);
+    const size_t mask = _slots.size() - 1;
+    for (size_t slot = h & mask;; slot = (slot + 1) & mask) {
+        const int32_t index = _slots[slot];
+        if (index < 0) return nullptr;
+        Entry* e = _entries[static_cast<size_t>(index)].get();
+        if (e->hash == h && e->call.name == name) return e;
+    }
+}
+
 void RpcTable::add(RpcCall call) {
-    std::string name = call.name;
-    _calls[name] = std::move(call);
+    auto handler = call.handler ? std::make_shared<const RpcCall::Handler>(call.handler) : nullptr;
+    if (Entry* existing = _find_entry(call.name)) {
+        existing->call = std::move(call);
+        existing->handler = std::move(handler);
+        return;
+    }
+    auto entry = std::make_unique<Entry>();
+    entry->hash = hash_name(call.name);
+    entry->call = std::move(call);
+    entry->handler = std::move(handler);
+    _entries.push_back(std::move(entry));
+    _rebuild_slots();
 }
 
 bool RpcTable::set_handler(const std::string& name, RpcCall::Handler handler) {
-    auto it = _calls.find(name);
-    if (it == _calls.end()) return false;
-    it->second.handler = std::move(handler);
+    Entry* e = _find_entry(name);
+    if (!e) return false;
+    e->handler = handler ? std::make_shared<const RpcCall::Handler>(handler) : nullptr;
+    e->call.handler = std::move(handler);
     return true;
 }
 
-const RpcCall* RpcTable::find(const std::string& name) const {
-    auto it = _calls.find(name);
-    return it == _calls.end() ? nullptr : &it->second;
+const RpcCall* RpcTable::find(std::string_view name) const {
+    const Entry* e = _find_entry(name);
+    return e ? &e->call : nullptr;
+}
+
+RpcTable::Found RpcTable::lookup(std::string_view name) const {
+    const Entry* e = _find_entry(name);
+    if (!e) return {};
+    return {&e->call, e->handler};
 }
 
 const char* RpcTable::arg_name(RpcArg arg) {
@@ -67,6 +137,13 @@ const char* RpcTable::arg_name(RpcArg arg) {
         return "any";
     }
     return "?";
+}
+
+bool RpcTable::args_fit(const RpcCall& call, const Array& args) {
+    if (args.size() != call.args.size()) return false;
+    for (size_t i = 0; i < args.size(); ++i)
+        if (!fits(call.args[i], args[i])) return false;
+    return true;
 }
 
 std::string RpcTable::check_args(const RpcCall& call, const Array& args) {
