@@ -63,15 +63,6 @@ ClientNetworkManager::ClientNetworkManager() {
     NetworkManager::chat_message_received.connect(
         [this](const std::string& sender, const std::string& message) { _hud_chat.emit(sender, message); },
         this);
-    // The sign-in service takes the backend's refusal of its token and signs out.
-    api_session_expired.connect(
-        [this] {
-            SceneTree* tree = get_tree();
-            Node* auth = tree ? tree->get_service(AuthManager::SERVICE_NAME) : nullptr;
-            if (auth && !dynamic_cast<NetworkSessionListener*>(auth))
-                if (auto* manager = dynamic_cast<AuthManager*>(auth)) manager->_on_network_session_expired();
-        },
-        this);
 }
 
 void ClientNetworkManager::install_children() {

@@ -20,8 +20,6 @@ namespace vordane {
 class ClientNetworkManager : public NetworkManager,
                              public MatchSeedSource,
                              public HudNetworkService,
-                             public NetworkTokenReceiver,
-                             public MatchConnectionService,
                              public BattleMatchService {
   public:
     ClientNetworkManager();
@@ -30,15 +28,13 @@ class ClientNetworkManager : public NetworkManager,
     // Registers the makers of the matchmaking client and the reconnection manager.
     static void install_children();
 
-    // MatchSeedSource, HudNetworkService and MatchConnectionService.
+    // MatchSeedSource and HudNetworkService (NetworkManager answers the main menu and the account layer).
     bool is_in_match() const override { return NetworkManager::is_in_match(); }
     int64_t get_current_map_seed() const override { return current_map_seed; }
     void disconnect_from_server() override { NetworkManager::disconnect_from_server(); }
     std::string get_local_player_name() const override { return NetworkManager::get_local_player_name(); }
     void send_chat_message(const std::string& text) override { NetworkManager::send_chat_message(text); }
     Signal<std::string, std::string>& chat_message_received() override { return _hud_chat; }
-    // NetworkTokenReceiver.
-    void set_api_auth_token(const std::string& token) override { NetworkManager::set_api_auth_token(token); }
 
     // BattleMatchService.
     bool match_in_progress() const override { return NetworkManager::is_in_match(); }
