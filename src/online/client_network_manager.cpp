@@ -1,6 +1,5 @@
 #include "online/client_network_manager.hpp"
 
-#include "account/auth_manager.hpp"
 #include "account/player_data.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "foundation/log.hpp"
