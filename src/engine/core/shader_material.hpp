@@ -40,8 +40,12 @@ class Shader {
 
 using ShaderHandle = std::shared_ptr<const Shader>;
 
-// A parameter value: bool, int, float, vec2, vec3, vec4 (colour) or a texture (sampler2D).
-using ShaderParam = std::variant<bool, int, float, Vector2, Vector3, Color, TextureHandle>;
+// A parameter value: bool, int, float, vec2, vec3, vec4 (colour), a texture (sampler2D) or stacked
+// textures (sampler2DArray). Stacked textures given as `TEXTURE_LAYERS` also stand in for the items' own
+// textures: a draw whose texture is one of the layers samples it from the array instead (see
+// shaders/README.md), so items with different pictures and one material share a draw call.
+using ShaderParam =
+    std::variant<bool, int, float, Vector2, Vector3, Color, TextureHandle, TextureLayersHandle>;
 
 class ShaderMaterial {
   public:

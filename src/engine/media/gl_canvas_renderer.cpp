@@ -83,6 +83,8 @@ GlCanvasRenderer::~GlCanvasRenderer() {
     _atlas.reset();
     for (auto& [id, t] : _textures)
         glDeleteTextures(1, &t.info.id);
+    for (auto& [id, t] : _layers)
+        glDeleteTextures(1, &t.id);
     for (auto& [id, t] : _targets) {
         glDeleteFramebuffers(1, &t.fbo);
         glDeleteTextures(1, &t.texture);
@@ -123,6 +125,12 @@ bool GlCanvasRenderer::init(std::string& error) {
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<void*>(offsetof(CanvasVertex, lx)));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(CanvasVertex, layer)));
+    glEnableVertexAttribArray(5);
+    glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(CanvasVertex, ir)));
 
     glGenSamplers(4, _samplers);
     for (int i = 0; i < 4; ++i) {
@@ -202,6 +210,55 @@ GlCanvasRenderer::TextureInfo GlCanvasRenderer::resolve_texture(const TextureHan
     return gpu.info;
 }
 
+GLuint GlCanvasRenderer::resolve_layers(const TextureLayersHandle& layers) {
+    if (!layers) return 0;
+    if (auto it = _layers.find(layers->get_id()); it != _layers.end()) return it->second.id;
+    // Each layer goes through the 2D upload first (decoding, edge bleeding) and is read back from it,
+    // so a picture looks the same from the array as on its own.
+    int w = 0, h = 0;
+    std::vector<TextureInfo> infos;
+    for (const TextureHandle& tex : layers->get_layers()) {
+        TextureInfo info = tex && !tex->is_render_target() ? resolve_texture(tex) : _white;
+        if (w == 0 && info.id != _white.id) w = info.width, h = info.height;
+        infos.push_back(info);
+    }
+    if (w == 0) w = h = 1;
+    GpuLayers gpu;
+    gpu.owner = layers;
+    glGenTextures(1, &gpu.id);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, gpu.id);
+    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, w, h,
+                 std::max<GLsizei>(1, static_cast<GLsizei>(infos.size())), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 nullptr);
+    std::vector<uint8_t> src, dst(static_cast<size_t>(w) * h * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (size_t layer = 0; layer < infos.size(); ++layer) {
+        const TextureInfo& info = infos[layer];
+        src.assign(static_cast<size_t>(info.width) * info.height * 4, 255);
+        if (info.id != _white.id) {
+            glBindTexture(GL_TEXTURE_2D, info.id);
+            glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, src.data());
+        }
+        // Nearest-texel scaling for a layer of another size: rare, and only needs to be recognisable.
+        for (int y = 0; y < h; ++y) {
+            int sy = std::min(info.height - 1, y * info.height / h);
+            for (int x = 0; x < w; ++x) {
+                int sx = std::min(info.width - 1, x * info.width / w);
+                std::copy_n(&src[(static_cast<size_t>(sy) * info.width + sx) * 4], 4,
+                            &dst[(static_cast<size_t>(y) * w + x) * 4]);
+            }
+        }
+        glBindTexture(GL_TEXTURE_2D_ARRAY, gpu.id);
+        glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, static_cast<GLint>(layer), w, h, 1, GL_RGBA,
+                        GL_UNSIGNED_BYTE, dst.data());
+    }
+    glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+    _layers[layers->get_id()] = gpu;
+    return gpu.id;
+}
+
 GlCanvasRenderer::RenderTarget& GlCanvasRenderer::ensure_target(SubViewport& viewport) {
     const TextureHandle& tex = viewport.get_texture();
     RenderTarget& t = _targets[tex->get_id()];
@@ -232,6 +289,14 @@ void GlCanvasRenderer::purge_dead_textures() {
             ++it;
         }
     }
+    for (auto it = _layers.begin(); it != _layers.end();) {
+        if (it->second.owner.expired()) {
+            glDeleteTextures(1, &it->second.id);
+            it = _layers.erase(it);
+        } else {
+            ++it;
+        }
+    }
     for (auto it = _targets.begin(); it != _targets.end();) {
         if (it->second.owner.expired()) {
             glDeleteFramebuffers(1, &it->second.fbo);
@@ -246,7 +311,10 @@ void GlCanvasRenderer::purge_dead_textures() {
 void GlCanvasRenderer::render(SceneTree& tree, Viewport& main, int width, int height) {
     if (!_ready) return;
     _stats = {};
-    if (++_frames % 120 == 0) purge_dead_textures();
+    if (++_frames % 120 == 0) {
+        purge_dead_textures();
+        purge_item_cache();
+    }
     CanvasRenderList list = CanvasRenderList::build(*tree.root(), main);
     render_sub_viewports(list.sub_viewports);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -255,6 +323,16 @@ void GlCanvasRenderer::render(SceneTree& tree, Viewport& main, int width, int he
     glClearColor(c.r, c.g, c.b, main.has_transparent_background() ? 0.0f : 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     draw_list(list, width, height, true);
+}
+
+void GlCanvasRenderer::purge_item_cache() {
+    // Items not drawn for a while are gone or hidden; their triangles are made again if they return.
+    for (auto it = _item_cache.begin(); it != _item_cache.end();) {
+        if (_frames - it->second.last_frame > 120)
+            it = _item_cache.erase(it);
+        else
+            ++it;
+    }
 }
 
 void GlCanvasRenderer::render_sub_viewports(const std::vector<SubViewport*>& viewports) {
@@ -280,6 +358,7 @@ void GlCanvasRenderer::render_sub_viewports(const std::vector<SubViewport*>& vie
 void GlCanvasRenderer::push(const DrawState& state, size_t first_vertex) {
     size_t count = _vertices.size() - first_vertex;
     if (count == 0) return;
+    if (_recording) _recording->pieces.push_back({state.texture, state.repeat, count});
     if (!_batches.empty()) {
         Batch& last = _batches.back();
         if (last.state.same_as(state) && static_cast<size_t>(last.first + last.count) == first_vertex) {
@@ -298,6 +377,7 @@ void GlCanvasRenderer::emit_text(const DrawString& text, const Transform2D& tran
         // Another backend's faces: the cached glyphs belong to faces that may no longer exist.
         _atlas = std::make_unique<GlyphAtlas>();
         _atlas_library_id = library->get_id();
+        ++_atlas_generation; // cached text quads point into the old atlas
     }
     FontHandle font = text.font ? text.font : ResourceCache::get().get_default_font();
     if (!font || font->get_chain().empty()) return;
@@ -378,6 +458,46 @@ void GlCanvasRenderer::draw_list(const CanvasRenderList& list, int width, int he
             base.clip[2] = std::max(0, x1 - x0);
             base.clip[3] = std::max(0, y1 - y0);
         }
+        // Stacked textures of the material stand in for the item's own pictures that they hold.
+        const TextureLayers* layers = nullptr;
+        if (base.material && base.program->uses_texture_layers())
+            if (const ShaderParam* p = base.material->get_shader_parameter("TEXTURE_LAYERS"))
+                if (auto* h = std::get_if<TextureLayersHandle>(p)) layers = h->get();
+        const Color& instance = d.item->get_instance_data();
+        const bool has_instance = base.material && instance != Color{0.0f, 0.0f, 0.0f, 0.0f};
+
+        ItemCache& cache = _item_cache[d.item->get_serial()];
+        cache.last_frame = _frames;
+        if (cache.reusable && cache.version == d.item->get_drawing_version() &&
+            cache.transform == d.transform && cache.modulate == d.modulate && cache.instance == instance &&
+            cache.program == base.program && cache.material == base.material && cache.layers == layers &&
+            cache.repeat == base.repeat && cache.atlas == _atlas_generation) {
+            const CanvasVertex* src = cache.vertices.data();
+            for (const CachedPiece& piece : cache.pieces) {
+                size_t first = _vertices.size();
+                _vertices.insert(_vertices.end(), src, src + piece.count);
+                src += piece.count;
+                DrawState s = base;
+                s.texture = piece.texture;
+                s.repeat = piece.repeat;
+                push(s, first);
+            }
+            continue;
+        }
+        cache.version = d.item->get_drawing_version();
+        cache.transform = d.transform;
+        cache.modulate = d.modulate;
+        cache.instance = instance;
+        cache.program = base.program;
+        cache.material = base.material;
+        cache.layers = layers;
+        cache.repeat = base.repeat;
+        cache.atlas = _atlas_generation;
+        cache.pieces.clear();
+        cache.reusable = true;
+        const size_t item_first = _vertices.size();
+        _recording = &cache;
+
         Transform2D xform = d.transform;
         for (const DrawCommand& cmd : d.item->get_draw_commands()) {
             if (auto* st = std::get_if<DrawSetTransform>(&cmd)) {
@@ -392,10 +512,21 @@ void GlCanvasRenderer::draw_list(const CanvasRenderList& list, int width, int he
             TessellatedDraw t = CanvasTessellator::tessellate(cmd, xform, d.modulate, _vertices);
             if (_vertices.size() == first) continue;
             DrawState s = base;
-            s.texture = resolve_texture(t.texture);
+            if (t.texture && t.texture->is_render_target()) cache.reusable = false;
+            int layer = layers && t.texture ? layers->find(t.texture.get()) : -1;
+            s.texture = layer >= 0 ? _white : resolve_texture(t.texture);
             s.repeat = base.repeat || t.needs_repeat;
+            if (layer >= 0 || has_instance) {
+                for (size_t k = first; k < _vertices.size(); ++k) {
+                    CanvasVertex& v = _vertices[k];
+                    v.layer = static_cast<float>(layer + 1);
+                    v.ir = instance.r, v.ig = instance.g, v.ib = instance.b, v.ia = instance.a;
+                }
+            }
             push(s, first);
         }
+        _recording = nullptr;
+        cache.vertices.assign(_vertices.begin() + static_cast<std::ptrdiff_t>(item_first), _vertices.end());
     }
     if (_batches.empty()) return;
 
@@ -423,7 +554,7 @@ void GlCanvasRenderer::draw_list(const CanvasRenderList& list, int width, int he
     // the material changes from one batch to the next.
     GlShaderProgram* applied_program = nullptr;
     const ShaderMaterial* applied_material = nullptr;
-    std::vector<std::pair<int, TextureHandle>> material_textures;
+    std::vector<GlShaderProgram::TextureBinding> material_textures;
     bool scissor = false;
     for (const Batch& b : _batches) {
         const DrawState& s = b.state;
@@ -440,11 +571,19 @@ void GlCanvasRenderer::draw_list(const CanvasRenderList& list, int width, int he
             if (applied_program != current || applied_material != s.material) {
                 material_textures.clear();
                 current->apply_material(s.material, material_textures);
-                for (auto& [unit, tex] : material_textures) {
-                    TextureInfo info = resolve_texture(tex);
-                    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+                for (const auto& binding : material_textures) {
+                    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(binding.unit));
+                    if (binding.layers || !binding.texture) {
+                        // An unset array parameter still gets a (white) array: a sampler of one kind must
+                        // never read a unit holding the other.
+                        glBindTexture(GL_TEXTURE_2D_ARRAY,
+                                      binding.layers ? resolve_layers(binding.layers) : 0);
+                        glBindSampler(static_cast<GLuint>(binding.unit), sampler_for(s.repeat, true));
+                        if (binding.layers) continue;
+                    }
+                    TextureInfo info = resolve_texture(binding.texture);
                     glBindTexture(GL_TEXTURE_2D, info.id);
-                    glBindSampler(static_cast<GLuint>(unit), sampler_for(s.repeat, info.mipmaps));
+                    glBindSampler(static_cast<GLuint>(binding.unit), sampler_for(s.repeat, info.mipmaps));
                 }
                 glActiveTexture(GL_TEXTURE0);
                 applied_program = current;

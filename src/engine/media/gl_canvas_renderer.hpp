@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace vordane {
@@ -62,6 +63,10 @@ class GlCanvasRenderer {
         TextureInfo info;
         std::weak_ptr<Texture2D> owner;
     };
+    struct GpuLayers {
+        GLuint id = 0;
+        std::weak_ptr<const TextureLayers> owner;
+    };
     struct RenderTarget {
         GLuint fbo = 0;
         GLuint texture = 0;
@@ -82,13 +87,37 @@ class GlCanvasRenderer {
         GLint first = 0;
         GLsizei count = 0;
     };
+    // An item's triangles as they were made the last time, kept while its drawing, frame, colour and
+    // shading inputs stay the same: a still board is not tessellated again every frame.
+    struct CachedPiece {
+        TextureInfo texture;
+        bool repeat = false;
+        size_t count = 0;
+    };
+    struct ItemCache {
+        uint64_t version = 0;
+        Transform2D transform;
+        Color modulate;
+        Color instance;
+        const GlShaderProgram* program = nullptr;
+        const ShaderMaterial* material = nullptr;
+        const TextureLayers* layers = nullptr;
+        bool repeat = false;
+        uint64_t atlas = 0;
+        uint64_t last_frame = 0;
+        bool reusable = false; // not while it shows a render target, which may not exist yet
+        std::vector<CanvasVertex> vertices;
+        std::vector<CachedPiece> pieces;
+    };
 
     void render_sub_viewports(const std::vector<SubViewport*>& viewports);
     void draw_list(const CanvasRenderList& list, int width, int height, bool to_window);
     void emit_text(const DrawString& text, const Transform2D& transform, const Color& modulate,
                    DrawState state);
     void push(const DrawState& state, size_t first_vertex);
+    void purge_item_cache();
     TextureInfo resolve_texture(const TextureHandle& texture);
+    GLuint resolve_layers(const TextureLayersHandle& layers);
     RenderTarget& ensure_target(SubViewport& viewport);
     GlShaderProgram* program_for(const MaterialHandle& material);
     GLuint sampler_for(bool repeat, bool mipmaps) const;
@@ -105,12 +134,16 @@ class GlCanvasRenderer {
     std::map<uint32_t, std::unique_ptr<GlShaderProgram>> _programs; // by shader id; null: failed
     std::map<uint32_t, GpuTexture> _textures;                       // by texture id
     std::map<uint32_t, RenderTarget> _targets;                      // by texture id
+    std::map<uint32_t, GpuLayers> _layers;                          // by layers id
     std::map<uint32_t, bool> _missing_pixels_reported;
     std::unique_ptr<GlyphAtlas> _atlas;
     uint64_t _atlas_library_id = 0;
     std::unique_ptr<FontLibrary> _own_fonts;
     std::vector<CanvasVertex> _vertices;
     std::vector<Batch> _batches;
+    std::unordered_map<uint64_t, ItemCache> _item_cache; // by item serial
+    ItemCache* _recording = nullptr;                     // the item being tessellated into its cache
+    uint64_t _atlas_generation = 1;
     FrameStats _stats;
     float _time = 0.0f;
     uint64_t _frames = 0;
