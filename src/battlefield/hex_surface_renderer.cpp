@@ -74,16 +74,20 @@ void HexSurfaceRenderer::_ready() {
 }
 
 void HexSurfaceRenderer::_build_tree() {
-    main_root = add_child_as(std::make_unique<Node2D>("SurfaceRoot"));
+    // Surfaces, borders, highlights and decorators change only with the board: the renderer keeps their
+    // picture between frames. Units, labels and effects always draw above them.
+    terrain_image = add_child_as(std::make_unique<Node2D>("TerrainImage"));
+    terrain_image->set_draw_cached(true);
+    main_root = terrain_image->add_child_as(std::make_unique<Node2D>("SurfaceRoot"));
     main_root->set_z_index(0);
     // Terrain textures tile across the big texel spans of the surface coordinates.
     main_root->set_texture_repeat(CanvasItem::TextureRepeat::ENABLED);
-    _debug_main_container = main_root->add_child_as(std::make_unique<Node2D>("DebugMainContainer"));
+    _debug_main_container = add_child_as(std::make_unique<Node2D>("DebugMainContainer"));
 
     label_root = add_child_as(std::make_unique<Node2D>("LabelRoot"));
     label_root->set_z_index(4096);
 
-    decorator_root = add_child_as(std::make_unique<Node2D>("DecoratorRoot"));
+    decorator_root = terrain_image->add_child_as(std::make_unique<Node2D>("DecoratorRoot"));
     decorator_root->set_z_index(200);
     // As the surfaces, so the decorators between them do not break their draw call (their pictures have
     // clear edges, so wrapping changes nothing).

@@ -4,6 +4,8 @@
 // overlap correctly whatever order the board lists them in. Beside the visible drawing it keeps a grey
 // depth image of the same polygons in an off-screen viewport for its surface shader. The same pass lays
 // the pending hex highlights, the per-hex labels and the terrain decorator sprites over the terrain.
+// Everything of the terrain shares one material, so the board is one draw call, and sits in a cached
+// branch (TerrainImage): a still board is shown from its kept picture; units and labels draw above it.
 //
 // Equal depths keep the order of the list they came in (a stable sort), so every frame of the same board
 // draws the same way.
@@ -77,6 +79,7 @@ class HexSurfaceRenderer : public Node2D {
     bool show_terrain_decorators = true;
 
     // The node tree built on entering the tree (owned by it; these only point into it).
+    Node2D* terrain_image = nullptr; // drawn cached: holds the surface and decorator roots
     SubViewport* depth_viewport = nullptr;
     Node2D* depth_root = nullptr;
     Node2D* label_root = nullptr;

@@ -63,6 +63,14 @@ class CanvasItem : public Node {
     void set_instance_data(const Color& data) { _instance_data = data; }
     const Color& get_instance_data() const { return _instance_data; }
 
+    // Draws this item and everything below it once into a picture the renderer keeps, and shows that
+    // picture while nothing in the branch changes (drawing, frame, colours, materials, order, the camera).
+    // The branch then draws as one piece at this item's place in the draw order: its items no longer
+    // interleave by z with items outside it. For large still branches (a board) under items that always
+    // draw above them. A cached branch inside another is drawn as part of the outer one.
+    void set_draw_cached(bool cached) { _draw_cached = cached; }
+    bool is_draw_cached() const { return _draw_cached; }
+
     // Clips this item's and its descendants' drawing to a local rectangle (its screen bounding box).
     void set_clip_rect(std::optional<Rect2> rect) { _clip_rect = rect; }
     const std::optional<Rect2>& get_clip_rect() const { return _clip_rect; }
@@ -146,6 +154,7 @@ class CanvasItem : public Node {
     TextureRepeat _texture_repeat = TextureRepeat::PARENT;
     MaterialHandle _material;
     Color _instance_data{0.0f, 0.0f, 0.0f, 0.0f};
+    bool _draw_cached = false;
     std::optional<Rect2> _clip_rect;
     bool _redraw_queued = true;
     std::vector<DrawCommand> _commands;

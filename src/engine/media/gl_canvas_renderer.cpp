@@ -66,7 +66,7 @@ static bool same_material(const ShaderMaterial* a, const ShaderMaterial* b) {
 
 bool GlCanvasRenderer::DrawState::same_as(const DrawState& o) const {
     if (program != o.program || texture.id != o.texture.id || repeat != o.repeat || clipped != o.clipped ||
-        !same_material(material, o.material))
+        premultiplied != o.premultiplied || !same_material(material, o.material))
         return false;
     if (clipped)
         for (int i = 0; i < 4; ++i)
@@ -85,12 +85,15 @@ GlCanvasRenderer::~GlCanvasRenderer() {
         glDeleteTextures(1, &t.info.id);
     for (auto& [id, t] : _layers)
         glDeleteTextures(1, &t.id);
+    for (auto& [id, g] : _groups)
+        release_group(g);
     for (auto& [id, t] : _targets) {
         glDeleteFramebuffers(1, &t.fbo);
         glDeleteTextures(1, &t.texture);
     }
     glDeleteTextures(1, &_white.id);
     glDeleteSamplers(4, _samplers);
+    glDeleteSamplers(1, &_nearest_sampler);
     glDeleteBuffers(1, &_vbo);
     glDeleteVertexArrays(1, &_vao);
 }
@@ -141,6 +144,12 @@ bool GlCanvasRenderer::init(std::string& error) {
         glSamplerParameteri(_samplers[i], GL_TEXTURE_MIN_FILTER, mips ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
         glSamplerParameteri(_samplers[i], GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     }
+    // Cached pictures are shown texel for pixel.
+    glGenSamplers(1, &_nearest_sampler);
+    glSamplerParameteri(_nearest_sampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(_nearest_sampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(_nearest_sampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glSamplerParameteri(_nearest_sampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glGenTextures(1, &_white.id);
     glBindTexture(GL_TEXTURE_2D, _white.id);
     const uint8_t white[4] = {255, 255, 255, 255};
@@ -182,6 +191,7 @@ GlShaderProgram* GlCanvasRenderer::program_for(const MaterialHandle& material) {
 GlCanvasRenderer::TextureInfo GlCanvasRenderer::resolve_texture(const TextureHandle& texture) {
     if (!texture) return _white;
     if (texture->is_render_target()) {
+        _reading_target = true;
         auto it = _targets.find(texture->get_id());
         if (it == _targets.end()) return _white;
         return {it->second.texture, false, it->second.width, it->second.height};
@@ -311,6 +321,7 @@ void GlCanvasRenderer::purge_dead_textures() {
 void GlCanvasRenderer::render(SceneTree& tree, Viewport& main, int width, int height) {
     if (!_ready) return;
     _stats = {};
+    _targets_drawn = false;
     if (++_frames % 120 == 0) {
         purge_dead_textures();
         purge_item_cache();
@@ -322,10 +333,71 @@ void GlCanvasRenderer::render(SceneTree& tree, Viewport& main, int width, int he
     const Color& c = main.get_clear_color();
     glClearColor(c.r, c.g, c.b, main.has_transparent_background() ? 0.0f : 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-    draw_list(list, width, height, true);
+    draw_list(list.items, &list, width, height, true);
+}
+
+void GlCanvasRenderer::release_group(GroupCache& group) {
+    if (group.fbo) glDeleteFramebuffers(1, &group.fbo);
+    if (group.texture) glDeleteTextures(1, &group.texture);
+    group.fbo = group.texture = 0;
+}
+
+GlCanvasRenderer::TextureInfo GlCanvasRenderer::render_group(const CanvasDrawItem& root,
+                                                             const std::vector<CanvasDrawItem>& items,
+                                                             int width, int height) {
+    GroupCache& g = _groups[root.item->get_serial()];
+    g.last_frame = _frames;
+    std::vector<GroupEntry> entries;
+    entries.reserve(items.size());
+    for (const CanvasDrawItem& d : items) {
+        const MaterialHandle& m = d.item->get_material();
+        entries.push_back({d.item->get_serial(), d.item->get_drawing_version(), m ? m->get_version() : 0,
+                           m.get(), d.transform, d.modulate, d.item->get_instance_data(), d.texture_repeat,
+                           d.clipped, d.clipped ? d.clip : Rect2{}});
+    }
+    const TextureInfo picture{g.texture, false, width, height};
+    if (g.fbo && g.width == width && g.height == height && g.atlas == _atlas_generation &&
+        !(g.reads_targets && _targets_drawn) && entries == g.entries)
+        return picture;
+
+    if (!g.fbo || g.width != width || g.height != height) {
+        if (!g.fbo) glGenFramebuffers(1, &g.fbo);
+        if (!g.texture) glGenTextures(1, &g.texture);
+        glBindTexture(GL_TEXTURE_2D, g.texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        GLint previous = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+        glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g.texture, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+        g.width = width;
+        g.height = height;
+    }
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
+    glViewport(0, 0, width, height);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    _reading_target = false;
+    draw_list(items, nullptr, width, height, false);
+    g.reads_targets = _reading_target;
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    glViewport(0, 0, width, height);
+    g.entries = std::move(entries);
+    g.atlas = _atlas_generation;
+    return {g.texture, false, width, height};
 }
 
 void GlCanvasRenderer::purge_item_cache() {
+    for (auto it = _groups.begin(); it != _groups.end();) {
+        if (_frames - it->second.last_frame > 120) {
+            release_group(it->second);
+            it = _groups.erase(it);
+        } else {
+            ++it;
+        }
+    }
     // Items not drawn for a while are gone or hidden; their triangles are made again if they return.
     for (auto it = _item_cache.begin(); it != _item_cache.end();) {
         if (_frames - it->second.last_frame > 120)
@@ -349,8 +421,9 @@ void GlCanvasRenderer::render_sub_viewports(const std::vector<SubViewport*>& vie
         else
             glClearColor(c.r, c.g, c.b, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
-        draw_list(list, target.width, target.height, false);
+        draw_list(list.items, &list, target.width, target.height, false);
         ++_stats.sub_viewports;
+        _targets_drawn = true;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
@@ -438,11 +511,42 @@ void GlCanvasRenderer::emit_text(const DrawString& text, const Transform2D& tran
     }
 }
 
-void GlCanvasRenderer::draw_list(const CanvasRenderList& list, int width, int height, bool to_window) {
+void GlCanvasRenderer::draw_list(const std::vector<CanvasDrawItem>& items, const CanvasRenderList* list,
+                                 int width, int height, bool to_window) {
+    // Cached branches first: each is drawn into its own picture (when it changed), which this list
+    // then shows as one quad.
+    std::vector<TextureInfo> pictures;
+    if (list && !list->groups.empty()) {
+        pictures.resize(list->groups.size());
+        for (const CanvasDrawItem& d : items)
+            if (d.group >= 0)
+                pictures[static_cast<size_t>(d.group)] =
+                    render_group(d, list->groups[static_cast<size_t>(d.group)], width, height);
+    }
     _vertices.clear();
     _batches.clear();
-    for (const CanvasDrawItem& d : list.items) {
+    for (const CanvasDrawItem& d : items) {
         ++_stats.items;
+        if (d.group >= 0) {
+            if (pictures.empty()) continue;
+            DrawState s;
+            s.program = _default_program.get();
+            s.texture = pictures[static_cast<size_t>(d.group)];
+            s.premultiplied = true;
+            const size_t first = _vertices.size();
+            const float w = static_cast<float>(width), h = static_cast<float>(height);
+            auto corner = [&](float x, float y, float u, float v) {
+                _vertices.push_back({x, y, u, v, 1.0f, 1.0f, 1.0f, 1.0f, x, y});
+            };
+            corner(0, 0, 0, 0);
+            corner(w, 0, 1, 0);
+            corner(w, h, 1, 1);
+            corner(0, 0, 0, 0);
+            corner(w, h, 1, 1);
+            corner(0, h, 0, 1);
+            push(s, first);
+            continue;
+        }
         DrawState base;
         base.program = program_for(d.item->get_material());
         base.material = base.program == _default_program.get() ? nullptr : d.item->get_material().get();
@@ -545,6 +649,7 @@ void GlCanvasRenderer::draw_list(const CanvasRenderList& list, int width, int he
 
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    bool premultiplied = false;
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     const float y_sign = to_window ? -1.0f : 1.0f;
@@ -592,7 +697,7 @@ void GlCanvasRenderer::draw_list(const CanvasRenderList& list, int width, int he
         }
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, s.texture.id);
-        glBindSampler(0, sampler_for(s.repeat, s.texture.mipmaps));
+        glBindSampler(0, s.premultiplied ? _nearest_sampler : sampler_for(s.repeat, s.texture.mipmaps));
         glUniform2f(current->location("TEXTURE_PIXEL_SIZE"), 1.0f / s.texture.width, 1.0f / s.texture.height);
         if (s.clipped) {
             if (!scissor) glEnable(GL_SCISSOR_TEST);
@@ -603,10 +708,19 @@ void GlCanvasRenderer::draw_list(const CanvasRenderList& list, int width, int he
             glDisable(GL_SCISSOR_TEST);
             scissor = false;
         }
+        if (s.premultiplied != premultiplied) {
+            premultiplied = s.premultiplied;
+            if (premultiplied)
+                glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            else
+                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        }
         glDrawArrays(GL_TRIANGLES, b.first, b.count);
         ++_stats.draw_calls;
     }
     if (scissor) glDisable(GL_SCISSOR_TEST);
+    if (premultiplied)
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glBindSampler(0, 0);
 }
 

@@ -79,6 +79,7 @@ class GlCanvasRenderer {
         TextureInfo texture;
         bool repeat = false;
         bool clipped = false;
+        bool premultiplied = false; // a cached branch's picture, whose colours already carry their alpha
         int clip[4] = {0, 0, 0, 0}; // x, y, w, h in target pixels (top-left origin)
         bool same_as(const DrawState& o) const;
     };
@@ -110,12 +111,36 @@ class GlCanvasRenderer {
         std::vector<CachedPiece> pieces;
     };
 
+    // What a cached branch's picture was drawn from: when every entry is the same, it is shown again.
+    struct GroupEntry {
+        uint64_t serial = 0, version = 0, material_version = 0;
+        const ShaderMaterial* material = nullptr;
+        Transform2D transform;
+        Color modulate, instance;
+        bool repeat = false, clipped = false;
+        Rect2 clip;
+        bool operator==(const GroupEntry&) const = default;
+    };
+    struct GroupCache {
+        GLuint fbo = 0, texture = 0;
+        int width = 0, height = 0;
+        uint64_t atlas = 0;
+        uint64_t last_frame = 0;
+        bool reads_targets = false; // samples a sub-viewport's picture, which may have changed
+        std::vector<GroupEntry> entries;
+    };
+
     void render_sub_viewports(const std::vector<SubViewport*>& viewports);
-    void draw_list(const CanvasRenderList& list, int width, int height, bool to_window);
+    void draw_list(const std::vector<CanvasDrawItem>& items, const CanvasRenderList* list, int width,
+                   int height, bool to_window);
+    // Draws a cached branch into its picture unless that is still current; returns the picture.
+    TextureInfo render_group(const CanvasDrawItem& root, const std::vector<CanvasDrawItem>& items, int width,
+                             int height);
     void emit_text(const DrawString& text, const Transform2D& transform, const Color& modulate,
                    DrawState state);
     void push(const DrawState& state, size_t first_vertex);
     void purge_item_cache();
+    void release_group(GroupCache& group);
     TextureInfo resolve_texture(const TextureHandle& texture);
     GLuint resolve_layers(const TextureLayersHandle& layers);
     RenderTarget& ensure_target(SubViewport& viewport);
@@ -129,6 +154,7 @@ class GlCanvasRenderer {
     GLuint _vbo = 0;
     size_t _vbo_capacity = 0;
     GLuint _samplers[4] = {0, 0, 0, 0};
+    GLuint _nearest_sampler = 0;
     TextureInfo _white;
     std::unique_ptr<GlShaderProgram> _default_program;
     std::map<uint32_t, std::unique_ptr<GlShaderProgram>> _programs; // by shader id; null: failed
@@ -144,6 +170,9 @@ class GlCanvasRenderer {
     std::unordered_map<uint64_t, ItemCache> _item_cache; // by item serial
     ItemCache* _recording = nullptr;                     // the item being tessellated into its cache
     uint64_t _atlas_generation = 1;
+    std::unordered_map<uint64_t, GroupCache> _groups; // by the branch root's serial
+    bool _targets_drawn = false;                      // a sub-viewport was drawn this frame
+    bool _reading_target = false;                     // the list being drawn sampled a render target
     FrameStats _stats;
     float _time = 0.0f;
     uint64_t _frames = 0;
