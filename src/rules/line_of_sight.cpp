@@ -23,7 +23,9 @@ std::string format_int(const char* pattern, int value) {
     return buffer;
 }
 
-int obstacle_height(TerrainType::Type terrain, int elevation) {
+} // namespace
+
+int LineOfSight::obstacle_height(TerrainType::Type terrain, int elevation) {
     switch (terrain) {
     case TerrainType::FOREST:
     case TerrainType::HEAVY_WOODS:
@@ -36,6 +38,8 @@ int obstacle_height(TerrainType::Type terrain, int elevation) {
         return elevation;
     }
 }
+
+namespace {
 
 // Some on-board neighbour of the hex differs from it by a level or more, and the line passes below the
 // higher of the two.
