@@ -30,7 +30,8 @@ struct Verdict {
 // The rules of LineOfSight::calculate_los, written out directly.
 Verdict direct_los(const HexCellMap& cells, HexCoord a, HexCoord t) {
     Verdict v;
-    if (!cells.contains(a) || !cells.contains(t)) return {LoS::Result::BLOCKED, 0, LoS::CoverType::NONE, true};
+    if (!cells.contains(a) || !cells.contains(t))
+        return {LoS::Result::BLOCKED, 0, LoS::CoverType::NONE, true};
     if (a == t) return v;
     const int64_t eye_a = static_cast<int64_t>(cells.at(a).elevation) + LoS::MECH_HEIGHT_LEVELS;
     const int64_t eye_t = static_cast<int64_t>(cells.at(t).elevation) + LoS::MECH_HEIGHT_LEVELS;
@@ -80,7 +81,8 @@ Verdict direct_los(const HexCellMap& cells, HexCoord a, HexCoord t) {
     for (HexCoord dir : HEX_DIRECTIONS) {
         const HexCoord nb = t + dir;
         if (!cells.contains(nb) || cells.at(nb).elevation != te + 1) continue;
-        const int64_t dot = static_cast<int64_t>(dir.q) * (a.q - t.q) + static_cast<int64_t>(dir.r) * (a.r - t.r);
+        const int64_t dot =
+            static_cast<int64_t>(dir.q) * (a.q - t.q) + static_cast<int64_t>(dir.r) * (a.r - t.r);
         if (dot > 0) {
             v.result = LoS::Result::PARTIAL;
             v.modifier += 1;
@@ -127,7 +129,8 @@ void BM_PeerLineOfSight_Direct(benchmark::State& state) {
         for (HexCoord b : f.hexes) {
             const LoS::LoSData los = LoS::calculate_los(*f.grid, a, b);
             const Verdict theirs = direct_los(cells, a, b);
-            if (theirs != Verdict{los.result, los.to_hit_modifier, los.cover_type, los.can_hit_all_locations}) {
+            if (theirs !=
+                Verdict{los.result, los.to_hit_modifier, los.cover_type, los.can_hit_all_locations}) {
                 state.SkipWithError("the direct line of sight gives another verdict");
                 return;
             }

@@ -131,7 +131,8 @@ LineOfSight::LoSData LineOfSight::calculate_los(const BoardView& hex_grid, HexCo
     const BoardSnapshot& board = hex_grid.snapshot();
     const int64_t attacker_eye =
         static_cast<int64_t>(board.cell(board.index_of(attacker_hex)).elevation) + attacker_height;
-    const int64_t target_eye = static_cast<int64_t>(board.cell(board.index_of(target_hex)).elevation) + target_height;
+    const int64_t target_eye =
+        static_cast<int64_t>(board.cell(board.index_of(target_hex)).elevation) + target_height;
 
     const int d = hex_distance(attacker_hex, target_hex);
     const int n = d > 1 ? d - 1 : 0;
@@ -165,7 +166,8 @@ LineOfSight::LoSData LineOfSight::calculate_los(const BoardView& hex_grid, HexCo
 
         if (crosses_elevation_edge(board, hex, c.elevation, line_height)) {
             list(hex, i);
-            return verdict(Result::BLOCKED, modifier, cover, true, std::move(hexes), "Line crosses elevation edge");
+            return verdict(Result::BLOCKED, modifier, cover, true, std::move(hexes),
+                           "Line crosses elevation edge");
         }
         if (static_cast<double>(c.obstacle) >= line_height) {
             list(hex, i);
