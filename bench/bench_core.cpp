@@ -1,6 +1,8 @@
-// Engine core benchmarks: the value model's JSON and binary round trips.
+// Engine core benchmarks: the value model's JSON and binary round trips, and the decoding of hostile
+// input near the remote-call limit (a map of as many distinct keys as fit in 1 MiB; deep JSON).
 #include "engine/core/json.hpp"
 #include "engine/core/value_codec.hpp"
+#include "support/hostile_input.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -30,5 +32,37 @@ static void BM_CodecRoundTrip(benchmark::State& state) {
         benchmark::DoNotOptimize(ValueCodec::decode(ValueCodec::encode(v)));
 }
 BENCHMARK(BM_CodecRoundTrip);
+
+// Time per key must stay flat as the map widens; the largest size is just under the 1 MiB call limit.
+static void BM_CodecDecodeWideMap(benchmark::State& state) {
+    const Bytes bytes = test::wide_map_bytes(static_cast<uint32_t>(state.range(0)));
+    for (auto _ : state) {
+        DecodeResult r = ValueCodec::decode(bytes);
+        if (!r.ok) state.SkipWithError(r.error.c_str());
+        benchmark::DoNotOptimize(r);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+    state.counters["input_bytes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_CodecDecodeWideMap)
+    ->Arg(1 << 10)
+    ->Arg(1 << 13)
+    ->Arg(1 << 16)
+    ->Arg(200'000)
+    ->Unit(benchmark::kMillisecond);
+
+// Nesting far past the limit is refused at the limit: the cost does not grow with the input.
+static void BM_JsonDeepNestingRefused(benchmark::State& state) {
+    const auto depth = static_cast<size_t>(state.range(0));
+    const std::string text = test::nested_json_arrays(depth);
+    for (auto _ : state) {
+        JsonParseResult r = parse_json(text);
+        if (r.ok) state.SkipWithError("deep input accepted");
+        benchmark::DoNotOptimize(r);
+    }
+    state.counters["input_bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_JsonDeepNestingRefused)->Arg(1 << 10)->Arg(1 << 19)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

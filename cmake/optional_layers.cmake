@@ -12,13 +12,17 @@ vordane_library(vordane_media src/engine/media
        PkgConfig::EPOXY)
 
 # The battle HUD (its widgets read the battle units).
-vordane_library(vordane_hud src/hud LIBS vordane_battlefield)
+vordane_library(vordane_hud src/hud LIBS vordane_battle)
 
 # The network layer: ENet transport with remote calls, libcurl HTTP. No SDL, so the dedicated server links it.
 find_package(CURL REQUIRED) # CURL::libcurl
 pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
 vordane_library(vordane_net src/engine/net LIBS vordane_core PkgConfig::ENET CURL::libcurl)
 
+# Accounts, the backend client and the player's data (subsystem 6): HTTP through the network layer, the
+# login screen on the UI toolkit, digests and ciphers through OpenSSL's libcrypto (via the core).
+vordane_library(vordane_account src/account LIBS vordane_foundation vordane_net)
+
 add_library(vordane_app_libs INTERFACE)
 target_link_libraries(vordane_app_libs INTERFACE vordane_battlefield vordane_battle vordane_hud vordane_media
-  vordane_net)
+  vordane_net vordane_account)

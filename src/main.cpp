@@ -1,6 +1,8 @@
 // Program entry: hands the command line to the host, then runs the program's lifecycle (services, first
 // scene, main loop until a quit request or SIGINT/SIGTERM, clean teardown). With a display (or a
 // screenshot asked for) the media layer opens the window; `--scene PATH` picks the first scene.
+#include "account/account_registration.hpp"
+#include "battle/battle_scene.hpp"
 #include "battlefield/battlefield_registration.hpp"
 #include "engine/core/host.hpp"
 #include "engine/core/scene_tree.hpp"
@@ -8,6 +10,7 @@
 #include "engine/media/media_test_scene.hpp"
 #include "foundation/audio_manager.hpp"
 #include "foundation/program.hpp"
+#include "hud/battle_ui.hpp"
 #include "hud/mech_status_indicators.hpp"
 
 int main(int argc, char** argv) {
@@ -15,7 +18,12 @@ int main(int argc, char** argv) {
     vordane::Program::install_signal_handlers();
     vordane::register_media_test_scene();
     vordane::register_battlefield_client();
+    vordane::BattleScene::register_scenes();
     vordane::MechStatusIndicators::install();
+    vordane::BattleUI::install();
+    // DatabaseManager, AuthManager, PlayerData; the program starts the services in its fixed order.
+    vordane::register_account_services();
+    vordane::register_account_scenes();
     vordane::Program::register_service("AudioManager",
                                        [] { return std::make_unique<vordane::AudioManager>(); });
     vordane::ProgramOptions options;

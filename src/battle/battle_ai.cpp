@@ -86,6 +86,28 @@ bool is_living(const Mech* mech) {
     return mech != nullptr && !mech->is_destroyed;
 }
 
+// The board as it would be with one hex emptied of its unit: the sight test of a hex the unit could move
+// to, made without moving the unit.
+class BoardWithoutUnitAt : public BoardView {
+  public:
+    BoardWithoutUnitAt(const BoardView& board, HexCoord emptied) : _board(board), _emptied(emptied) {
+        if (const HexCell* cell = board.get_cell(emptied)) {
+            _cell = *cell;
+            _cell.unit = nullptr;
+        }
+    }
+    int get_grid_width() const override { return _board.get_grid_width(); }
+    int get_grid_height() const override { return _board.get_grid_height(); }
+    const HexCell* get_cell(HexCoord hex) const override {
+        return hex == _emptied && _board.get_cell(hex) ? &_cell : _board.get_cell(hex);
+    }
+
+  private:
+    const BoardView& _board;
+    HexCoord _emptied;
+    HexCell _cell;
+};
+
 } // namespace
 
 BattleAI::BattleAI() : Node(NODE_NAME) {
@@ -134,10 +156,10 @@ void BattleAI::_enter_tree() {
     _config = difficulty_config(difficulty);
 }
 
-void BattleAI::setup(HexGrid* grid, const std::vector<Mech*>& players, BattleAISceneCalls scene) {
+void BattleAI::setup(HexGrid* grid, const std::vector<Mech*>& players, BattleAIHost* scene) {
     hex_grid = grid;
     player_mechs = &players;
-    battle_scene = std::move(scene);
+    battle_scene = scene;
 }
 
 void BattleAI::set_difficulty(Difficulty new_difficulty) {
@@ -163,15 +185,24 @@ bool BattleAI::_config_bool(const char* key, bool fallback) const {
 // --- The turn ---
 
 Task<> BattleAI::execute_ai_turn(Mech* unit, GameEnums::TurnPhase phase) {
+    if (battle_scene == nullptr) {
+        // Without the scene's entry points nothing can move, fire or end the activation: the battle
+        // would stall here without a word.
+        log_error(LOG_CATEGORY, "Computer opponent has no battle scene: activation left open",
+                  Dict{{"unit", unit ? unit->mech_name : std::string("null")},
+                       {"phase", GameEnums::phase_to_string(phase)}});
+        co_return;
+    }
+    const uint64_t activation = _open_activation();
     switch (phase) {
     case GameEnums::TurnPhase::MOVEMENT:
-        co_await _execute_movement(unit);
+        co_await _execute_movement(unit, activation);
         break;
     case GameEnums::TurnPhase::WEAPON_ATTACK:
-        co_await _execute_weapon_attack(unit);
+        co_await _execute_weapon_attack(unit, activation);
         break;
     case GameEnums::TurnPhase::PHYSICAL_ATTACK:
-        co_await _execute_physical_attack(unit);
+        co_await _execute_physical_attack(unit, activation);
         break;
     default:
         break;
@@ -183,44 +214,52 @@ Task<> BattleAI::_think() {
         co_await tree->wait(_config_float("think_delay", GameConstants::AI_THINK_DELAY));
 }
 
-void BattleAI::_complete_activation() {
-    if (!battle_scene.get_turn_manager) return;
-    if (TurnManager* turn_manager = battle_scene.get_turn_manager()) turn_manager->complete_unit_activation();
+uint64_t BattleAI::_open_activation() const {
+    TurnManager* turn_manager = battle_scene ? battle_scene->get_turn_manager() : nullptr;
+    return turn_manager ? turn_manager->get_open_activation() : 0;
 }
 
-Task<> BattleAI::_execute_movement(Mech* unit) {
+void BattleAI::_complete_activation(uint64_t activation) {
+    TurnManager* turn_manager = battle_scene ? battle_scene->get_turn_manager() : nullptr;
+    if (turn_manager == nullptr) {
+        log_error(LOG_CATEGORY, "Computer opponent cannot end its activation: no turn manager");
+        return;
+    }
+    if (activation != 0)
+        turn_manager->complete_activation(activation);
+    else
+        turn_manager->complete_unit_activation();
+}
+
+Task<> BattleAI::_execute_movement(Mech* unit, uint64_t activation) {
     if (unit == nullptr) {
-        _complete_activation();
+        _complete_activation(activation);
         co_return;
     }
     MovementPlan plan = plan_movement(*unit);
     if (plan.target == nullptr || plan.destination == unit->hex_position) {
-        _complete_activation();
+        _complete_activation(activation);
         co_return;
     }
     co_await _think();
-    // A scene without the move would leave the activation open for good; end it instead.
-    if (battle_scene.move_unit_to_hex)
-        battle_scene.move_unit_to_hex(unit, plan.destination);
-    else
-        _complete_activation();
+    battle_scene->_move_unit_to_hex(unit, plan.destination);
 }
 
-Task<> BattleAI::_execute_weapon_attack(Mech* unit) {
+Task<> BattleAI::_execute_weapon_attack(Mech* unit, uint64_t activation) {
     if (unit == nullptr) {
-        _complete_activation();
+        _complete_activation(activation);
         co_return;
     }
     Mech* target =
         difficulty == Difficulty::EASY ? find_closest_visible_target(*unit) : find_best_target(*unit);
     if (target == nullptr) {
         log_debug(LOG_CATEGORY, "No valid targets with line of sight");
-        _complete_activation();
+        _complete_activation(activation);
         co_return;
     }
     if (!has_line_of_sight(*unit, *target)) {
         log_debug(LOG_CATEGORY, "Lost line of sight to target, aborting attack");
-        _complete_activation();
+        _complete_activation(activation);
         co_return;
     }
     log_info(LOG_CATEGORY, "Unit attacking target (LoS confirmed)",
@@ -228,33 +267,29 @@ Task<> BattleAI::_execute_weapon_attack(Mech* unit) {
     const int distance = hex_distance(unit->hex_position, target->hex_position);
     co_await _think();
     std::vector<int> indices = choose_weapons(*unit, distance);
-    if (!indices.empty() && battle_scene.execute_weapon_attack)
-        battle_scene.execute_weapon_attack(unit, target, std::move(indices), distance);
+    if (!indices.empty())
+        battle_scene->execute_weapon_attack(unit, target, std::move(indices), distance);
     else
-        _complete_activation();
+        _complete_activation(activation);
 }
 
-Task<> BattleAI::_execute_physical_attack(Mech* unit) {
+Task<> BattleAI::_execute_physical_attack(Mech* unit, uint64_t activation) {
     if (unit == nullptr) {
-        _complete_activation();
+        _complete_activation(activation);
         co_return;
     }
     Mech* target = find_closest_adjacent_target(*unit);
     if (target == nullptr) {
-        _complete_activation();
+        _complete_activation(activation);
         co_return;
     }
     if (!has_line_of_sight(*unit, *target)) {
         log_debug(LOG_CATEGORY, "No LoS to adjacent target for physical attack");
-        _complete_activation();
+        _complete_activation(activation);
         co_return;
     }
     co_await _think();
-    const std::string kind = choose_physical_attack(*unit, *target);
-    if (battle_scene.execute_physical_attack)
-        battle_scene.execute_physical_attack(unit, target, kind);
-    else
-        _complete_activation();
+    battle_scene->execute_physical_attack(unit, target, choose_physical_attack(*unit, *target));
 }
 
 BattleAI::MovementPlan BattleAI::plan_movement(Mech& unit) {
@@ -284,7 +319,10 @@ bool BattleAI::has_line_of_sight(const Mech& from, const Mech& to) const {
 
 bool BattleAI::has_line_of_sight_from(const Mech& from, HexCoord from_hex, const Mech& to) const {
     if (hex_grid == nullptr) return true;
-    LineOfSight::LoSData los = LineOfSight::calculate_los(*hex_grid, from_hex, to.hex_position);
+    // From another hex the unit has left its own: that hex must not block the line it would shoot along.
+    const BoardWithoutUnitAt board(*hex_grid,
+                                   from_hex == from.hex_position ? HexCoord::invalid() : from.hex_position);
+    LineOfSight::LoSData los = LineOfSight::calculate_los(board, from_hex, to.hex_position);
     if (los.result != LineOfSight::Result::BLOCKED) return true;
     if (Log* log = Log::instance()) {
         log->debug(LOG_CATEGORY, "Unit CANNOT see target",

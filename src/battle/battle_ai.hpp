@@ -1,21 +1,23 @@
 // The computer opponent of a single-player battle: for one activation of a computer mech it decides where
 // the mech moves, whom it fires at and with which weapons, and which physical attack it makes. It keeps
 // no state between activations beyond its references and the table of its difficulty level, and it acts
-// only through the battle scene's entry points (BattleAISceneCalls), so its moves and attacks take the
+// only through the battle scene's entry points (BattleAIHost), so its moves and attacks take the
 // player's road. An activation ends in exactly one way: an entry point that completes it, an immediate
-// completion here when the unit does nothing, or nothing at all for a phase without a decision.
+// completion here when the unit does nothing, or nothing at all for a phase without a decision. The
+// completion here names the activation it belongs to, so it can never end a later unit's activation.
 //
 // EASY plays by simple nearest-target rules; NORMAL and HARD score targets and hexes with the weights of
 // their table rows. No decision draws random numbers, so a battle's dice are the rules' alone.
 #pragma once
 
-#include "battle/battle_ai_scene_calls.hpp"
+#include "battle/battle_ai_host.hpp"
 #include "engine/core/node.hpp"
 #include "engine/core/task.hpp"
 #include "engine/core/value.hpp"
 #include "foundation/game_enums.hpp"
 #include "rules/hex_coord.hpp"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,10 +46,10 @@ class BattleAI : public Node {
     BattleAI();
 
     // The board, the player's own mech list (shared with the scene, which only ever appends to it) and
-    // the scene's entry points; all absent until setup.
+    // the scene's entry points; all absent until setup. The scene owns this node and outlives it.
     HexGrid* hex_grid = nullptr;
     const std::vector<Mech*>* player_mechs = nullptr;
-    BattleAISceneCalls battle_scene;
+    BattleAIHost* battle_scene = nullptr;
     Difficulty difficulty = Difficulty::NORMAL;
 
     // The table row of a level, with every key of the table.
@@ -56,7 +58,7 @@ class BattleAI : public Node {
     static std::string difficulty_name(Difficulty level);
     static bool is_valid_difficulty(int level) { return level >= 0 && level <= 2; }
 
-    void setup(HexGrid* grid, const std::vector<Mech*>& players, BattleAISceneCalls scene);
+    void setup(HexGrid* grid, const std::vector<Mech*>& players, BattleAIHost* scene);
     // Stores the level and installs its row. A value outside the three levels is refused with a warning
     // and the current level stays: there is no row to install for it.
     void set_difficulty(Difficulty new_difficulty);
@@ -81,8 +83,8 @@ class BattleAI : public Node {
 
     // Sight from one unit to another (CLEAR and PARTIAL both count); true without a board.
     bool has_line_of_sight(const Mech& from, const Mech& to) const;
-    // The same with `from` standing on `from_hex`; the board is not changed, so the unit's real hex still
-    // holds it for the test.
+    // The same with `from` standing on `from_hex` instead of its own hex: the hex it would leave does not
+    // block the sight line (the board itself is not changed).
     bool has_line_of_sight_from(const Mech& from, HexCoord from_hex, const Mech& to) const;
     // Current over maximum points of every armor and structure location; 1.0 for a unit without the
     // maps, 0.0 when the maxima sum to 0.
@@ -113,11 +115,13 @@ class BattleAI : public Node {
     void _enter_tree() override;
 
   private:
-    Task<> _execute_movement(Mech* unit);
-    Task<> _execute_weapon_attack(Mech* unit);
-    Task<> _execute_physical_attack(Mech* unit);
+    Task<> _execute_movement(Mech* unit, uint64_t activation);
+    Task<> _execute_weapon_attack(Mech* unit, uint64_t activation);
+    Task<> _execute_physical_attack(Mech* unit, uint64_t activation);
     Task<> _think();
-    void _complete_activation();
+    // The sequencer's open activation when the turn began (0 without a sequencer).
+    uint64_t _open_activation() const;
+    void _complete_activation(uint64_t activation);
     double _config_float(const char* key, double fallback) const;
     bool _config_bool(const char* key, bool fallback) const;
 

@@ -10,41 +10,34 @@
 #include "engine/core/tween.hpp"
 #include "foundation/log.hpp"
 
+#include <algorithm>
 #include <utility>
 
 namespace vordane {
 
 namespace {
 
-// Calls a slot when the target offers it.
-template <class F, class... Args> void call_if(const F& slot, Args&&... args) {
-    if (slot) slot(std::forward<Args>(args)...);
-}
-
 std::string name_of(const Mech* mech) {
     return mech ? mech->mech_name : std::string("null");
+}
+
+template <class F, class... Args> void relay(const F& slot, Args&&... args) {
+    if (slot) slot(std::forward<Args>(args)...);
 }
 
 } // namespace
 
 BattleComponentsIntegrator::BattleComponentsIntegrator()
-    : deployment_manager(std::make_unique<BattleDeploymentManager>()),
+    : camera_controller(std::make_unique<BattleCameraController>()),
+      deployment_manager(std::make_unique<BattleDeploymentManager>()),
+      combat_executor(std::make_unique<BattleCombatExecutor>()),
       heat_manager(std::make_unique<BattleHeatManager>()),
       state_coordinator(std::make_unique<BattleStateCoordinator>()),
       input_router(std::make_unique<BattleInputRouter>()),
       overlay_manager(std::make_unique<BattleOverlayManager>()),
       movement_handler(std::make_unique<BattleMovementHandler>()) {}
 
-void BattleComponentsIntegrator::attach_camera_controller(
-    std::unique_ptr<BattleCameraControllerCalls> controller) {
-    camera_controller = std::move(controller);
-}
-
-void BattleComponentsIntegrator::attach_combat_executor(std::unique_ptr<BattleCombatExecutorCalls> executor) {
-    combat_executor = std::move(executor);
-}
-
-void BattleComponentsIntegrator::attach_network_handler(std::unique_ptr<BattleNetworkHandlerCalls> handler) {
+void BattleComponentsIntegrator::attach_network_handler(std::unique_ptr<BattleNetworkHandlerBase> handler) {
     network_handler = std::move(handler);
 }
 
@@ -56,9 +49,9 @@ TurnManager* BattleComponentsIntegrator::turn_manager() const {
     return _turn_manager_life.expired() ? nullptr : _turn_manager;
 }
 
-void BattleComponentsIntegrator::setup(BattleIntegratorScene* p_battle_scene, HexGrid* p_hex_grid,
-                                       BattleIntegratorHud* p_ui, TurnManager* p_turn_manager,
-                                       const Dict& config, BattleIntegratorObjects objects) {
+void BattleComponentsIntegrator::setup(BattleIntegratorHost* p_battle_scene, HexGrid* p_hex_grid,
+                                       BattleHud* p_ui, TurnManager* p_turn_manager, const Dict& config,
+                                       Camera2D* camera, Object* network_client) {
     _scene = p_battle_scene;
     _hex_grid = p_hex_grid;
     _hex_grid_life = p_hex_grid ? p_hex_grid->life_token() : std::weak_ptr<const void>{};
@@ -68,32 +61,37 @@ void BattleComponentsIntegrator::setup(BattleIntegratorScene* p_battle_scene, He
     is_multiplayer = config.get("is_multiplayer").as_bool(false);
     my_team = config.get("my_team").as_string("");
     const int match_id = static_cast<int>(config.get("match_id").as_int(0));
-    Node* scene_node = _scene ? _scene->node : nullptr;
+    Node* scene_node = _scene ? _scene->get_scene_node() : nullptr;
     SceneTree* tree = scene_node ? scene_node->get_tree() : nullptr;
 
-    if (_camera_on())
-        call_if(camera_controller->initialize, objects.camera, p_hex_grid, static_cast<Node*>(nullptr));
+    if (use_camera_component) {
+        camera_controller->initialize(camera, p_hex_grid, nullptr);
+        _connect_camera();
+    }
 
     if (use_deployment_component) {
         deployment_manager->setup(p_hex_grid, is_multiplayer, my_team);
-        if (_scene) deployment_manager->set_tutorial_gate(_scene->deployment_tutorial_gate);
+        deployment_manager->set_tutorial_source(_scene);
         _connect_deployment();
     }
 
-    if (_combat_on()) {
-        call_if(combat_executor->setup, p_hex_grid, is_multiplayer);
+    if (use_combat_component) {
+        combat_executor->setup(p_hex_grid, is_multiplayer);
         if (_scene) {
-            Node* parent = _scene->effects_layer ? _scene->effects_layer : scene_node;
+            Node* effects = _scene->battle_state().effects_layer;
+            Node* parent = effects ? effects : scene_node;
             log_info(LOG_CATEGORY, std::string("Setting up combat animations: tree=") +
                                        (tree ? "true" : "false") +
                                        ", effects_parent=" + (parent ? parent->get_name() : "null"));
-            call_if(combat_executor->set_animation_context, tree, parent);
+            if (tree) combat_executor->set_scene_tree(tree);
+            combat_executor->set_parent_node(parent);
         }
+        _connect_combat();
     }
 
     if (use_heat_component) {
         if (tree) heat_manager->set_scene_tree(tree);
-        if (_scene) heat_manager->set_tutorial_gate(_scene->heat_tutorial_gate);
+        heat_manager->set_tutorial_source(_scene);
         _connect_heat();
     }
 
@@ -104,13 +102,12 @@ void BattleComponentsIntegrator::setup(BattleIntegratorScene* p_battle_scene, He
 
     if (is_multiplayer && use_network_component) {
         // The handler subscribes to the client itself; the scene listens to the handler directly.
-        if (network_handler)
-            call_if(network_handler->setup, objects.network_client, p_hex_grid, match_id, my_team);
+        if (network_handler) network_handler->setup(network_client, p_hex_grid, match_id, my_team);
         log_debug("Network", "BattleComponentsIntegrator: Network signals managed by battle_scene directly");
     }
 
     if (use_input_component) {
-        input_router->setup(p_hex_grid, objects.camera, _ui ? _ui->input : BattleInputHud{});
+        input_router->setup(p_hex_grid, camera, _ui);
         _connect_input();
     }
 
@@ -118,7 +115,7 @@ void BattleComponentsIntegrator::setup(BattleIntegratorScene* p_battle_scene, He
 
     if (use_movement_component) {
         movement_handler->setup(p_hex_grid, is_multiplayer);
-        if (_scene) movement_handler->set_tutorial_gate(_scene->movement_tutorial_gate);
+        movement_handler->set_tutorial_source(_scene);
         _connect_movement();
     }
 
@@ -128,7 +125,7 @@ void BattleComponentsIntegrator::setup(BattleIntegratorScene* p_battle_scene, He
 
 void BattleComponentsIntegrator::update_mech_references(std::vector<Mech*>& player_mechs,
                                                         std::vector<Mech*>& enemy_mechs) {
-    if (_combat_on()) call_if(combat_executor->set_mechs, player_mechs, enemy_mechs);
+    if (use_combat_component) combat_executor->set_mechs(player_mechs, enemy_mechs);
     if (use_heat_component) heat_manager->set_mechs(player_mechs, enemy_mechs);
     if (use_state_component) state_coordinator->set_mechs(player_mechs, enemy_mechs);
     if (use_movement_component) movement_handler->set_player_mechs(player_mechs);
@@ -137,21 +134,22 @@ void BattleComponentsIntegrator::update_mech_references(std::vector<Mech*>& play
 // --- Shared steps of the handlers ---
 
 void BattleComponentsIntegrator::_scene_update_overlays() {
-    if (auto* calls = _calls()) call_if(calls->update_overlays);
+    if (_scene) _scene->update_overlays();
 }
 
 void BattleComponentsIntegrator::_check_battle_end_on_scene() {
-    if (auto* calls = _calls()) call_if(calls->_check_battle_end);
+    if (_scene) _scene->_check_battle_end();
 }
 
 void BattleComponentsIntegrator::_hud_message(const std::string& text, Color color) {
-    if (_ui) call_if(_ui->add_combat_message, text, color);
+    if (_ui) _ui->add_combat_message(text, color);
 }
 
 void BattleComponentsIntegrator::_overlay_refresh() {
     if (_scene && deployment_manager->is_in_deployment_phase()) {
-        _scene->valid_deployment_hexes = deployment_manager->get_valid_deployment_hexes();
-        _scene->current_deploying_mech = deployment_manager->get_current_deploying_mech();
+        BattleSceneState& state = _scene->battle_state();
+        state.valid_deployment_hexes = deployment_manager->get_valid_deployment_hexes();
+        state.current_deploying_mech = deployment_manager->get_current_deploying_mech();
     }
     _scene_update_overlays();
 }
@@ -164,7 +162,7 @@ void BattleComponentsIntegrator::_free_hex(Mech* mech) {
 }
 
 void BattleComponentsIntegrator::_pan_camera_to(Mech* mech) {
-    if (_camera_on() && mech) call_if(camera_controller->pan_to_position, mech->get_position());
+    if (use_camera_component && mech) camera_controller->pan_to_position(mech->get_position());
 }
 
 void BattleComponentsIntegrator::_on_mech_destroyed(const std::string& category, Mech* mech,
@@ -172,10 +170,68 @@ void BattleComponentsIntegrator::_on_mech_destroyed(const std::string& category,
     log_error(category, name_of(mech) + " destroyed: " + reason);
     _free_hex(mech);
     _pan_camera_to(mech);
-    if (_ui && mech) call_if(_ui->show_mech_destroyed_announcement, mech->mech_name);
+    if (_ui && mech) _ui->show_mech_destroyed_announcement(mech->mech_name);
+}
+
+void BattleComponentsIntegrator::_complete_attack_activation() {
+    TurnManager* tm = turn_manager();
+    const uint64_t activation = std::exchange(_attack_activation, 0);
+    if (!tm) return;
+    if (activation != 0)
+        tm->complete_activation(activation);
+    else
+        tm->complete_unit_activation();
 }
 
 // --- Wiring ---
+
+void BattleComponentsIntegrator::_connect_camera() {
+    BattleCameraController& c = *camera_controller;
+    c.hex_clicked.connect(
+        [this](HexCoord hex) {
+            if (_scene) _scene->_on_hex_clicked_from_component(hex);
+        },
+        this);
+    c.long_press_completed.connect(
+        [this](HexCoord hex) {
+            if (_scene) _scene->_handle_mech_inspect(hex);
+        },
+        this);
+    c.camera_moved.connect([] {}, this);
+}
+
+void BattleComponentsIntegrator::_connect_combat() {
+    BattleCombatExecutor& e = *combat_executor;
+    e.weapon_attack_started.connect([this](Mech* a, Mech* t) { _on_combat_weapon_attack_started(a, t); },
+                                    this);
+    e.weapon_fired.connect(
+        [this](Mech* a, Dict w, bool hit, int damage, std::string location) {
+            _on_combat_weapon_fired(a, w, hit, damage, location);
+        },
+        this);
+    e.weapon_attack_completed.connect(
+        [this](Mech* a, int heat) { _on_combat_weapon_attack_completed(a, heat); }, this);
+    e.physical_attack_completed.connect(
+        [this](Mech* a, Mech* t, std::string type, bool hit, int damage) {
+            _on_combat_physical_attack_completed(a, t, type, hit, damage);
+        },
+        this);
+    e.target_destroyed.connect([this](Mech* t, Mech* by) { _on_combat_target_destroyed(t, by); }, this);
+    e.combat_message.connect([this](std::string text, Color color) { _hud_message(text, color); }, this);
+    e.unit_info_update_requested.connect(
+        [this](Mech* unit) {
+            if (_ui) _ui->update_unit_info(unit);
+        },
+        this);
+    e.battle_end_check_requested.connect([this] { _check_battle_end_on_scene(); }, this);
+    e.activation_complete_requested.connect(
+        [this] {
+            // Online the server decides when an activation ends.
+            if (_scene && _scene->battle_state().is_multiplayer_mode) return;
+            _complete_attack_activation();
+        },
+        this);
+}
 
 void BattleComponentsIntegrator::_connect_deployment() {
     BattleDeploymentManager& d = *deployment_manager;
@@ -183,47 +239,46 @@ void BattleComponentsIntegrator::_connect_deployment() {
         [] { log_info(LOG_CATEGORY, "Deployment phase started via component"); }, this);
     d.deployment_phase_ended.connect(
         [this] {
-            if (auto* calls = _calls()) call_if(calls->_on_deployment_ended_from_component);
+            if (_scene) _scene->_on_deployment_ended_from_component();
         },
         this);
     d.mech_deploy_requested.connect(
         [this](Mech* mech, HexCoord hex, int facing) {
-            if (auto* calls = _calls()) {
-                call_if(calls->_place_mech, mech, hex, facing);
-                call_if(calls->update_overlays);
-                call_if(calls->_continue_deployment_from_component);
-            }
+            if (!_scene) return;
+            _scene->_place_mech(mech, hex, facing);
+            _scene->update_overlays();
+            _scene->_continue_deployment_from_component();
         },
         this);
     d.show_facing_selector_requested.connect(
         [this](Vector2 screen_pos, HexCoord hex) {
             if (!_scene) return;
-            _scene->selected_hex = hex;
-            BattleIntegratorSceneCalls& calls = _scene->calls;
-            if (_scene->is_tutorial_mode && calls.tutorial_allowed_facings &&
-                calls._ui_show_facing_selector_tutorial) {
-                const std::vector<int> allowed = calls.tutorial_allowed_facings();
-                if (!allowed.empty()) {
-                    calls._ui_show_facing_selector_tutorial(screen_pos, allowed.front(), hex);
-                    return;
+            BattleSceneState& state = _scene->battle_state();
+            state.selected_hex = hex;
+            if (state.is_tutorial_mode) {
+                if (BattleTutorial* tutorial = _scene->active_tutorial()) {
+                    const std::vector<int> allowed = tutorial->allowed_facings();
+                    if (!allowed.empty()) {
+                        _scene->_ui_show_facing_selector_tutorial(screen_pos, allowed.front(), hex);
+                        return;
+                    }
                 }
             }
-            call_if(calls._ui_show_facing_selector, screen_pos, hex);
+            _scene->_ui_show_facing_selector(screen_pos, hex);
         },
         this);
     d.deployment_message.connect([this](std::string text, Color color) { _hud_message(text, color); }, this);
     d.my_deployment_complete.connect(
         [this] {
-            if (auto* calls = _calls()) call_if(calls->_on_my_deployment_complete);
+            if (_scene) _scene->_on_my_deployment_complete();
         },
         this);
     d.overlays_update_requested.connect([this] { _overlay_refresh(); }, this);
     d.ai_deployment_started.connect(
         [this](Mech* mech) {
-            if (_scene && _scene->calls._deploy_ai_mech) {
-                _scene->current_deploying_mech = mech;
-                _scene->calls._deploy_ai_mech();
-            }
+            if (!_scene) return;
+            _scene->battle_state().current_deploying_mech = mech;
+            _scene->_deploy_ai_mech();
         },
         this);
 }
@@ -258,7 +313,7 @@ void BattleComponentsIntegrator::_connect_heat() {
                         name_of(mech) + " shutdown! (automatic: " + (automatic ? "true" : "false") + ")");
             if (!mech) return;
             mech->show_shutdown_effect();
-            if (_ui) call_if(_ui->show_shutdown_announcement, mech->mech_name);
+            if (_ui) _ui->show_shutdown_announcement(mech->mech_name);
         },
         this);
     h.mech_restarted.connect(
@@ -267,7 +322,7 @@ void BattleComponentsIntegrator::_connect_heat() {
             if (!mech) return;
             _pan_camera_to(mech);
             mech->hide_shutdown_effect();
-            if (_ui) call_if(_ui->show_restart_announcement, mech->mech_name);
+            if (_ui) _ui->show_restart_announcement(mech->mech_name);
         },
         this);
     h.mech_destroyed_by_heat.connect(
@@ -279,13 +334,13 @@ void BattleComponentsIntegrator::_connect_heat() {
             if (!mech) return;
             _pan_camera_to(mech);
             mech->show_explosion_effect();
-            if (_ui) call_if(_ui->show_ammo_explosion_announcement, mech->mech_name);
+            if (_ui) _ui->show_ammo_explosion_announcement(mech->mech_name);
         },
         this);
     h.combat_message.connect([this](std::string text, Color color) { _hud_message(text, color); }, this);
     h.unit_info_update_requested.connect(
         [this](Mech* mech) {
-            if (_ui) call_if(_ui->update_unit_info, mech);
+            if (_ui) _ui->update_unit_info(mech);
         },
         this);
     h.battle_end_check_requested.connect([this] { _check_battle_end_on_scene(); }, this);
@@ -295,27 +350,27 @@ void BattleComponentsIntegrator::_connect_state() {
     BattleStateCoordinator& s = *state_coordinator;
     s.state_changed.connect(
         [this](GameEnums::GameState state) {
-            if (_scene) _scene->current_state = state;
+            if (_scene) _scene->battle_state().current_state = state;
         },
         this);
     s.phase_changed.connect(
         [this](std::string phase) {
-            if (_ui) call_if(_ui->update_phase_info, phase);
+            if (_ui) _ui->update_phase_info(phase);
         },
         this);
     s.turn_changed.connect(
         [this](std::string team, int turn_number) {
-            if (_ui) call_if(_ui->update_turn_info, turn_number, team);
+            if (_ui) _ui->update_turn_info(turn_number, team);
         },
         this);
     s.unit_activated.connect(
         [this](Mech* unit) {
-            if (_scene) _scene->selected_unit = unit;
+            if (_scene) _scene->battle_state().selected_unit = unit;
         },
         this);
     s.battle_ended.connect(
         [this](std::string winner, std::string loser, std::string reason) {
-            if (_ui) call_if(_ui->show_game_over, winner, loser, reason);
+            if (_ui) _ui->show_game_over(winner, loser, reason);
         },
         this);
     s.combat_message.connect([this](std::string text, Color color) { _hud_message(text, color); }, this);
@@ -325,12 +380,12 @@ void BattleComponentsIntegrator::_connect_input() {
     BattleInputRouter& r = *input_router;
     r.hex_clicked.connect(
         [this](HexCoord hex) {
-            if (auto* calls = _calls()) call_if(calls->_handle_hex_clicked, hex);
+            if (_scene) _scene->_handle_hex_clicked(hex);
         },
         this);
     r.hex_long_pressed.connect(
         [this](HexCoord hex) {
-            if (auto* calls = _calls()) call_if(calls->_handle_mech_inspect, hex);
+            if (_scene) _scene->_handle_mech_inspect(hex);
         },
         this);
     r.movement_gesture_detected.connect([] {}, this);
@@ -341,39 +396,42 @@ void BattleComponentsIntegrator::_connect_movement() {
     m.movement_type_selected.connect(
         [this](Mech*, int) {
             if (_scene) {
-                _scene->reachable_hexes = movement_handler->reachable_hexes;
-                _scene->reachable_hexes_details = movement_handler->reachable_hexes_details;
+                BattleSceneState& state = _scene->battle_state();
+                state.reachable_hexes = movement_handler->reachable_hexes;
+                state.reachable_hexes_details = movement_handler->reachable_hexes_details;
             }
             _scene_update_overlays();
             overlay_manager->set_reachable_hexes(movement_handler->reachable_hexes);
             overlay_manager->update_and_render();
-            if (_ui) call_if(_ui->show_cancel_movement_button);
+            if (_ui) _ui->show_cancel_movement_button();
         },
         this);
     m.movement_preview_shown.connect(
         [this](std::vector<HexCoord> path, HexCoord destination, int cost) {
             if (_scene) {
-                _scene->preview_path = path;
-                _scene->preview_destination = destination;
-                _scene->pending_move_confirmation = true;
+                BattleSceneState& state = _scene->battle_state();
+                state.preview_path = path;
+                state.preview_destination = destination;
+                state.pending_move_confirmation = true;
             }
             _scene_update_overlays();
             overlay_manager->set_preview_path(path);
             overlay_manager->update_and_render();
-            if (auto* calls = _calls()) call_if(calls->_show_movement_confirmation_menu, destination, cost);
+            if (_scene) _scene->_show_movement_confirmation_menu(destination, cost);
         },
         this);
     m.movement_confirmed.connect(
         [this](Mech* mech, HexCoord destination, std::vector<HexCoord> path) {
-            if (auto* calls = _calls()) call_if(calls->_execute_confirmed_movement, mech, destination, path);
+            if (_scene) _scene->_execute_confirmed_movement(mech, destination, path);
         },
         this);
     m.movement_cancelled.connect(
         [this] {
             if (_scene) {
-                _scene->preview_path.clear();
-                _scene->preview_destination = HexCoord::invalid();
-                _scene->pending_move_confirmation = false;
+                BattleSceneState& state = _scene->battle_state();
+                state.preview_path.clear();
+                state.preview_destination = HexCoord::invalid();
+                state.pending_move_confirmation = false;
             }
             _scene_update_overlays();
             overlay_manager->clear_preview_path();
@@ -383,27 +441,27 @@ void BattleComponentsIntegrator::_connect_movement() {
     m.movement_executed.connect(
         [this](Mech* mech, HexCoord, HexCoord, int) {
             _overlay_refresh();
-            if (_ui) call_if(_ui->hide_cancel_movement_button);
-            if (auto* calls = _calls()) call_if(calls->_on_movement_execution_complete, mech);
+            if (_ui) _ui->hide_cancel_movement_button();
+            if (_scene) _scene->_on_movement_execution_complete(mech);
         },
         this);
     m.movement_blocked.connect(
         [this](Mech* mech, std::string reason) {
-            if (auto* calls = _calls()) call_if(calls->_on_component_movement_blocked, mech, reason);
+            if (_scene) _scene->_on_component_movement_blocked(mech, reason);
         },
         this);
     m.turn_only_selected.connect(
         [this](Mech* mech) {
             if (!_scene) return;
-            _scene->pending_turn_only = true;
-            _scene->pending_movement_selection = false;
-            call_if(_scene->calls._show_turn_only_facing_selector, mech);
+            BattleSceneState& state = _scene->battle_state();
+            state.pending_turn_only = true;
+            state.pending_movement_selection = false;
+            _scene->_show_turn_only_facing_selector(mech);
         },
         this);
     m.facing_adjustment_requested.connect(
         [this](Mech* mech, Vector2, int, int) {
-            if (auto* calls = _calls(); calls && mech)
-                call_if(calls->_show_post_movement_facing_selector, mech, mech->hex_position);
+            if (_scene && mech) _scene->_show_post_movement_facing_selector(mech, mech->hex_position);
         },
         this);
     m.combat_message.connect([this](std::string text, Color color) { _hud_message(text, color); }, this);
@@ -418,83 +476,55 @@ void BattleComponentsIntegrator::_connect_movement() {
     m.battle_end_check_requested.connect([this] { _check_battle_end_on_scene(); }, this);
 }
 
-// --- Camera controller and combat executor handlers ---
-
-void BattleComponentsIntegrator::_on_camera_hex_clicked(HexCoord hex) {
-    if (auto* calls = _calls()) call_if(calls->_on_hex_clicked_from_component, hex);
-}
-
-void BattleComponentsIntegrator::_on_camera_long_press_completed(HexCoord hex) {
-    if (auto* calls = _calls()) call_if(calls->_handle_mech_inspect, hex);
-}
+// --- Combat executor handlers ---
 
 void BattleComponentsIntegrator::_on_combat_weapon_attack_started(Mech* attacker, Mech* target) {
-    if (_ui && _ui->show_weapon_selector && attacker && target)
+    if (_ui && attacker && target)
         _ui->show_weapon_selector(attacker, target,
                                   hex_distance(attacker->hex_position, target->hex_position));
-    if (auto* calls = _calls()) call_if(calls->_notify_tutorial, std::string("target_selected"));
+    if (_scene) _scene->_notify_tutorial("target_selected");
 }
 
 void BattleComponentsIntegrator::_on_combat_weapon_fired(Mech* attacker, const Dict& weapon, bool hit,
                                                          int damage, const std::string& location) {
-    auto* calls = _calls();
-    if (!calls) return;
-    call_if(calls->_on_weapon_fired_stats, attacker, weapon, hit, damage, location);
-    if (hit && damage > 0 && combat_executor && combat_executor->is_enemy_mech &&
-        combat_executor->is_enemy_mech(attacker))
-        call_if(calls->_trigger_tutorial_event, std::string("damage_received"));
+    if (!_scene) return;
+    _scene->_on_weapon_fired_stats(attacker, weapon, hit, damage, location);
+    const auto& enemies = combat_executor->enemy_mechs();
+    if (hit && damage > 0 && std::find(enemies.begin(), enemies.end(), attacker) != enemies.end())
+        _scene->_trigger_tutorial_event("damage_received");
 }
 
 void BattleComponentsIntegrator::_on_combat_weapon_attack_completed(Mech* attacker, int) {
-    auto* calls = _calls();
-    if (!calls) return;
-    call_if(calls->_end_weapon_attack_phase);
-    if (combat_executor && combat_executor->is_player_mech && combat_executor->is_player_mech(attacker))
-        call_if(calls->_notify_tutorial, std::string("weapon_fired"));
+    if (!_scene) return;
+    _scene->_end_weapon_attack_phase();
+    const auto& players = combat_executor->player_mechs();
+    if (std::find(players.begin(), players.end(), attacker) != players.end())
+        _scene->_notify_tutorial("weapon_fired");
 }
 
 void BattleComponentsIntegrator::_on_combat_physical_attack_completed(Mech* attacker, Mech* target,
                                                                       const std::string& attack_type,
-                                                                      bool hit) {
-    if (auto* calls = _calls()) {
-        call_if(calls->_on_physical_attack_stats, attacker, target, attack_type, hit);
-        call_if(calls->_on_physical_attack_complete);
-    }
+                                                                      bool hit, int damage) {
+    if (!_scene) return;
+    _scene->_on_physical_attack_stats(attacker, target, attack_type, hit, damage);
+    _scene->_on_physical_attack_complete();
 }
 
 void BattleComponentsIntegrator::_on_combat_target_destroyed(Mech* target, Mech* destroyed_by) {
     log_info(LOG_CATEGORY, name_of(target) + " destroyed by " + name_of(destroyed_by));
     _free_hex(target);
-    auto* calls = _calls();
-    if (!calls) return;
-    call_if(calls->_on_mech_destroyed_stats, target, destroyed_by);
-    if (combat_executor && combat_executor->is_enemy_mech && combat_executor->is_enemy_mech(target))
-        call_if(calls->_trigger_tutorial_event, std::string("enemy_destroyed"));
-}
-
-void BattleComponentsIntegrator::_on_combat_message(const std::string& text, Color color) {
-    _hud_message(text, color);
-}
-
-void BattleComponentsIntegrator::_on_combat_unit_info_update_requested(Mech* unit) {
-    if (_ui) call_if(_ui->update_unit_info, unit);
-}
-
-void BattleComponentsIntegrator::_on_combat_battle_end_check_requested() {
-    _check_battle_end_on_scene();
-}
-
-void BattleComponentsIntegrator::_on_combat_activation_complete_requested() {
-    // Online the server decides when an activation ends.
-    if (_scene && _scene->is_multiplayer_mode) return;
-    if (TurnManager* tm = turn_manager()) tm->complete_unit_activation();
+    if (!_scene) return;
+    _scene->_on_mech_destroyed_stats(target, destroyed_by);
+    const auto& enemies = combat_executor->enemy_mechs();
+    if (std::find(enemies.begin(), enemies.end(), target) != enemies.end())
+        _scene->_trigger_tutorial_event("enemy_destroyed");
 }
 
 // --- Online relays ---
 
 #define VORDANE_NET_RELAY(NAME)                                                                              \
     void BattleComponentsIntegrator::NAME(const Dict& data) {                                                \
-        if (auto* calls = _calls()) call_if(calls->NAME, data);                                              \
+        relay(net_relays.NAME, data);                                                                        \
     }
 VORDANE_NET_RELAY(_on_net_deployment_started)
 VORDANE_NET_RELAY(_on_net_mech_deployed)
@@ -511,7 +541,7 @@ VORDANE_NET_RELAY(_on_net_action_rejected)
 #undef VORDANE_NET_RELAY
 
 void BattleComponentsIntegrator::_on_net_opponent_disconnected(int peer_id) {
-    if (auto* calls = _calls()) call_if(calls->_on_net_opponent_disconnected, peer_id);
+    relay(net_relays._on_net_opponent_disconnected, peer_id);
 }
 
 // --- Deployment forwarders ---
@@ -560,49 +590,51 @@ AiDeploymentResult BattleComponentsIntegrator::deploy_ai_mech() {
 // --- Combat forwarders ---
 
 bool BattleComponentsIntegrator::handle_weapon_attack_click(HexCoord hex, Mech* selected_unit) {
-    return _combat_on() && combat_executor->handle_weapon_attack_click &&
-           combat_executor->handle_weapon_attack_click(hex, selected_unit);
+    return use_combat_component && combat_executor->handle_weapon_attack_click(hex, selected_unit);
 }
 
 void BattleComponentsIntegrator::execute_weapon_attack(Mech* attacker, Mech* target,
-                                                       const std::vector<int>& weapon_indices,
-                                                       int range_hexes) {
-    if (_combat_on())
-        call_if(combat_executor->execute_weapon_attack, attacker, target, weapon_indices, range_hexes);
+                                                       std::vector<int> weapon_indices, int range_hexes) {
+    if (!use_combat_component || combat_executor->is_resolving()) return;
+    TurnManager* tm = turn_manager();
+    _attack_activation = tm ? tm->get_open_activation() : 0;
+    combat_executor->execute_weapon_attack(attacker, target, std::move(weapon_indices), range_hexes);
 }
 
 void BattleComponentsIntegrator::execute_physical_attack(Mech* attacker, Mech* target,
                                                          const std::string& attack_type) {
-    if (_combat_on()) call_if(combat_executor->execute_physical_attack, attacker, target, attack_type);
+    if (!use_combat_component) return;
+    TurnManager* tm = turn_manager();
+    _attack_activation = tm ? tm->get_open_activation() : 0;
+    combat_executor->execute_physical_attack(attacker, target, attack_type);
 }
 
 bool BattleComponentsIntegrator::has_adjacent_enemies(Mech* unit) {
-    return _combat_on() && combat_executor->has_adjacent_enemies &&
-           combat_executor->has_adjacent_enemies(unit);
+    return use_combat_component && combat_executor->has_adjacent_enemies(unit);
 }
 
 bool BattleComponentsIntegrator::has_enemies_in_los(Mech* unit) {
-    return _combat_on() && combat_executor->has_enemies_in_los && combat_executor->has_enemies_in_los(unit);
+    return use_combat_component && combat_executor->has_enemies_in_los(unit);
 }
 
-std::vector<Mech*> BattleComponentsIntegrator::calculate_weapon_targets(Mech* unit) {
-    if (_combat_on() && combat_executor->calculate_weapon_targets)
-        return combat_executor->calculate_weapon_targets(unit);
-    return {};
+std::vector<HexCoord> BattleComponentsIntegrator::calculate_weapon_targets(Mech* unit) {
+    return use_combat_component ? combat_executor->calculate_weapon_targets(unit) : std::vector<HexCoord>{};
 }
 
-std::vector<Mech*> BattleComponentsIntegrator::calculate_physical_targets(Mech* unit) {
-    if (_combat_on() && combat_executor->calculate_physical_targets)
-        return combat_executor->calculate_physical_targets(unit);
-    return {};
+std::vector<HexCoord> BattleComponentsIntegrator::calculate_physical_targets(Mech* unit) {
+    return use_combat_component ? combat_executor->calculate_physical_targets(unit) : std::vector<HexCoord>{};
 }
 
 void BattleComponentsIntegrator::end_weapon_attack_phase() {
-    if (_combat_on()) call_if(combat_executor->end_weapon_attack_phase);
+    if (use_combat_component) combat_executor->end_weapon_attack_phase();
 }
 
 void BattleComponentsIntegrator::end_physical_attack_phase() {
-    if (_combat_on()) call_if(combat_executor->end_physical_attack_phase);
+    if (use_combat_component) combat_executor->end_physical_attack_phase();
+}
+
+bool BattleComponentsIntegrator::is_attack_resolving() const {
+    return use_combat_component && combat_executor->is_resolving();
 }
 
 // --- Heat and state forwarders ---
@@ -632,9 +664,9 @@ void BattleComponentsIntegrator::emit_initiative_messages(const Dict& data) {
 // --- Camera forwarders ---
 
 void BattleComponentsIntegrator::center_camera_on_unit(Mech* unit, double duration) {
-    if (!unit || !_camera_on()) return;
-    Camera2D* camera = camera_controller->camera;
-    Node* scene_node = _scene ? _scene->node : nullptr;
+    if (!unit || !use_camera_component) return;
+    Camera2D* camera = camera_controller->camera();
+    Node* scene_node = _scene ? _scene->get_scene_node() : nullptr;
     // A tween needs the scene in a tree; without one there is no clock to animate against.
     if (!camera || !scene_node || !scene_node->is_inside_tree()) return;
     std::shared_ptr<Tween> tween = scene_node->create_tween();
@@ -652,18 +684,17 @@ void BattleComponentsIntegrator::center_camera_on_unit(Mech* unit, double durati
 }
 
 void BattleComponentsIntegrator::center_camera_on_hex(HexCoord hex, bool smooth) {
-    if (_camera_on()) call_if(camera_controller->center_on_hex, hex, smooth);
+    if (use_camera_component) camera_controller->center_on_hex(hex, smooth);
 }
 
 Dict BattleComponentsIntegrator::handle_camera_input(const InputEvent& event, Camera2D*) {
     Dict result;
-    result.set("handled",
-               _camera_on() && camera_controller->handle_input && camera_controller->handle_input(event));
+    result.set("handled", use_camera_component && camera_controller->handle_input(event));
     return result;
 }
 
 bool BattleComponentsIntegrator::is_click_over_ui(Vector2 pos) {
-    return _camera_on() && camera_controller->is_click_over_ui && camera_controller->is_click_over_ui(pos);
+    return use_camera_component && camera_controller->is_click_over_ui(pos);
 }
 
 // --- Input forwarders ---
@@ -686,7 +717,7 @@ void BattleComponentsIntegrator::set_input_battle_started(bool started) {
 
 void BattleComponentsIntegrator::set_input_camera(Camera2D* camera) {
     if (use_input_component) input_router->set_camera(camera);
-    if (_camera_on()) camera_controller->camera = camera;
+    if (use_camera_component) camera_controller->set_camera(camera);
 }
 
 void BattleComponentsIntegrator::start_ignore_click_timer(int duration_ms) {
@@ -722,18 +753,18 @@ void BattleComponentsIntegrator::movement_select_turn_only() {
 void BattleComponentsIntegrator::movement_cancel_selection() {
     if (use_movement_component) movement_handler->cancel_movement_selection();
     if (!_scene) return;
-    _scene->reachable_hexes.clear();
-    _scene->reachable_hexes_details = ReachableHexDetails{};
-    _scene->preview_path.clear();
-    _scene->preview_destination = HexCoord::invalid();
-    _scene->pending_move_confirmation = false;
-    _scene->pending_movement_selection = true;
-    call_if(_scene->calls.update_overlays);
-    if (_ui && _scene->selected_unit) {
-        call_if(_ui->hide_cancel_movement_button);
-        call_if(_ui->show_movement_type_selector, _scene->selected_unit);
-        call_if(_ui->add_combat_message, std::string("Movement cancelled - select new movement type"),
-                colors::GRAY);
+    BattleSceneState& state = _scene->battle_state();
+    state.reachable_hexes.clear();
+    state.reachable_hexes_details = ReachableHexDetails{};
+    state.preview_path.clear();
+    state.preview_destination = HexCoord::invalid();
+    state.pending_move_confirmation = false;
+    state.pending_movement_selection = true;
+    _scene->update_overlays();
+    if (_ui && state.selected_unit) {
+        _ui->hide_cancel_movement_button();
+        _ui->show_movement_type_selector(state.selected_unit);
+        _ui->add_combat_message("Movement cancelled - select new movement type", colors::GRAY);
     }
 }
 
@@ -783,16 +814,15 @@ void BattleComponentsIntegrator::sync_and_update_overlays() {
         o.set_reachable_hexes(movement_handler->reachable_hexes);
         o.set_preview_path(movement_handler->preview_path);
     }
-    if (_combat_on()) {
-        if (combat_executor->target_hexes) o.set_target_hexes(combat_executor->target_hexes());
-        if (combat_executor->physical_target_hexes)
-            o.set_physical_target_hexes(combat_executor->physical_target_hexes());
+    if (use_combat_component) {
+        o.set_target_hexes(combat_executor->target_hexes);
+        o.set_physical_target_hexes(combat_executor->physical_target_hexes);
     }
     if (use_deployment_component) {
         o.set_deployment_phase(deployment_manager->is_in_deployment_phase());
         o.set_deployment_hexes(deployment_manager->get_valid_deployment_hexes());
     }
-    if (_ui) o.sync_from_ui(_ui->node);
+    if (_ui) o.sync_from_ui(_ui);
     o.update_and_render();
 }
 
@@ -802,7 +832,7 @@ void BattleComponentsIntegrator::set_active_unit_hex(HexCoord hex) {
 
 void BattleComponentsIntegrator::clear_all_phase_state() {
     if (use_movement_component) movement_handler->clear_movement_state();
-    if (_combat_on()) call_if(combat_executor->clear_target_hexes);
+    if (use_combat_component) combat_executor->clear_target_hexes();
     clear_all_overlays();
 }
 
@@ -814,7 +844,7 @@ void BattleComponentsIntegrator::clear_all_overlays() {
 
 void BattleComponentsIntegrator::update_overlays() {
     if (!use_overlay_component) return;
-    if (_ui) overlay_manager->sync_from_ui(_ui->node);
+    if (_ui) overlay_manager->sync_from_ui(_ui);
     overlay_manager->update_and_render();
 }
 

@@ -1,30 +1,63 @@
 // The battle components integrator: owns the battle's components, sets them up, and is the only place
 // where their signals meet the battle scene, the HUD and the turn sequencer. The other direction, the
-// scene's requests, goes through its forwarding operations, each gated by its component's switch (an
-// absent component counts as switched off: the forwarder does nothing and returns its neutral value).
+// scene's requests, goes through its forwarding operations, each gated by its component's switch (all
+// on; a switched-off component's forwarder does nothing and returns its neutral value).
 //
-// The camera controller, the combat executor and the online handler are built elsewhere and attached as
-// slot structs; until then their pointers are null. Their signals reach the public _on_camera_* and
-// _on_combat_* handlers below.
+// The scene and the HUD are reached through their interfaces (BattleIntegratorHost, BattleHud): every
+// operation exists, so a handler either calls it or, without a HUD at all, skips the HUD's part. The
+// online handler is attached by the online client; the online relays are optional callbacks, read at the
+// moment an event arrives.
 #pragma once
 
+#include "battle/battle_camera_controller.hpp"
+#include "battle/battle_combat_executor.hpp"
 #include "battle/battle_deployment_manager.hpp"
 #include "battle/battle_heat_manager.hpp"
+#include "battle/battle_hud.hpp"
 #include "battle/battle_input_router.hpp"
-#include "battle/battle_integrator_calls.hpp"
+#include "battle/battle_integrator_host.hpp"
 #include "battle/battle_movement_handler.hpp"
 #include "battle/battle_overlay_manager.hpp"
 #include "battle/battle_state_coordinator.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/value.hpp"
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace vordane {
 
+class Camera2D;
 class TurnManager;
+
+// The online handler (the online client's component): it subscribes to the network client itself; the
+// battle scene listens to its signals.
+class BattleNetworkHandlerBase : public Object {
+  public:
+    ~BattleNetworkHandlerBase() override = default;
+    virtual void setup(Object* network_client, HexGrid* hex_grid, int match_id,
+                       const std::string& my_team) = 0;
+};
+
+// Relays of raw server events to the battle scene; an empty one is an event the scene does not take.
+struct BattleNetworkRelays {
+    std::function<void(const Dict&)> _on_net_deployment_started;
+    std::function<void(const Dict&)> _on_net_mech_deployed;
+    std::function<void(const Dict&)> _on_net_initiative_result;
+    std::function<void(const Dict&)> _on_net_phase_changed;
+    std::function<void(const Dict&)> _on_net_unit_activated;
+    std::function<void(const Dict&)> _on_net_mech_moved;
+    std::function<void(const Dict&)> _on_net_mech_rotated;
+    std::function<void(const Dict&)> _on_net_weapons_fired;
+    std::function<void(const Dict&)> _on_net_physical_attack;
+    std::function<void(const Dict&)> _on_net_heat_phase;
+    std::function<void(const Dict&)> _on_net_battle_ended;
+    std::function<void(const Dict&)> _on_net_action_rejected;
+    std::function<void(int)> _on_net_opponent_disconnected;
+};
 
 class BattleComponentsIntegrator : public Object {
   public:
@@ -34,12 +67,13 @@ class BattleComponentsIntegrator : public Object {
     ~BattleComponentsIntegrator() override = default;
 
     // --- Components, in creation order ---
-    std::unique_ptr<BattleCameraControllerCalls> camera_controller;
+    std::unique_ptr<BattleCameraController> camera_controller;
     std::unique_ptr<BattleDeploymentManager> deployment_manager;
-    std::unique_ptr<BattleCombatExecutorCalls> combat_executor;
+    std::unique_ptr<BattleCombatExecutor> combat_executor;
     std::unique_ptr<BattleHeatManager> heat_manager;
     std::unique_ptr<BattleStateCoordinator> state_coordinator;
-    std::unique_ptr<BattleNetworkHandlerCalls> network_handler;
+    // Attached by the online client; nullptr until then (and in every local battle).
+    std::unique_ptr<BattleNetworkHandlerBase> network_handler;
     std::unique_ptr<BattleInputRouter> input_router;
     std::unique_ptr<BattleOverlayManager> overlay_manager;
     std::unique_ptr<BattleMovementHandler> movement_handler;
@@ -58,25 +92,25 @@ class BattleComponentsIntegrator : public Object {
     bool is_initialized = false;
     bool is_multiplayer = false;
     std::string my_team;
+    BattleNetworkRelays net_relays;
 
-    // The external components, attached before setup (they are then set up with the others).
-    void attach_camera_controller(std::unique_ptr<BattleCameraControllerCalls> controller);
-    void attach_combat_executor(std::unique_ptr<BattleCombatExecutorCalls> executor);
-    void attach_network_handler(std::unique_ptr<BattleNetworkHandlerCalls> handler);
+    // Before setup; it is then set up online with the others.
+    void attach_network_handler(std::unique_ptr<BattleNetworkHandlerBase> handler);
 
-    // Config: "is_multiplayer" (false), "my_team" (""), "match_id" (0); the camera and the network client
-    // come in `objects`. The scene, the board, the HUD and the sequencer are kept by pointer: the scene
+    // Config: "is_multiplayer" (false), "my_team" (""), "match_id" (0). The scene, the board, the HUD
+    // (nullptr: none), the sequencer, the camera and the network client are kept by pointer: the scene
     // owns them all and outlives this object (the board and the sequencer are also watched for freeing).
-    void setup(BattleIntegratorScene* p_battle_scene, HexGrid* p_hex_grid, BattleIntegratorHud* p_ui,
-               TurnManager* p_turn_manager, const Dict& config = {}, BattleIntegratorObjects objects = {});
+    void setup(BattleIntegratorHost* p_battle_scene, HexGrid* p_hex_grid, BattleHud* p_ui,
+               TurnManager* p_turn_manager, const Dict& config = {}, Camera2D* camera = nullptr,
+               Object* network_client = nullptr);
 
     // Shares both lists (not copies) with the executor, the heat manager and the coordinator, and the
     // player list with the movement handler.
     void update_mech_references(std::vector<Mech*>& player_mechs, std::vector<Mech*>& enemy_mechs);
 
-    BattleIntegratorScene* battle_scene() const { return _scene; }
+    BattleIntegratorHost* battle_scene() const { return _scene; }
     HexGrid* hex_grid() const;
-    BattleIntegratorHud* ui() const { return _ui; }
+    BattleHud* ui() const { return _ui; }
     TurnManager* turn_manager() const;
 
     // --- Deployment ---
@@ -93,15 +127,19 @@ class BattleComponentsIntegrator : public Object {
 
     // --- Combat executor ---
     bool handle_weapon_attack_click(HexCoord hex, Mech* selected_unit);
-    void execute_weapon_attack(Mech* attacker, Mech* target, const std::vector<int>& weapon_indices,
+    // Started and left running across its animations. Both attacks remember the sequencer's open
+    // activation: their completion ends that one, never a later one.
+    void execute_weapon_attack(Mech* attacker, Mech* target, std::vector<int> weapon_indices,
                                int range_hexes);
     void execute_physical_attack(Mech* attacker, Mech* target, const std::string& attack_type);
     bool has_adjacent_enemies(Mech* unit);
     bool has_enemies_in_los(Mech* unit);
-    std::vector<Mech*> calculate_weapon_targets(Mech* unit);
-    std::vector<Mech*> calculate_physical_targets(Mech* unit);
+    std::vector<HexCoord> calculate_weapon_targets(Mech* unit);
+    std::vector<HexCoord> calculate_physical_targets(Mech* unit);
     void end_weapon_attack_phase();
     void end_physical_attack_phase();
+    // A weapon attack is still resolving.
+    bool is_attack_resolving() const;
 
     // --- Heat and state ---
     void process_heat_phase();
@@ -164,23 +202,6 @@ class BattleComponentsIntegrator : public Object {
     bool is_hex_in_attack_range(HexCoord hex) const;
     HexCoord get_overlay_preview_destination() const;
 
-    // --- Handlers of the external components' signals ---
-    void _on_camera_hex_clicked(HexCoord hex);
-    void _on_camera_long_press_completed(HexCoord hex);
-    void _on_camera_moved() {}
-
-    void _on_combat_weapon_attack_started(Mech* attacker, Mech* target);
-    void _on_combat_weapon_fired(Mech* attacker, const Dict& weapon, bool hit, int damage,
-                                 const std::string& location);
-    void _on_combat_weapon_attack_completed(Mech* attacker, int total_heat);
-    void _on_combat_physical_attack_completed(Mech* attacker, Mech* target, const std::string& attack_type,
-                                              bool hit);
-    void _on_combat_target_destroyed(Mech* target, Mech* destroyed_by);
-    void _on_combat_message(const std::string& text, Color color);
-    void _on_combat_unit_info_update_requested(Mech* unit);
-    void _on_combat_battle_end_check_requested();
-    void _on_combat_activation_complete_requested();
-
     // --- Online relays (nothing subscribes them; each calls the scene's operation of the same name) ---
     void _on_net_deployment_started(const Dict& data);
     void _on_net_mech_deployed(const Dict& data);
@@ -197,17 +218,14 @@ class BattleComponentsIntegrator : public Object {
     void _on_net_opponent_disconnected(int peer_id);
 
   private:
-    bool _camera_on() const { return use_camera_component && camera_controller; }
-    bool _combat_on() const { return use_combat_component && combat_executor; }
-    bool _network_on() const { return use_network_component && network_handler; }
-
+    void _connect_camera();
+    void _connect_combat();
     void _connect_deployment();
     void _connect_heat();
     void _connect_state();
     void _connect_input();
     void _connect_movement();
 
-    BattleIntegratorSceneCalls* _calls() const { return _scene ? &_scene->calls : nullptr; }
     void _scene_update_overlays();
     void _check_battle_end_on_scene();
     void _hud_message(const std::string& text, Color color);
@@ -217,13 +235,25 @@ class BattleComponentsIntegrator : public Object {
     void _free_hex(Mech* mech);
     void _pan_camera_to(Mech* mech);
     void _on_mech_destroyed(const std::string& category, Mech* mech, const std::string& reason);
+    // The attack's own activation, or the open one for an attack that began outside any.
+    void _complete_attack_activation();
 
-    BattleIntegratorScene* _scene = nullptr;
+    // Combat executor handlers.
+    void _on_combat_weapon_attack_started(Mech* attacker, Mech* target);
+    void _on_combat_weapon_fired(Mech* attacker, const Dict& weapon, bool hit, int damage,
+                                 const std::string& location);
+    void _on_combat_weapon_attack_completed(Mech* attacker, int total_heat);
+    void _on_combat_physical_attack_completed(Mech* attacker, Mech* target, const std::string& attack_type,
+                                              bool hit, int damage);
+    void _on_combat_target_destroyed(Mech* target, Mech* destroyed_by);
+
+    BattleIntegratorHost* _scene = nullptr;
     HexGrid* _hex_grid = nullptr;
     std::weak_ptr<const void> _hex_grid_life;
-    BattleIntegratorHud* _ui = nullptr;
+    BattleHud* _ui = nullptr;
     TurnManager* _turn_manager = nullptr;
     std::weak_ptr<const void> _turn_manager_life;
+    uint64_t _attack_activation = 0;
 };
 
 } // namespace vordane

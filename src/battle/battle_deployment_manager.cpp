@@ -101,8 +101,9 @@ bool BattleDeploymentManager::is_valid_deployment_hex(HexCoord hex) const {
     return in_zone && !_is_occupied(hex);
 }
 
-bool BattleDeploymentManager::_tutorial_active() const {
-    return _tutorial_gate.is_tutorial_active && _tutorial_gate.is_tutorial_active();
+BattleTutorial* BattleDeploymentManager::_tutorial() const {
+    BattleTutorial* tutorial = _tutorial_source ? _tutorial_source->active_tutorial() : nullptr;
+    return tutorial && tutorial->is_tutorial_active() ? tutorial : nullptr;
 }
 
 int BattleDeploymentManager::_queued_count(bool mine) const {
@@ -218,7 +219,7 @@ void BattleDeploymentManager::_write_mech_card(const Mech& mech) {
 bool BattleDeploymentManager::handle_hex_click(HexCoord hex, Vector2 screen_position) {
     if (!deployment_phase || current_deploying_mech == nullptr) return false;
 
-    if (_tutorial_active() && _tutorial_gate.is_hex_allowed && !_tutorial_gate.is_hex_allowed(hex)) {
+    if (BattleTutorial* tutorial = _tutorial(); tutorial && !tutorial->is_hex_allowed(hex)) {
         _message("⚠\uFE0F Deploy on the highlighted hex", colors::YELLOW);
         return true;
     }
@@ -238,11 +239,9 @@ bool BattleDeploymentManager::on_facing_selected(int facing, HexCoord selected_h
     // A facing outside 0..5 would place the unit pointing nowhere; a repeated choice would place it twice.
     if (facing < 0 || facing > 5 || _placement_requested) return false;
 
-    if (_tutorial_active()) {
-        if (_tutorial_gate.notify_deployment_completed)
-            _tutorial_gate.notify_deployment_completed(selected_hex);
-        if (_tutorial_gate.notify_deployment_facing_selected)
-            _tutorial_gate.notify_deployment_facing_selected(facing);
+    if (BattleTutorial* tutorial = _tutorial()) {
+        tutorial->notify_deployment_completed(selected_hex);
+        tutorial->notify_deployment_facing_selected(facing);
     }
     _placement_requested = true;
     mech_deploy_requested.emit(current_deploying_mech, selected_hex, facing);

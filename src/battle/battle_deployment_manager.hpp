@@ -8,10 +8,12 @@
 // A mech's side is its "team" metadata. A mech is this client's own when, online, its team is my_team,
 // and otherwise when its team is "player".
 //
-// The guided tutorial and the online controller adapter are reached through slots the integrator fills
-// (TutorialGate, BattleAdapter); an empty slot is a piece that is absent, and its step is skipped.
+// The guided tutorial is asked through the battle's tutorial source each time (it starts after this
+// component is set up); the online controller adapter is an optional slot the integrator fills. A piece
+// that is absent has its step skipped.
 #pragma once
 
+#include "battle/battle_tutorial.hpp"
 #include "engine/core/math_types.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/signal.hpp"
@@ -60,15 +62,6 @@ class BattleDeploymentManager : public Object {
     static constexpr const char* PLAYER_TEAM = "player";
     static constexpr const char* ENEMY_TEAM = "enemy";
 
-    // What deployment asks of the guided tutorial; the integrator fills it from the tutorial service.
-    // Empty slots: no tutorial (every hex allowed, nothing notified).
-    struct TutorialGate {
-        std::function<bool()> is_tutorial_active;
-        std::function<bool(HexCoord)> is_hex_allowed;
-        std::function<void(HexCoord)> notify_deployment_completed;
-        std::function<void(int)> notify_deployment_facing_selected;
-    };
-
     // The online controller adapter as deployment sees it. An empty get_deployment_zone: an adapter that
     // does not offer the zone, so the battle scene's zones are used.
     struct BattleAdapter {
@@ -109,7 +102,9 @@ class BattleDeploymentManager : public Object {
     void set_battle_adapter(BattleAdapter adapter);
     bool has_battle_adapter() const { return _has_adapter; }
     void set_deployment_zones(std::shared_ptr<const DeploymentZones> zones);
-    void set_tutorial_gate(TutorialGate gate) { _tutorial_gate = std::move(gate); }
+    // Who tells the running tutorial (the battle scene, which outlives this component); nullptr: never a
+    // tutorial (every hex allowed, nothing notified).
+    void set_tutorial_source(const BattleTutorialSource* source) { _tutorial_source = source; }
     // Appends every element that is a unit (nullptr entries are passed over), in order.
     void queue_mechs_for_deployment(const std::vector<Mech*>& mechs);
 
@@ -139,7 +134,8 @@ class BattleDeploymentManager : public Object {
 
   private:
     bool _is_occupied(HexCoord hex) const;
-    bool _tutorial_active() const;
+    // The tutorial while one is active; nullptr otherwise.
+    BattleTutorial* _tutorial() const;
     void _message(const std::string& text, Color color) { deployment_message.emit(text, color); }
     void _write_mission_brief(int my_count, int enemy_count);
     void _setup_player_deployment(Mech& mech);
@@ -152,7 +148,7 @@ class BattleDeploymentManager : public Object {
     std::weak_ptr<const void> _hex_grid_life;
     BattleAdapter _adapter;
     bool _has_adapter = false;
-    TutorialGate _tutorial_gate;
+    const BattleTutorialSource* _tutorial_source = nullptr;
     // Own mechs taken from the queue before the current one in this deployment.
     int _my_mechs_taken = 0;
     // The current mech's placement has been asked for; further taps and facings wait for the next mech.

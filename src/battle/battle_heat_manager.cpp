@@ -5,6 +5,7 @@
 #include "rules/component_database.hpp"
 #include "rules/damage_result.hpp"
 #include "rules/heat_system.hpp"
+#include "rules/text_format.hpp"
 
 #include <cctype>
 #include <cstdio>
@@ -20,12 +21,6 @@ std::string rolled_vs(const char* prefix, int roll, int target) {
     char buffer[96];
     std::snprintf(buffer, sizeof buffer, "%s (Rolled %d vs %d)", prefix, roll, target);
     return buffer;
-}
-
-std::string upper_case(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
 }
 
 int heat_of(const Mech* mech) {
@@ -56,6 +51,11 @@ Color BattleHeatManager::get_heat_status_color(const Mech* mech) {
     return HeatSystem::get_heat_status_color(heat_of(mech), mech != nullptr ? mech->heat_capacity : 30);
 }
 
+BattleTutorial* BattleHeatManager::_tutorial() const {
+    BattleTutorial* tutorial = _tutorial_source ? _tutorial_source->active_tutorial() : nullptr;
+    return tutorial && tutorial->is_tutorial_active() ? tutorial : nullptr;
+}
+
 double BattleHeatManager::_process_delay() const {
     return _is_tutorial ? TUTORIAL_HEAT_PROCESS_DELAY : HEAT_PROCESS_DELAY;
 }
@@ -66,11 +66,12 @@ Task<> BattleHeatManager::process_heat_phase() {
         co_return;
     }
     _phase_running = true;
-    _is_tutorial = _tutorial_gate.is_tutorial_active && _tutorial_gate.is_tutorial_active();
+    _is_tutorial = _tutorial() != nullptr;
 
-    if (_is_tutorial && _tutorial_gate.is_heat_phase_blocked) {
-        while (_tutorial_gate.is_heat_phase_blocked()) {
-            if (_scene_tree == nullptr) break;
+    if (_is_tutorial) {
+        // Asked afresh at every poll: the tutorial may end while it holds the phase.
+        while (BattleTutorial* tutorial = _tutorial()) {
+            if (!tutorial->is_heat_phase_blocked() || _scene_tree == nullptr) break;
             co_await _scene_tree->wait(TUTORIAL_BLOCK_POLL_INTERVAL);
         }
     }

@@ -9,6 +9,7 @@
 // battle_end_check_requested), so the battle's end is never missed.
 #pragma once
 
+#include "battle/battle_tutorial.hpp"
 #include "battlefield/mech.hpp"
 #include "engine/core/math_types.hpp"
 #include "engine/core/object.hpp"
@@ -36,13 +37,6 @@ class BattleHeatManager : public Object {
     static constexpr const char* AMMO_EXPLOSION_REASON = "Ammo explosion";
     static constexpr const char* SEPARATOR_LINE = "═══════════════════════════════";
     static constexpr const char* LOG_CATEGORY = "Heat";
-
-    // What the phase asks of the guided tutorial; the integrator fills it from the tutorial service.
-    // Empty functions: no tutorial.
-    struct TutorialGate {
-        std::function<bool()> is_tutorial_active;
-        std::function<bool()> is_heat_phase_blocked;
-    };
 
     BattleHeatManager() = default;
     ~BattleHeatManager() override = default;
@@ -73,7 +67,9 @@ class BattleHeatManager : public Object {
     // Without a tree the phase runs through at once, with no pauses.
     void set_scene_tree(SceneTree* tree) { _scene_tree = tree; }
     SceneTree* get_scene_tree() const { return _scene_tree; }
-    void set_tutorial_gate(TutorialGate gate) { _tutorial_gate = std::move(gate); }
+    // Who tells the running tutorial (the battle scene, which outlives this manager), asked at every
+    // start and every poll of the hold; nullptr: never a tutorial.
+    void set_tutorial_source(const BattleTutorialSource* source) { _tutorial_source = source; }
 
     // Starts the timed phase and returns at its first wait. A call while a phase is still running (held
     // by the tutorial or processing) is refused with a warning: the round must not be advanced twice.
@@ -101,7 +97,10 @@ class BattleHeatManager : public Object {
     void _finish();
 
     SceneTree* _scene_tree = nullptr;
-    TutorialGate _tutorial_gate;
+    // The tutorial while one is active; nullptr otherwise.
+    BattleTutorial* _tutorial() const;
+
+    const BattleTutorialSource* _tutorial_source = nullptr;
     bool _phase_running = false;
     bool _is_tutorial = false;
     size_t _current_mech_index = 0;

@@ -42,7 +42,7 @@ int BattleInitiativePresenter::tonnage_bonus(int tonnage) {
     return bonus <= 0.0 ? 0 : static_cast<int>(bonus);
 }
 
-void BattleInitiativePresenter::setup(Node* p_parent_node, InitiativePresenterHud* p_ui,
+void BattleInitiativePresenter::setup(Node* p_parent_node, BattleHud* p_ui,
                                       ScreenFactory p_initiative_screen_scene,
                                       std::function<std::string()> scene_my_team) {
     _parent_node = p_parent_node;
@@ -69,7 +69,7 @@ const std::vector<Mech*>& BattleInitiativePresenter::_enemies() const {
 InitiativeScreenBase*
 BattleInitiativePresenter::create_initiative_screen(const std::vector<Mech*>& my_mechs,
                                                     const std::vector<Mech*>& opponent_mechs) {
-    if (_ui && _ui->hide_main_ui) _ui->hide_main_ui();
+    if (_ui) _ui->hide_main_ui();
     Node* parent = _parent();
     if (!parent || !_screen_scene) return nullptr;
     std::unique_ptr<InitiativeScreenBase> made = _screen_scene();
@@ -118,7 +118,7 @@ void BattleInitiativePresenter::show_initiative_screen_with_server_result(const 
 }
 
 void BattleInitiativePresenter::_message(const std::string& text, Color color) {
-    if (_ui && _ui->add_combat_message) _ui->add_combat_message(text, color);
+    if (_ui) _ui->add_combat_message(text, color);
 }
 
 void BattleInitiativePresenter::_write_box() {
@@ -129,7 +129,7 @@ void BattleInitiativePresenter::_write_box() {
 }
 
 void BattleInitiativePresenter::_on_local_complete(const Dict& data) {
-    if (_ui && _ui->show_main_ui) _ui->show_main_ui();
+    if (_ui) _ui->show_main_ui();
     initiative_data_stored = data;
     if (data.has("player_initiatives") && data.has("enemy_initiatives")) {
         apply_initiatives(_players(), data.get("player_initiatives").array_or_empty());
@@ -152,7 +152,7 @@ void BattleInitiativePresenter::_on_local_complete(const Dict& data) {
 }
 
 void BattleInitiativePresenter::_on_server_complete(const Dict& server_result) {
-    if (_ui && _ui->show_main_ui) _ui->show_main_ui();
+    if (_ui) _ui->show_main_ui();
     initiative_data_stored = server_result;
     _write_box();
     _message("Player: " + std::to_string(server_result.get("player_total").as_int(0)) + " (" +

@@ -4,9 +4,10 @@
 // every mech's total into its `initiative`, logs the results and reports through initiative_complete.
 //
 // The screen itself is built elsewhere; the presenter sees it through InitiativeScreenBase and creates it
-// with a factory (the screen "scene"). The HUD is reached through optional slots.
+// with a factory (the screen "scene"). Without a HUD nothing is hidden, shown or logged.
 #pragma once
 
+#include "battle/battle_hud.hpp"
 #include "engine/core/canvas_layer.hpp"
 #include "engine/core/math_types.hpp"
 #include "engine/core/object.hpp"
@@ -40,13 +41,6 @@ class InitiativeScreenBase : public CanvasLayer {
     virtual void refresh_mech_display() {}
 };
 
-// The HUD operations the presenter uses; an empty slot is skipped, and without a HUD nothing is logged.
-struct InitiativePresenterHud {
-    std::function<void()> hide_main_ui;
-    std::function<void()> show_main_ui;
-    std::function<void(const std::string&, Color)> add_combat_message;
-};
-
 class BattleInitiativePresenter : public Object {
   public:
     static constexpr int SCREEN_LAYER = 100;
@@ -67,7 +61,7 @@ class BattleInitiativePresenter : public Object {
 
     // `scene_my_team`: the battle scene's my_team, for the server-result path; empty slot: the scene has
     // no such field. The parent must outlive the presenter's use of it (it is watched for freeing).
-    void setup(Node* p_parent_node, InitiativePresenterHud* p_ui, ScreenFactory p_initiative_screen_scene,
+    void setup(Node* p_parent_node, BattleHud* p_ui, ScreenFactory p_initiative_screen_scene,
                std::function<std::string()> scene_my_team = {});
     void set_mechs(const std::vector<Mech*>& p_player_mechs, const std::vector<Mech*>& p_enemy_mechs);
 
@@ -95,7 +89,7 @@ class BattleInitiativePresenter : public Object {
 
     Node* _parent_node = nullptr;
     std::weak_ptr<const void> _parent_life;
-    InitiativePresenterHud* _ui = nullptr;
+    BattleHud* _ui = nullptr;
     ScreenFactory _screen_scene;
     std::function<std::string()> _scene_my_team;
 };

@@ -1,6 +1,9 @@
 // The battle map's input router: tap versus drag, long press, pan and zoom (see the header).
 #include "battle/battle_input_router.hpp"
 
+#include "battle/battle_hud.hpp"
+#include "engine/core/ui/button.hpp"
+
 #include "battlefield/hex_grid.hpp"
 #include "engine/core/camera_2d.hpp"
 #include "engine/core/canvas_item.hpp"
@@ -65,11 +68,11 @@ std::string rect_text(const Rect2& r) {
 
 } // namespace
 
-void BattleInputRouter::setup(HexGrid* p_hex_grid, Camera2D* p_camera, BattleInputHud p_ui) {
+void BattleInputRouter::setup(HexGrid* p_hex_grid, Camera2D* p_camera, BattleHud* p_ui) {
     _hex_grid = p_hex_grid;
     _hex_grid_life = p_hex_grid ? p_hex_grid->life_token() : std::weak_ptr<const void>{};
     set_camera(p_camera);
-    set_ui(std::move(p_ui));
+    set_ui(p_ui);
     log_info(LOG_CATEGORY, "BattleInputRouter initialized");
 }
 
@@ -78,9 +81,14 @@ void BattleInputRouter::set_camera(Camera2D* p_camera) {
     _camera_life = p_camera ? p_camera->life_token() : std::weak_ptr<const void>{};
 }
 
-void BattleInputRouter::set_ui(BattleInputHud p_ui) {
-    _ui = std::move(p_ui);
-    _ui_root_life = _ui.root ? _ui.root->life_token() : std::weak_ptr<const void>{};
+void BattleInputRouter::set_ui(BattleHud* p_ui) {
+    _ui = p_ui;
+    Node* root = p_ui ? p_ui->get_hud_root() : nullptr;
+    _ui_root_life = root ? root->life_token() : std::weak_ptr<const void>{};
+}
+
+BattleHud* BattleInputRouter::ui() const {
+    return _ui && !_ui_root_life.expired() ? _ui : nullptr;
 }
 
 void BattleInputRouter::set_local_facing_selector(Node* selector) {
@@ -97,7 +105,8 @@ Camera2D* BattleInputRouter::camera() const {
 }
 
 Node* BattleInputRouter::_hud_root() const {
-    return _ui.root && !_ui_root_life.expired() ? _ui.root : nullptr;
+    BattleHud* hud = ui();
+    return hud ? hud->get_hud_root() : nullptr;
 }
 
 bool BattleInputRouter::process_input(const InputEvent& event) {
@@ -109,7 +118,7 @@ bool BattleInputRouter::process_input(const InputEvent& event) {
         ((event.type == Type::TOUCH || event.type == Type::DRAG) && event.finger_index == 0))
         _pointer_position = event.position;
 
-    if (is_pointer_event(event) && _ui.is_mouse_over_log_panel && _ui.is_mouse_over_log_panel()) {
+    if (BattleHud* hud = ui(); is_pointer_event(event) && hud && hud->is_mouse_over_log_panel()) {
         _forget_release(event);
         return false;
     }
@@ -231,7 +240,8 @@ bool BattleInputRouter::_handle_camera_gestures(const InputEvent& event) {
             return true;
         case MouseButton::WHEEL_UP:
         case MouseButton::WHEEL_DOWN:
-            // Not filtered by the pressed state: every wheel event is one zoom step.
+            // The platform reports each notch as a press and a release: one notch is one zoom step.
+            if (!event.pressed) return true;
             _zoom_camera(cam->get_zoom() *
                          (event.button == MouseButton::WHEEL_UP ? WHEEL_ZOOM_IN : WHEEL_ZOOM_OUT));
             has_moved_significantly = true;
@@ -316,11 +326,12 @@ HexCoord BattleInputRouter::_hex_under_pointer() const {
 bool BattleInputRouter::is_tap_blocked(Vector2 position) const {
     if (ui_interaction_cooldown > 0.0) return true;
 
-    if (_ui.is_mouse_over_log_panel && _ui.is_mouse_over_log_panel()) {
+    BattleHud* hud = ui();
+    if (hud && hud->is_mouse_over_log_panel()) {
         log_debug(LOG_CATEGORY, "Click blocked - over log panel");
         return true;
     }
-    if (_ui.is_point_over_attack_panels && _ui.is_point_over_attack_panels(position)) {
+    if (hud && hud->is_point_over_attack_panels(position)) {
         log_debug(LOG_CATEGORY, "Click blocked - over attack panel");
         return true;
     }
@@ -330,7 +341,7 @@ bool BattleInputRouter::is_tap_blocked(Vector2 position) const {
         return true;
     }
 
-    if (_ui.is_facing_selector_visible && _ui.is_facing_selector_visible()) return true;
+    if (hud && hud->is_facing_selector_visible()) return true;
     return ignore_next_click;
 }
 
@@ -338,30 +349,37 @@ bool BattleInputRouter::_is_facing_selector(const Node& node) const {
     if (node.get_name() == FACING_SELECTOR_NAME) return true;
     if (_local_facing_selector && !_local_facing_selector_life.expired() && &node == _local_facing_selector)
         return true;
-    return _ui.is_facing_selector && _ui.is_facing_selector(node);
+    BattleHud* hud = ui();
+    return hud && hud->is_facing_selector_node(node);
 }
 
-std::optional<HudButtonFace> BattleInputRouter::find_button_at(Vector2 position) const {
-    Node* root = _hud_root();
-    if (!root || !_ui.button_face) return std::nullopt;
-    // A hidden ancestor of the HUD hides every button in it.
-    if (!is_chain_visible(root->get_parent())) return std::nullopt;
-
-    std::vector<const Node*> stack{root};
+std::optional<HudButtonFace> find_visible_hud_button(const Node& root, Vector2 position,
+                                                     const std::function<bool(const Node&)>& skip) {
+    if (!is_chain_visible(root.get_parent())) return std::nullopt;
+    std::vector<const Node*> stack{&root};
     while (!stack.empty()) {
         const Node* node = stack.back();
         stack.pop_back();
         // Hidden branches hold no truly visible button; the facing selector has its own input.
-        if (!is_node_visible(*node) || _is_facing_selector(*node)) continue;
-        if (auto face = _ui.button_face(*node); face && face->rect.has_point(position)) {
-            if (face->text.empty()) face->text = node->get_name();
-            return face;
+        if (!is_node_visible(*node) || (skip && skip(*node))) continue;
+        if (auto* button = dynamic_cast<const Button*>(node)) {
+            const Rect2 rect = button->get_global_rect();
+            if (rect.has_point(position))
+                return HudButtonFace{button->get_text().empty() ? node->get_name() : button->get_text(),
+                                     rect};
         }
         // Children pushed last first, so the walk visits them in tree order.
         for (int i = node->get_child_count() - 1; i >= 0; --i)
             stack.push_back(node->get_child(i));
     }
     return std::nullopt;
+}
+
+std::optional<HudButtonFace> BattleInputRouter::find_button_at(Vector2 position) const {
+    Node* root = _hud_root();
+    if (!root) return std::nullopt;
+    return find_visible_hud_button(*root, position,
+                                   [this](const Node& node) { return _is_facing_selector(node); });
 }
 
 void BattleInputRouter::process_delta(double delta) {

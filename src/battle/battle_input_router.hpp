@@ -32,6 +32,8 @@ class Camera2D;
 class HexGrid;
 class Node;
 
+class BattleHud;
+
 // A HUD button as the router's tap test sees it.
 struct HudButtonFace {
     std::string text;
@@ -39,22 +41,11 @@ struct HudButtonFace {
     Rect2 rect;
 };
 
-// What the router asks of the battle HUD. Every slot is optional: a HUD that lacks a query blocks
-// nothing through it.
-struct BattleInputHud {
-    // The pointer lies over the combat log panel, its eye button or the open overlay menu.
-    std::function<bool()> is_mouse_over_log_panel;
-    // The point lies over the weapon selector (or its popup) or the visible physical-attack panel.
-    std::function<bool(Vector2)> is_point_over_attack_panels;
-    std::function<bool()> is_facing_selector_visible;
-    // The HUD's node tree, searched for buttons under a released tap; nullptr for none.
-    Node* root = nullptr;
-    // The node's face when it is a button; nullopt for every other node.
-    std::function<std::optional<HudButtonFace>(const Node&)> button_face;
-    // Facing selectors recognised by their type (the router also knows them by the node name
-    // "FacingSelector" and by the selector registered with set_local_facing_selector).
-    std::function<bool(const Node&)> is_facing_selector;
-};
+// The first visible button (depth first, in tree order) under the root whose global rectangle holds the
+// point; subtrees for which `skip` answers true (the facing selector) are passed over. A hidden node hides
+// its whole subtree, and a hidden ancestor of the root hides everything.
+std::optional<HudButtonFace> find_visible_hud_button(const Node& root, Vector2 position,
+                                                     const std::function<bool(const Node&)>& skip);
 
 class BattleInputRouter : public Object {
   public:
@@ -101,9 +92,10 @@ class BattleInputRouter : public Object {
     double ui_interaction_cooldown = 0.0;
 
     // The board and the camera are the battle scene's nodes; the router keeps them only while they live.
-    void setup(HexGrid* p_hex_grid, Camera2D* p_camera = nullptr, BattleInputHud p_ui = {});
+    // The HUD (nullptr: none) is asked before a release becomes a tap; it is kept while its node lives.
+    void setup(HexGrid* p_hex_grid, Camera2D* p_camera = nullptr, BattleHud* p_ui = nullptr);
     void set_camera(Camera2D* p_camera);
-    void set_ui(BattleInputHud p_ui);
+    void set_ui(BattleHud* p_ui);
     void set_local_facing_selector(Node* selector);
 
     void set_deployment_phase(bool active) { deployment_phase = active; }
@@ -134,7 +126,8 @@ class BattleInputRouter : public Object {
 
     HexGrid* hex_grid() const;
     Camera2D* camera() const;
-    const BattleInputHud& ui() const { return _ui; }
+    // The HUD, while its node lives; nullptr otherwise.
+    BattleHud* ui() const;
     // The frame count kept by process_delta (the one-tap rule compares it).
     int64_t current_frame() const { return _frame; }
     int64_t last_click_frame() const { return _last_click_frame; }
@@ -167,7 +160,7 @@ class BattleInputRouter : public Object {
     std::weak_ptr<const void> _hex_grid_life;
     Camera2D* _camera = nullptr;
     std::weak_ptr<const void> _camera_life;
-    BattleInputHud _ui;
+    BattleHud* _ui = nullptr;
     std::weak_ptr<const void> _ui_root_life;
     Node* _local_facing_selector = nullptr;
     std::weak_ptr<const void> _local_facing_selector_life;

@@ -20,12 +20,6 @@ namespace {
 
 constexpr int JUMP = static_cast<int>(GameEnums::MovementType::JUMP);
 
-std::string upper_case(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
 // A leg counts as damaged only when the unit's armor map holds it at 0 or below.
 bool leg_armor_gone(const Mech& unit, const char* location) {
     const Value* entry = unit.armor.find(location);
@@ -83,8 +77,9 @@ bool BattleMovementHandler::_can_control_unit(const Mech& unit) const {
     return std::find(player_mechs->begin(), player_mechs->end(), &unit) != player_mechs->end();
 }
 
-bool BattleMovementHandler::_tutorial_active() const {
-    return _tutorial_gate.is_tutorial_active && _tutorial_gate.is_tutorial_active();
+BattleTutorial* BattleMovementHandler::_tutorial() const {
+    BattleTutorial* tutorial = _tutorial_source ? _tutorial_source->active_tutorial() : nullptr;
+    return tutorial && tutorial->is_tutorial_active() ? tutorial : nullptr;
 }
 
 bool BattleMovementHandler::_is_reachable(HexCoord hex) const {
@@ -193,7 +188,7 @@ bool BattleMovementHandler::handle_movement_click(HexCoord hex) {
     Mech* unit = get_selected_unit();
     if (unit == nullptr || pending_movement_selection || !_can_control_unit(*unit)) return false;
 
-    if (_tutorial_active() && _tutorial_gate.is_hex_allowed && !_tutorial_gate.is_hex_allowed(hex)) {
+    if (BattleTutorial* tutorial = _tutorial(); tutorial && !tutorial->is_hex_allowed(hex)) {
         _message("Move to the highlighted hex", colors::YELLOW);
         return true;
     }
@@ -326,7 +321,7 @@ void BattleMovementHandler::execute_movement(Mech* unit, HexCoord hex, std::vect
     unit->_update_sprite();
 
     _write_movement_log(*unit, old_hex, hex, hexes_moved, cost);
-    if (!_tutorial_active()) _roll_piloting_check(*unit, old_hex, hex);
+    if (!_tutorial()) _roll_piloting_check(*unit, old_hex, hex);
 
     _clear_preview();
     reachable_hexes.clear();
@@ -334,7 +329,8 @@ void BattleMovementHandler::execute_movement(Mech* unit, HexCoord hex, std::vect
 
     movement_executed.emit(unit, old_hex, hex, cost.total);
 
-    if (_can_control_unit(*unit)) {
+    // A unit its fall destroyed has no facing left to choose: its activation ends without one.
+    if (_can_control_unit(*unit) && !unit->is_destroyed) {
         const Vector2 world = hex_grid->hex_to_pixel(hex, true) + hex_grid->get_global_position();
         facing_adjustment_requested.emit(unit, world, unit->facing, unit->current_movement);
     }

@@ -9,6 +9,7 @@
 // at the confirmation: the server's result places the unit without this component.
 #pragma once
 
+#include "battle/battle_tutorial.hpp"
 #include "engine/core/math_types.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/signal.hpp"
@@ -47,13 +48,6 @@ class BattleMovementHandler : public Object {
     static constexpr const char* BLOCKED_SURROUNDED = "Surrounded or blocked";
     // The death reason of a unit whose fall destroyed it when its own damage handling named none.
     static constexpr const char* FALL_DEATH_REASON = "Fall damage";
-
-    // What the component asks of the guided tutorial; the integrator fills it from the tutorial service.
-    // Empty functions: no tutorial, every hex allowed.
-    struct TutorialGate {
-        std::function<bool()> is_tutorial_active;
-        std::function<bool(HexCoord)> is_hex_allowed;
-    };
 
     BattleMovementHandler() = default;
     ~BattleMovementHandler() override = default;
@@ -100,7 +94,9 @@ class BattleMovementHandler : public Object {
 
     void setup(HexGrid* p_hex_grid, bool p_is_multiplayer = false);
     void set_player_mechs(const std::vector<Mech*>& mechs) { player_mechs = &mechs; }
-    void set_tutorial_gate(TutorialGate gate) { _tutorial_gate = std::move(gate); }
+    // Who tells the running tutorial (the battle scene, which outlives this component); nullptr: never a
+    // tutorial (every hex allowed, piloting rolled).
+    void set_tutorial_source(const BattleTutorialSource* source) { _tutorial_source = source; }
     // Stores the unit (any side) and clears the movement state.
     void set_selected_unit(Mech* unit);
     // The selected unit; nullptr when none was selected or it has been freed since.
@@ -152,7 +148,8 @@ class BattleMovementHandler : public Object {
 
   private:
     bool _can_control_unit(const Mech& unit) const;
-    bool _tutorial_active() const;
+    // The tutorial while one is active; nullptr otherwise.
+    BattleTutorial* _tutorial() const;
     bool _is_reachable(HexCoord hex) const;
     void _clear_preview();
     void _message(const std::string& text, Color color) { combat_message.emit(text, color); }
@@ -164,7 +161,7 @@ class BattleMovementHandler : public Object {
 
     Mech* _selected_unit = nullptr;
     std::weak_ptr<const void> _selected_unit_life;
-    TutorialGate _tutorial_gate;
+    const BattleTutorialSource* _tutorial_source = nullptr;
 };
 
 } // namespace vordane

@@ -89,13 +89,7 @@ void BattleOverlayManager::clear_all() {
     active_unit_hex = HexCoord::invalid();
 }
 
-void BattleOverlayManager::sync_from_ui(const Object* ui_node) {
-    if (ui_node == nullptr) return;
-    const LosOverlaySource* source = dynamic_cast<const LosOverlaySource*>(ui_node);
-    if (source == nullptr) {
-        if (const auto* holder = dynamic_cast<const LosOverlayMenuHolder*>(ui_node))
-            source = holder->get_eye_menu_panel();
-    }
+void BattleOverlayManager::sync_from_ui(const LosOverlaySource* source) {
     if (source == nullptr) return;
     los_overlay_visible = source->get_los_overlay_visible();
     std::shared_ptr<const std::vector<HexOverlayEntry>> shared = source->get_los_overlay_hexes();

@@ -22,21 +22,14 @@ namespace vordane {
 
 class HexGrid;
 
-// What the HUD's overlay menu offers the overlays: whether its line-of-sight shading is on, and the
-// shading itself. The list is shared, not copied: the menu may rewrite it, and the next build shows that.
+// What the HUD offers the overlays from its overlay menu: whether its line-of-sight shading is on, and
+// the shading itself. The list is shared, not copied: the menu may rewrite it, and the next build shows
+// that. The battle HUD (BattleHud) is one.
 class LosOverlaySource {
   public:
     virtual ~LosOverlaySource() = default;
     virtual bool get_los_overlay_visible() const = 0;
     virtual std::shared_ptr<const std::vector<HexOverlayEntry>> get_los_overlay_hexes() const = 0;
-};
-
-// A HUD that keeps the line-of-sight state in its overlay menu (the "eye" panel) rather than itself.
-class LosOverlayMenuHolder {
-  public:
-    virtual ~LosOverlayMenuHolder() = default;
-    // nullptr while the menu does not exist.
-    virtual LosOverlaySource* get_eye_menu_panel() const = 0;
 };
 
 class BattleOverlayManager : public Object {
@@ -111,9 +104,8 @@ class BattleOverlayManager : public Object {
     void update_and_render();
     // Something pulses, so the tutorial battle re-renders every frame.
     bool needs_continuous_update() const;
-    // Copies the line-of-sight state from the HUD: the HUD itself when it is a LosOverlaySource, else its
-    // overlay menu when it holds one. Anything else (or nullptr) changes nothing.
-    void sync_from_ui(const Object* ui_node);
+    // Copies the line-of-sight state from the HUD; nullptr (no HUD) changes nothing.
+    void sync_from_ui(const LosOverlaySource* ui);
 
     bool is_hex_in_movement_range(HexCoord hex) const;
     bool is_hex_in_attack_range(HexCoord hex) const;

@@ -39,7 +39,8 @@ void TurnManager::start_battle(std::vector<Mech*>& player_mechs, std::vector<Mec
     _player_units = &player_mechs;
     _enemy_units = &enemy_mechs;
     current_turn = 1;
-    Dict stored = owner_calls.get_stored_initiative ? owner_calls.get_stored_initiative() : Dict{};
+    if (!_owner) log_error("Turn", "TurnManager has no owner: no initiative screen, no stored initiative");
+    Dict stored = _owner ? _owner->get_stored_initiative() : Dict{};
     if (!stored.empty())
         use_precalculated_initiative(stored);
     else
@@ -50,9 +51,9 @@ void TurnManager::start_turn() {
     current_phase = GameEnums::TurnPhase::INITIATIVE;
     turn_changed.emit(current_team, current_turn);
     phase_changed.emit(GameEnums::phase_to_string(current_phase));
-    if (owner_calls.show_initiative_screen) {
+    if (_owner) {
         // The round stays in INITIATIVE until the screen completes and the scene hands back the result.
-        owner_calls.show_initiative_screen();
+        _owner->show_initiative_screen();
         return;
     }
     _advance_after(INITIATIVE_PAUSE);
@@ -66,7 +67,13 @@ void TurnManager::use_precalculated_initiative(const Dict& data) {
     _advance_after(INITIATIVE_PAUSE);
 }
 
+void TurnManager::halt() {
+    _halted = true;
+    _open_activation = 0;
+}
+
 void TurnManager::advance_phase() {
+    if (_halted) return;
     if (is_phase_transitioning) {
         if (_transition_running_at_once) _advance_requested_by_transition = true;
         return;
@@ -158,18 +165,68 @@ void TurnManager::_build_activation_order() {
     }
 }
 
-void TurnManager::complete_unit_activation() {
+bool TurnManager::complete_unit_activation() {
+    if (_halted) return false;
+    if (_open_activation != 0) {
+        _close_open_activation();
+        return true;
+    }
+    if (is_waiting_for_next_round()) {
+        // END after the heat phase: the exhausted order advances END to the next round.
+        current_unit_index += 1;
+        activate_next_unit();
+        return true;
+    }
+    log_warning("Turn", "Completion ignored: no activation is open",
+                Dict{{"phase", GameEnums::phase_to_string(current_phase)}});
+    return false;
+}
+
+bool TurnManager::complete_activation(uint64_t activation) {
+    if (_halted) return false;
+    if (activation == 0 || activation != _open_activation) {
+        log_debug("Turn", "Completion of a finished activation ignored",
+                  Dict{{"activation", static_cast<int64_t>(activation)},
+                       {"open", static_cast<int64_t>(_open_activation)}});
+        return false;
+    }
+    _close_open_activation();
+    return true;
+}
+
+void TurnManager::_close_open_activation() {
+    Mech* unit = get_active_unit();
+    _open_activation = 0;
+    unit_activation_completed.emit(unit);
     current_unit_index += 1;
     activate_next_unit();
 }
 
+Mech* TurnManager::get_active_unit() const {
+    if (_open_activation == 0) return nullptr;
+    const int count = static_cast<int>(units_to_activate.size());
+    if (current_unit_index < 0 || current_unit_index >= count) return nullptr;
+    return units_to_activate[static_cast<size_t>(current_unit_index)];
+}
+
+bool TurnManager::is_waiting_for_next_round() const {
+    return !_halted && current_phase == GameEnums::TurnPhase::END && _open_activation == 0 &&
+           !is_phase_transitioning;
+}
+
 void TurnManager::activate_next_unit() {
+    if (_halted) return;
     const int count = static_cast<int>(units_to_activate.size());
     if (count == 0) {
         log_debug("Turn", "activate_next_unit: No units to activate, advancing phase");
         advance_phase();
         return;
     }
+    // A unit destroyed since the order was built has no turn left: a wreck never acts.
+    while (current_unit_index >= 0 && current_unit_index < count &&
+           (units_to_activate[static_cast<size_t>(current_unit_index)] == nullptr ||
+            units_to_activate[static_cast<size_t>(current_unit_index)]->is_destroyed))
+        ++current_unit_index;
     if (current_unit_index < 0 || current_unit_index >= count) {
         log_debug("Turn", format_text("activate_next_unit: All units activated (%d/%d), advancing phase",
                                       current_unit_index, count));
@@ -178,6 +235,7 @@ void TurnManager::activate_next_unit() {
     }
     Mech* unit = units_to_activate[static_cast<size_t>(current_unit_index)];
     if (current_phase == GameEnums::TurnPhase::MOVEMENT) unit->reset_movement();
+    _open_activation = ++_activation_serial;
     unit_activated.emit(unit);
 }
 
@@ -186,8 +244,8 @@ void TurnManager::end_turn() {
         end_battle("defeat");
     } else if (!any_alive(enemy_units())) {
         end_battle("victory");
-    } else if (owner_calls.clear_initiative_data) {
-        owner_calls.clear_initiative_data();
+    } else if (_owner) {
+        _owner->clear_initiative_data();
     }
     // The round waits in END: the next completion request (the END button) starts the next one.
 }

@@ -314,7 +314,8 @@ FallResult Mech::fall_prone(Random& dice) {
     static const char* const LIMBS[4] = {"left_leg", "right_leg", "left_arm", "right_arm"};
     is_prone = true;
     FallResult result;
-    result.points = std::max(0, tonnage / 10);
+    // One draw per point: a tonnage no catalogue unit has must not make the fall draw without end.
+    result.points = std::clamp(tonnage / 10, 0, MECH_TONNAGE_RANGE.max / 10);
     for (int i = 0; i < result.points; ++i) {
         const char* limb = LIMBS[dice.randi() % 4u];
         result.locations.emplace_back(limb);
@@ -454,7 +455,13 @@ Dict Mech::perform_push() const {
 Dict Mech::perform_charge(int distance_moved) const {
     Dict check = can_perform_charge(distance_moved);
     if (!check.get_bool("can_charge")) return check;
-    const int damage = static_cast<int>(std::trunc(tonnage / 10.0 * distance_moved));
+    // Saturated: converting a real beyond the int range is undefined.
+    const double raw_damage = std::trunc(tonnage / 10.0 * distance_moved);
+    const int damage = raw_damage >= static_cast<double>(std::numeric_limits<int>::max())
+                           ? std::numeric_limits<int>::max()
+                           : (raw_damage <= static_cast<double>(std::numeric_limits<int>::min())
+                                  ? std::numeric_limits<int>::min()
+                                  : static_cast<int>(raw_damage));
     return Dict{{"can_charge", true},
                 {"damage", damage},
                 {"self_damage", damage / 2},

@@ -8,6 +8,8 @@
 #include "rules/unit_view.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 namespace vordane {
 
@@ -109,7 +111,10 @@ int MechEntity::get_run_distance() const {
 }
 
 void MechEntity::add_heat(int amount) {
-    heat += amount;
+    // Saturated: an absurd amount must not overflow.
+    heat = static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(heat) + amount,
+                                                std::numeric_limits<int>::min(),
+                                                std::numeric_limits<int>::max()));
     heat_changed.emit(heat);
     update_visual();
 }

@@ -39,9 +39,15 @@ constexpr std::array<StructureRow, 17> STRUCTURE_TABLE = {{
     {100, 3, 31, 21, 17, 21},
 }};
 
-int to_int(const Value& v, int fallback) {
-    return static_cast<int>(v.as_int(fallback));
+// A number of MechData brought into the range the catalogue spans, whatever wrote the data.
+int bounded(const Dict& data, std::string_view key, int fallback, MechDataRange range) {
+    return range.clamp(data.get_int(key, fallback));
 }
+
+// Engine ratings of the engine table; a loadout is a file a player can edit.
+constexpr MechDataRange ENGINE_RATING_RANGE{10, 400};
+// Per component, so that no number of components can overflow the 64-bit sum.
+constexpr int64_t COMPONENT_NUMBER_LIMIT = 1'000'000;
 
 // A text that is a whole number (possibly written as a real, as a JSON round trip leaves it).
 std::optional<double> parse_number(const std::string& text) {
@@ -144,10 +150,10 @@ std::unique_ptr<Mech> MechFactory::create_basic(const std::string& mech_name, He
 void MechFactory::_apply_base_data(Mech& mech, const Dict& mech_data) const {
     mech.mech_name = mech_data.get_string("name", "Unknown");
     mech.pilot_name = mech_data.get_string("pilot_name", "Pilot");
-    mech.tonnage = static_cast<int>(mech_data.get_int("tonnage", 50));
-    mech.walk_mp = static_cast<int>(mech_data.get_int("walk_mp", 4));
-    mech.run_mp = static_cast<int>(mech_data.get_int("run_mp", 6));
-    mech.jump_mp = static_cast<int>(mech_data.get_int("jump_mp", 0));
+    mech.tonnage = bounded(mech_data, "tonnage", 50, MECH_TONNAGE_RANGE);
+    mech.walk_mp = bounded(mech_data, "walk_mp", 4, MECH_MOVEMENT_POINTS_RANGE);
+    mech.run_mp = bounded(mech_data, "run_mp", 6, MECH_MOVEMENT_POINTS_RANGE);
+    mech.jump_mp = bounded(mech_data, "jump_mp", 0, MECH_JUMP_POINTS_RANGE);
     mech.current_movement = mech.walk_mp;
 }
 
@@ -172,14 +178,11 @@ void MechFactory::_apply_combat_data(Mech& mech, const Dict& mech_data) const {
         for (const Value& bin : ammo->array_or_empty())
             mech.equipment.push_back(bin);
     }
-    if (const Value* v = mech_data.find("heat_capacity"); v != nullptr && v->is_number())
-        mech.heat_capacity = to_int(*v, mech.heat_capacity);
-    if (const Value* v = mech_data.find("heat_dissipation"); v != nullptr && v->is_number())
-        mech.heat_dissipation = to_int(*v, mech.heat_dissipation);
-    if (const Value* v = mech_data.find("gunnery_skill"); v != nullptr && v->is_number())
-        mech.pilot_skill = to_int(*v, mech.pilot_skill);
-    if (const Value* v = mech_data.find("piloting_skill"); v != nullptr && v->is_number())
-        mech.piloting_skill = to_int(*v, mech.piloting_skill);
+    mech.heat_capacity = bounded(mech_data, "heat_capacity", mech.heat_capacity, MECH_HEAT_CAPACITY_RANGE);
+    mech.heat_dissipation =
+        bounded(mech_data, "heat_dissipation", mech.heat_dissipation, MECH_HEAT_DISSIPATION_RANGE);
+    mech.pilot_skill = bounded(mech_data, "gunnery_skill", mech.pilot_skill, MECH_SKILL_RANGE);
+    mech.piloting_skill = bounded(mech_data, "piloting_skill", mech.piloting_skill, MECH_SKILL_RANGE);
 }
 
 void MechFactory::_configure_control(Mech& mech, const std::string& team) const {
@@ -213,22 +216,24 @@ std::string MechFactory::convert_location_to_string(const Value& key) {
 
 std::optional<Dict> MechFactory::convert_loadout_to_mech_data(const Dict& loadout) {
     const std::string name = loadout.get_string("mech_name", "Custom Mech");
-    const int tonnage = static_cast<int>(loadout.get_int("mech_tonnage", 50));
-    const int engine = static_cast<int>(loadout.get_int("engine_rating", 200));
+    const int64_t given_tonnage = loadout.get_int("mech_tonnage", 50);
     // Movement points are the engine rating per ton: nothing follows from a tonnage of 0 or less.
-    if (tonnage <= 0) {
-        log_warning("Mech", "[CONVERT_LOADOUT] Invalid tonnage for " + name, Dict{{"tonnage", tonnage}});
+    if (given_tonnage <= 0) {
+        log_warning("Mech", "[CONVERT_LOADOUT] Invalid tonnage for " + name,
+                    Dict{{"tonnage", given_tonnage}});
         return std::nullopt;
     }
+    const int tonnage = MECH_TONNAGE_RANGE.clamp(given_tonnage);
+    const int engine = ENGINE_RATING_RANGE.clamp(loadout.get_int("engine_rating", 200));
     const int walk = engine / tonnage;
-    const int run = static_cast<int>(walk * 1.5);
+    const int run = walk * 3 / 2; // x 1.5, truncated (walk is never negative)
 
     Dict critical_slots;
     for (std::string_view loc : LOCATION_NAMES)
         critical_slots.set(loc, Array{});
     Array weapons, equipment, ammo;
     int jump_jets = 0;
-    int heat_sinks = 10;
+    int64_t heat_sinks = 10;
 
     const Value* locations = loadout.find("loadout");
     const Dict& by_location =
@@ -242,7 +247,8 @@ std::optional<Dict> MechFactory::convert_loadout_to_mech_data(const Dict& loadou
             if (copy.get_string("id", "") == "jump_jet") ++jump_jets;
             const int type = static_cast<int>(copy.get_int("type", -1));
             if (type == ComponentTypes::EQUIPMENT_HEATSINK)
-                heat_sinks += static_cast<int>(copy.get_int("heat_dissipation", 1));
+                heat_sinks += std::clamp<int64_t>(copy.get_int("heat_dissipation", 1),
+                                                  -COMPONENT_NUMBER_LIMIT, COMPONENT_NUMBER_LIMIT);
             if (Value* slots = critical_slots.find(location)) slots->array().push_back(copy);
             switch (type) {
             case ComponentTypes::WEAPON_ENERGY:
@@ -278,8 +284,8 @@ std::optional<Dict> MechFactory::convert_loadout_to_mech_data(const Dict& loadou
                 {"equipment", equipment},
                 {"critical_slots", critical_slots},
                 {"ammo", ammo},
-                {"heat_capacity", 30 + (heat_sinks - 10)},
-                {"heat_dissipation", heat_sinks},
+                {"heat_capacity", MECH_HEAT_CAPACITY_RANGE.clamp(30 + (heat_sinks - 10))},
+                {"heat_dissipation", MECH_HEAT_DISSIPATION_RANGE.clamp(heat_sinks)},
                 {"gunnery_skill", 4},
                 {"piloting_skill", 5},
                 {"armor", generate_default_armor(tonnage)},

@@ -1,6 +1,8 @@
 // The unit builder: turns MechData into battle units (deep copies of every list and map, the side's tag,
 // who commands the unit, placement on the board) and a mech-bay loadout into MechData (movement points,
-// jump jets, heat sinks, and armor and structure derived from the tonnage).
+// jump jets, heat sinks, and armor and structure derived from the tonnage). Every number it reads is
+// brought into the range the catalogue spans (MechDataRange), whether the data came from a save, a team
+// setup or the server.
 #pragma once
 
 #include "engine/core/value.hpp"

@@ -6,6 +6,7 @@
 #include "engine/core/random.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/core/tween.hpp"
+#include "engine/core/user_dir.hpp"
 #include "foundation/log.hpp"
 
 #include <algorithm>
@@ -135,7 +136,17 @@ void AudioManager::set_master_volume(double volume) {
 void AudioManager::load_settings() {
     ConfigFile config;
     // A missing or damaged file leaves the defaults (and the master bus) as they are, and writes nothing.
-    if (!config.load(SETTINGS_PATH)) return;
+    // A damaged one is set aside first, so the next save cannot overwrite what the player may still want.
+    std::string error;
+    if (!config.load(SETTINGS_PATH, &error)) {
+        if (UserDir::exists(SETTINGS_PATH) && !UserDir::is_directory(SETTINGS_PATH)) {
+            std::optional<std::string> aside = UserDir::set_aside(SETTINGS_PATH);
+            log_warning("Audio",
+                        aside ? "Damaged settings file set aside" : "Damaged settings file kept in place",
+                        Dict{{"path", aside.value_or(UserDir::resolve(SETTINGS_PATH))}, {"error", error}});
+        }
+        return;
+    }
     // A key that is missing or holds something other than a number takes its default.
     auto read = [&](const char* key, double fallback) {
         Value v = config.get_value(SETTINGS_SECTION, key);

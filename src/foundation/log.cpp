@@ -8,6 +8,7 @@
 #include "engine/core/random.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/core/user_dir.hpp"
+#include "engine/core/utf8.hpp"
 #include "foundation/crash_reporter.hpp"
 
 #include <algorithm>
@@ -185,6 +186,9 @@ void Log::log_level(Level level, const std::string& category, const std::string&
             console += key + "=" + value.to_string();
         }
     }
+    // Messages and contexts carry text from outside (a peer's call name, a file's content): one line
+    // each, whatever that text holds, and no terminal control sequence reaches the console.
+    console = escape_control_characters(console);
     if (level <= Level::INFO)
         EngineOutput::print(console);
     else if (level == Level::WARNING)
@@ -198,7 +202,8 @@ void Log::log_level(Level level, const std::string& category, const std::string&
         // Once started without a file there is nowhere for the line to wait for.
         if (_started && !_log_file.is_open()) return;
         std::string line = timestamp_text(Host::get().local_time()) + "|" + _session_id + "|" +
-                           level_file_name(level) + "|" + upper_category + "|" + message + "|" +
+                           level_file_name(level) + "|" + escape_control_characters(upper_category) + "|" +
+                           escape_control_characters(message) + "|" +
                            (context.empty() ? std::string() : to_json_sorted(Value(context)));
         _log_buffer.push_back(std::move(line));
         if (_log_buffer.size() >= _buffer_flush_size) flush();

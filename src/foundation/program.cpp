@@ -2,6 +2,7 @@
 #include "foundation/program.hpp"
 
 #include "engine/core/host.hpp"
+#include "engine/core/user_dir.hpp"
 #include "foundation/log.hpp"
 
 #include <atomic>
@@ -100,6 +101,9 @@ void Program::start_up() {
     _tree = std::make_unique<SceneTree>();
     _frames_run = 0;
     _frame_limit = parse_frame_count(Host::get().arg_value("--frames"));
+    // A save interrupted by a kill leaves its temporary file behind for good; nothing of this run is
+    // being written yet, and another program's write in progress is left alone.
+    const int stale_temporaries = UserDir::remove_stale_temporaries();
     for (const std::string& name : service_order()) {
         auto it = service_factories().find(name);
         if (it == service_factories().end() || !it->second) continue;
@@ -108,6 +112,8 @@ void Program::start_up() {
         service->set_name(name);
         _tree->add_service(std::move(service));
     }
+    if (stale_temporaries > 0)
+        log_info("System", "Stale temporary files removed", Dict{{"count", stale_temporaries}});
     for (auto& layer : _layers)
         layer->on_services_ready(*_tree);
 

@@ -54,8 +54,10 @@ std::vector<HexCoord> ReachableHexDetails::keys() const {
 
 int MovementSystem::calculate_walk_distance(const UnitView& mech) {
     const int base = mech.get_walk_mp().value_or(0);
-    const int reduced = base - leg_reduction(mech, base) - heat_reduction(mech.get_heat().value_or(0));
-    return std::max(1, reduced);
+    // In 64 bits: a server record may hold any walking value, and the lowest minus the heat would overflow.
+    const int64_t reduced =
+        static_cast<int64_t>(base) - leg_reduction(mech, base) - heat_reduction(mech.get_heat().value_or(0));
+    return static_cast<int>(std::max<int64_t>(1, reduced));
 }
 
 int MovementSystem::calculate_run_distance(const UnitView& mech) {

@@ -22,4 +22,10 @@ std::string format_text(const char* format, ...) {
     return out;
 }
 
+std::string upper_case(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
 } // namespace vordane

@@ -7,5 +7,7 @@
 namespace vordane {
 
 std::string format_text(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// ASCII letters in capitals; other bytes (UTF-8 signs included) unchanged.
+std::string upper_case(std::string text);
 
 } // namespace vordane

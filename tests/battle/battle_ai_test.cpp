@@ -10,6 +10,7 @@
 #include "engine/core/host.hpp"
 #include "engine/core/random.hpp"
 #include "foundation/log.hpp"
+#include "rules/line_of_sight.hpp"
 #include "support/test_env.hpp"
 
 #include <gtest/gtest.h>
@@ -50,7 +51,7 @@ Value points(double current, double maximum) {
 }
 
 // Everything the opponent asked of the scene, with the time it asked.
-struct FakeScene {
+struct FakeScene : BattleAIHost {
     struct Call {
         std::string what;
         Mech* unit = nullptr;
@@ -62,20 +63,18 @@ struct FakeScene {
         double time = 0.0;
     };
     std::vector<Call> calls;
+    TurnManager* turn_manager = nullptr;
 
-    BattleAISceneCalls slots() {
-        BattleAISceneCalls s;
-        s.move_unit_to_hex = [this](Mech* unit, HexCoord hex) {
-            calls.push_back({"move", unit, nullptr, hex, {}, 0, "", now()});
-        };
-        s.execute_weapon_attack = [this](Mech* attacker, Mech* target, std::vector<int> indices, int range) {
-            calls.push_back({"fire", attacker, target, {}, std::move(indices), range, "", now()});
-        };
-        s.execute_physical_attack = [this](Mech* attacker, Mech* target, const std::string& kind) {
-            calls.push_back({"physical", attacker, target, {}, {}, 0, kind, now()});
-        };
-        return s;
+    void _move_unit_to_hex(Mech* unit, HexCoord hex) override {
+        calls.push_back({"move", unit, nullptr, hex, {}, 0, "", now()});
     }
+    void execute_weapon_attack(Mech* attacker, Mech* target, std::vector<int> indices, int range) override {
+        calls.push_back({"fire", attacker, target, {}, std::move(indices), range, "", now()});
+    }
+    void execute_physical_attack(Mech* attacker, Mech* target, const std::string& kind) override {
+        calls.push_back({"physical", attacker, target, {}, {}, 0, kind, now()});
+    }
+    TurnManager* get_turn_manager() override { return turn_manager; }
 };
 
 class BattleAITest : public ::testing::Test {
@@ -90,22 +89,20 @@ class BattleAITest : public ::testing::Test {
         grid->hex_data = HexCellMap(12, 16);
         for (auto [hex, cell] : grid->hex_data)
             cell.set_map_walkable(true);
-        // A sequencer with spare activations: each completion moves its index on by one.
+        // A sequencer with spare activations, the first one open: each completion moves its index on by
+        // one and opens the next.
         for (int i = 0; i < 4; ++i)
             spare.push_back(std::make_unique<Mech>());
         for (auto& m : spare)
             turn_manager.units_to_activate.push_back(m.get());
         turn_manager.current_phase = GameEnums::TurnPhase::WEAPON_ATTACK;
+        turn_manager.activate_next_unit();
         turn_manager.unit_activated.connect([this](Mech*) { completion_times.push_back(now()); });
         ai = h.tree->root()->add_child_as(std::make_unique<BattleAI>());
-        connect_scene(scene.slots());
+        scene.turn_manager = &turn_manager;
+        ai->setup(grid.get(), players, &scene);
     }
     void TearDown() override { Random::global().clear_script(); }
-
-    void connect_scene(BattleAISceneCalls slots) {
-        slots.get_turn_manager = [this] { return &turn_manager; };
-        ai->setup(grid.get(), players, std::move(slots));
-    }
 
     Mech* add_mech(const std::string& name, HexCoord hex, std::vector<Mech*>* side) {
         owned.push_back(std::make_unique<Mech>());
@@ -410,13 +407,35 @@ TEST_F(BattleAITest, NormalNeverMovesWhereTheTargetIsHidden) {
     add_player("Atlas", {5, 4});
     Mech* unit = add_unit({5, 10}, {weapon("ML", 5, 3)});
     unit->walk_mp = 1; // one point: the neighbours only
+    const HexCoord open_neighbour{6, 10};
     for (HexCoord n : grid->get_neighbors({5, 10}))
-        if (n != HexCoord{5, 11}) block(n);
+        if (n != open_neighbour) block(n);
+    // A unit on the open neighbour's sight line that the unit's own line does not cross.
+    const std::vector<HexCoord> own_line = LineOfSight::get_line_hexes({5, 10}, {5, 4});
+    for (HexCoord hex : LineOfSight::get_line_hexes(open_neighbour, {5, 4})) {
+        if (hex == HexCoord{5, 10} || std::count(own_line.begin(), own_line.end(), hex)) continue;
+        add_mech("Wall", hex, nullptr);
+        break;
+    }
     run(unit, GameEnums::TurnPhase::MOVEMENT);
     EXPECT_TRUE(scene.calls.empty());
     EXPECT_EQ(completions(), 1);
     EXPECT_DOUBLE_EQ(completed_after(), 0.0) << "no think delay when staying";
     EXPECT_EQ(unit->movement_type_used, RUN);
+}
+
+// Seen from a hex the unit could move to, the hex it would leave is empty: the unit never hides a target
+// from itself.
+TEST_F(BattleAITest, TheUnitsOwnHexDoesNotHideItsTargetFromAnotherHex) {
+    Mech* target = add_player("Atlas", {5, 4});
+    Mech* unit = add_unit({5, 10}, {weapon("ML", 5, 3)});
+    EXPECT_TRUE(ai->has_line_of_sight_from(*unit, {5, 11}, *target));
+    ai->set_difficulty(Difficulty::NORMAL);
+    EXPECT_TRUE(ai->score_hex(*unit, {5, 11}, *target, false).has_value());
+    EXPECT_EQ(grid->get_unit({5, 10}), unit) << "the board is left as it was";
+    add_mech("Wall", {5, 7}, nullptr);
+    EXPECT_FALSE(ai->has_line_of_sight_from(*unit, {5, 11}, *target));
+    EXPECT_FALSE(ai->score_hex(*unit, {5, 11}, *target, false).has_value());
 }
 
 TEST_F(BattleAITest, EasyClosesInOnTheNearestHex) {
@@ -618,14 +637,17 @@ TEST_F(BattleAITest, NoDecisionDrawsRandomNumbers) {
     EXPECT_EQ(Random::global().draw_count(), 0u);
 }
 
-// A scene without the entry point must not leave the activation open.
-TEST_F(BattleAITest, MissingEntryPointCompletesInstead) {
-    connect_scene(BattleAISceneCalls{});
+// An opponent never given its scene cannot act: it says so instead of ending the activation silently.
+TEST_F(BattleAITest, MissingSceneIsAnError) {
+    ai->setup(grid.get(), players, nullptr);
     add_player("Atlas", {5, 9});
     Mech* unit = add_unit({5, 12}, {weapon("ML", 5, 3)});
+    OutputCapture output;
     run(unit, GameEnums::TurnPhase::WEAPON_ATTACK);
-    EXPECT_EQ(completions(), 1);
-    EXPECT_NEAR(completed_after(), 0.3, FRAME);
+    EXPECT_TRUE(scene.calls.empty());
+    EXPECT_EQ(completions(), 0);
+    ASSERT_EQ(output.errors.size(), 1u);
+    EXPECT_NE(output.errors[0].find("no battle scene"), std::string::npos);
 }
 
 TEST_F(BattleAITest, FreedDuringTheThinkDelayDoesNothing) {

@@ -3,6 +3,8 @@
 // takes its inputs from the components, the phase reset, and the forwarders of switched-off or absent
 // components answering their neutral values.
 #include "battle/battle_components_integrator.hpp"
+#include "battle/support/fake_battle_tutorial.hpp"
+#include "battle/support/recording_battle_hud.hpp"
 #include "battle/turn_manager.hpp"
 #include "battlefield/hex_grid.hpp"
 #include "battlefield/mech.hpp"
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +29,115 @@ namespace {
 std::string hex_text(HexCoord h) {
     return "(" + std::to_string(h.q) + "," + std::to_string(h.r) + ")";
 }
+
+using Calls = std::vector<std::string>;
+
+// The battle scene as the integrator sees it, writing "scene ..." lines into a shared list.
+class RecordingScene : public BattleIntegratorHost {
+  public:
+    explicit RecordingScene(Calls& calls) : _calls(calls) {}
+    Node* node = nullptr;
+    BattleSceneState state;
+    test::FakeTutorialSource tutorial_source;
+    std::function<void()> on_deploy_ai_mech;
+    std::function<void()> on_end_weapon_attack_phase;
+    std::function<void(int)> on_tutorial_selector;
+
+    Node* get_scene_node() override { return node; }
+    BattleSceneState& battle_state() override { return state; }
+    BattleTutorial* active_tutorial() const override { return tutorial_source.active_tutorial(); }
+    void _handle_hex_clicked(HexCoord h) override { log("scene _handle_hex_clicked " + hex_text(h)); }
+    void _handle_mech_inspect(HexCoord h) override { log("scene _handle_mech_inspect " + hex_text(h)); }
+    void _on_hex_clicked_from_component(HexCoord h) override { log("scene from_component " + hex_text(h)); }
+    void _place_mech(Mech* m, HexCoord h, int f) override {
+        log("scene _place_mech " + m->mech_name + " " + hex_text(h) + " " + std::to_string(f));
+    }
+    void _continue_deployment_from_component() override { log("scene continue_deployment"); }
+    void _deploy_ai_mech() override {
+        log("scene _deploy_ai_mech");
+        if (on_deploy_ai_mech) on_deploy_ai_mech();
+    }
+    void _on_deployment_ended_from_component() override { log("scene deployment_ended"); }
+    void _on_my_deployment_complete() override { log("scene my_deployment_complete"); }
+    void _ui_show_facing_selector(Vector2, HexCoord h) override {
+        log("scene facing_selector " + hex_text(h));
+    }
+    void _ui_show_facing_selector_tutorial(Vector2, int facing, HexCoord h) override {
+        log("scene tutorial_facing_selector " + std::to_string(facing) + " " + hex_text(h));
+        if (on_tutorial_selector) on_tutorial_selector(facing);
+    }
+    void update_overlays() override { log("scene update_overlays"); }
+    void _show_movement_confirmation_menu(HexCoord h, int cost) override {
+        log("scene confirmation_menu " + hex_text(h) + " " + std::to_string(cost));
+    }
+    void _execute_confirmed_movement(Mech* m, HexCoord h, const std::vector<HexCoord>& path) override {
+        log("scene execute_confirmed " + m->mech_name + " " + hex_text(h) + " " +
+            std::to_string(path.size()));
+    }
+    void _on_movement_execution_complete(Mech* m) override {
+        log("scene execution_complete " + m->mech_name);
+    }
+    void _on_component_movement_blocked(Mech* m, const std::string& r) override {
+        log("scene blocked " + m->mech_name + " " + r);
+    }
+    void _show_turn_only_facing_selector(Mech* m) override {
+        log("scene turn_only_selector " + m->mech_name);
+    }
+    void _show_post_movement_facing_selector(Mech* m, HexCoord h) override {
+        log("scene post_move_selector " + m->mech_name + " " + hex_text(h));
+    }
+    void _on_weapon_fired_stats(Mech* m, const Dict&, bool hit, int dmg, const std::string& loc) override {
+        log("scene weapon_stats " + m->mech_name + " " + (hit ? "hit" : "miss") + " " + std::to_string(dmg) +
+            " " + loc);
+    }
+    void _end_weapon_attack_phase() override {
+        log("scene end_weapon_attack_phase");
+        if (on_end_weapon_attack_phase) on_end_weapon_attack_phase();
+    }
+    void _on_physical_attack_stats(Mech*, Mech*, const std::string& type, bool, int damage) override {
+        log("scene physical_stats " + type + " " + std::to_string(damage));
+    }
+    void _on_physical_attack_complete() override { log("scene physical_complete"); }
+    void _on_mech_destroyed_stats(Mech* t, Mech* by) override {
+        log("scene destroyed_stats " + t->mech_name + " by " + (by ? by->mech_name : std::string("none")));
+    }
+    void _check_battle_end() override { log("scene _check_battle_end"); }
+    void _notify_tutorial(const std::string& e, const Value&) override { log("scene notify " + e); }
+    void _trigger_tutorial_event(const std::string& e, const Dict&) override { log("scene trigger " + e); }
+
+  private:
+    void log(std::string line) { _calls.push_back(std::move(line)); }
+    Calls& _calls;
+};
+
+// The HUD, writing "hud ..." lines into the same list.
+class LoggingHud : public test::RecordingBattleHud {
+  public:
+    explicit LoggingHud(Calls& calls) : _calls(calls) {}
+    void add_combat_message(const std::string& text, Color) override { log("hud message " + text); }
+    void show_weapon_selector(Mech* a, Mech* t, int range) override {
+        log("hud weapon_selector " + a->mech_name + " " + t->mech_name + " " + std::to_string(range));
+    }
+    void update_unit_info(Mech* m) override { log("hud unit_info " + m->mech_name); }
+    void show_shutdown_announcement(const std::string& n) override { log("hud shutdown " + n); }
+    void show_restart_announcement(const std::string& n) override { log("hud restart " + n); }
+    void show_mech_destroyed_announcement(const std::string& n) override { log("hud destroyed " + n); }
+    void show_ammo_explosion_announcement(const std::string& n) override { log("hud ammo " + n); }
+    void update_phase_info(const std::string& p) override { log("hud phase " + p); }
+    void update_turn_info(int turn, const std::string& team) override {
+        log("hud turn " + std::to_string(turn) + " " + team);
+    }
+    void show_game_over(const std::string& w, const std::string& l, const std::string& r) override {
+        log("hud game_over " + w + " " + l + " " + r);
+    }
+    void show_cancel_movement_button() override { log("hud show_cancel"); }
+    void hide_cancel_movement_button() override { log("hud hide_cancel"); }
+    void show_movement_type_selector(Mech* m) override { log("hud type_selector " + m->mech_name); }
+
+  private:
+    void log(std::string line) { _calls.push_back(std::move(line)); }
+    Calls& _calls;
+};
 
 class Integrator : public ::testing::Test {
   protected:
@@ -39,9 +151,6 @@ class Integrator : public ::testing::Test {
         enemy = add_mech("Raider", {5, 5});
         players = {player};
         enemies = {enemy};
-        record_scene();
-        record_hud();
-        attach_executor();
     }
 
     Mech* add_mech(const std::string& name, HexCoord hex) {
@@ -53,104 +162,11 @@ class Integrator : public ::testing::Test {
         return owned.back().get();
     }
 
-    void record_scene() {
-        auto& c = scene.calls;
-        c._handle_hex_clicked = [this](HexCoord h) { log("scene _handle_hex_clicked " + hex_text(h)); };
-        c._handle_mech_inspect = [this](HexCoord h) { log("scene _handle_mech_inspect " + hex_text(h)); };
-        c._on_hex_clicked_from_component = [this](HexCoord h) { log("scene from_component " + hex_text(h)); };
-        c._on_deployment_ended_from_component = [this] { log("scene deployment_ended"); };
-        c._place_mech = [this](Mech* m, HexCoord h, int f) {
-            log("scene _place_mech " + m->mech_name + " " + hex_text(h) + " " + std::to_string(f));
-        };
-        c.update_overlays = [this] { log("scene update_overlays"); };
-        c._continue_deployment_from_component = [this] { log("scene continue_deployment"); };
-        c._ui_show_facing_selector = [this](Vector2, HexCoord h) {
-            log("scene facing_selector " + hex_text(h));
-        };
-        c._on_my_deployment_complete = [this] { log("scene my_deployment_complete"); };
-        c._notify_tutorial = [this](const std::string& e) { log("scene notify " + e); };
-        c._trigger_tutorial_event = [this](const std::string& e) { log("scene trigger " + e); };
-        c._on_weapon_fired_stats = [this](Mech* m, const Dict&, bool hit, int dmg, const std::string& loc) {
-            log("scene weapon_stats " + m->mech_name + " " + (hit ? "hit" : "miss") + " " +
-                std::to_string(dmg) + " " + loc);
-        };
-        c._end_weapon_attack_phase = [this] {
-            log("scene end_weapon_attack_phase");
-            // The scene's phase end reaches the executor, which asks for the activation's end.
-            integrator->_on_combat_activation_complete_requested();
-        };
-        c._on_physical_attack_stats = [this](Mech*, Mech*, const std::string& type, bool) {
-            log("scene physical_stats " + type);
-        };
-        c._on_physical_attack_complete = [this] { log("scene physical_complete"); };
-        c._on_mech_destroyed_stats = [this](Mech* t, Mech* by) {
-            log("scene destroyed_stats " + t->mech_name + " by " + by->mech_name);
-        };
-        c._check_battle_end = [this] { log("scene _check_battle_end"); };
-        c._execute_confirmed_movement = [this](Mech* m, HexCoord h, const std::vector<HexCoord>& path) {
-            log("scene execute_confirmed " + m->mech_name + " " + hex_text(h) + " " +
-                std::to_string(path.size()));
-        };
-        c._show_movement_confirmation_menu = [this](HexCoord h, int cost) {
-            log("scene confirmation_menu " + hex_text(h) + " " + std::to_string(cost));
-        };
-        c._on_movement_execution_complete = [this](Mech* m) {
-            log("scene execution_complete " + m->mech_name);
-        };
-        c._on_component_movement_blocked = [this](Mech* m, const std::string& r) {
-            log("scene blocked " + m->mech_name + " " + r);
-        };
-        c._show_turn_only_facing_selector = [this](Mech* m) {
-            log("scene turn_only_selector " + m->mech_name);
-        };
-        c._show_post_movement_facing_selector = [this](Mech* m, HexCoord h) {
-            log("scene post_move_selector " + m->mech_name + " " + hex_text(h));
-        };
-    }
-
-    void record_hud() {
-        hud.add_combat_message = [this](const std::string& text, Color) { log("hud message " + text); };
-        hud.show_weapon_selector = [this](Mech* a, Mech* t, int range) {
-            log("hud weapon_selector " + a->mech_name + " " + t->mech_name + " " + std::to_string(range));
-        };
-        hud.update_unit_info = [this](Mech* m) { log("hud unit_info " + m->mech_name); };
-        hud.show_shutdown_announcement = [this](const std::string& n) { log("hud shutdown " + n); };
-        hud.show_restart_announcement = [this](const std::string& n) { log("hud restart " + n); };
-        hud.show_mech_destroyed_announcement = [this](const std::string& n) { log("hud destroyed " + n); };
-        hud.show_ammo_explosion_announcement = [this](const std::string& n) { log("hud ammo " + n); };
-        hud.update_phase_info = [this](const std::string& p) { log("hud phase " + p); };
-        hud.update_turn_info = [this](int turn, const std::string& team) {
-            log("hud turn " + std::to_string(turn) + " " + team);
-        };
-        hud.show_game_over = [this](const std::string& w, const std::string& l, const std::string& r) {
-            log("hud game_over " + w + " " + l + " " + r);
-        };
-        hud.show_cancel_movement_button = [this] { log("hud show_cancel"); };
-        hud.hide_cancel_movement_button = [this] { log("hud hide_cancel"); };
-        hud.show_movement_type_selector = [this](Mech* m) { log("hud type_selector " + m->mech_name); };
-    }
-
-    void attach_executor() {
-        auto exec = std::make_unique<BattleCombatExecutorCalls>();
-        exec->set_mechs = [this](std::vector<Mech*>& p, std::vector<Mech*>& e) {
-            exec_players = &p;
-            exec_enemies = &e;
-        };
-        exec->is_player_mech = [this](const Mech* m) { return m == player; };
-        exec->is_enemy_mech = [this](const Mech* m) { return m == enemy; };
-        exec->target_hexes = [] { return std::vector<HexCoord>{{5, 5}}; };
-        exec->physical_target_hexes = [] { return std::vector<HexCoord>{{2, 1}}; };
-        exec->clear_target_hexes = [this] { log("executor clear_target_hexes"); };
-        integrator->attach_combat_executor(std::move(exec));
-    }
-
-    void start(const Dict& config = {}) {
-        integrator->setup(&scene, &board, &hud, &tm, config);
+    void start(const Dict& config = {}, BattleHud* with_hud = nullptr) {
+        integrator->setup(&scene, &board, with_hud ? with_hud : &hud, &tm, config);
         integrator->update_mech_references(players, enemies);
         calls.clear();
     }
-
-    void log(const std::string& line) { calls.push_back(line); }
 
     HexGrid board;
     TurnManager tm;
@@ -158,29 +174,39 @@ class Integrator : public ::testing::Test {
     Mech* player = nullptr;
     Mech* enemy = nullptr;
     std::vector<Mech*> players, enemies;
-    std::vector<Mech*>* exec_players = nullptr;
-    std::vector<Mech*>* exec_enemies = nullptr;
-    BattleIntegratorScene scene;
-    BattleIntegratorHud hud;
+    Calls calls;
+    RecordingScene scene{calls};
+    LoggingHud hud{calls};
     std::shared_ptr<BattleComponentsIntegrator> integrator = std::make_shared<BattleComponentsIntegrator>();
-    std::vector<std::string> calls;
 };
 
-using Calls = std::vector<std::string>;
+// An online handler that counts its set-ups.
+class CountingNetworkHandler : public BattleNetworkHandlerBase {
+  public:
+    explicit CountingNetworkHandler(std::function<void(HexGrid*, int, const std::string&)> on_setup)
+        : _on_setup(std::move(on_setup)) {}
+    void setup(Object*, HexGrid* grid, int match_id, const std::string& team) override {
+        _on_setup(grid, match_id, team);
+    }
+
+  private:
+    std::function<void(HexGrid*, int, const std::string&)> _on_setup;
+};
 
 TEST_F(Integrator, SetupCreatesAndPreparesComponents) {
     EXPECT_FALSE(integrator->is_initialized);
-    ASSERT_TRUE(integrator->deployment_manager && integrator->heat_manager && integrator->state_coordinator &&
+    ASSERT_TRUE(integrator->camera_controller && integrator->deployment_manager &&
+                integrator->combat_executor && integrator->heat_manager && integrator->state_coordinator &&
                 integrator->input_router && integrator->overlay_manager && integrator->movement_handler);
+    EXPECT_EQ(integrator->network_handler, nullptr);
     int network_setups = 0;
-    auto net = std::make_unique<BattleNetworkHandlerCalls>();
-    net->setup = [&](Object*, HexGrid* grid, int match_id, const std::string& team) {
-        ++network_setups;
-        EXPECT_EQ(grid, &board);
-        EXPECT_EQ(match_id, 7);
-        EXPECT_EQ(team, "enemy");
-    };
-    integrator->attach_network_handler(std::move(net));
+    integrator->attach_network_handler(
+        std::make_unique<CountingNetworkHandler>([&](HexGrid* grid, int match_id, const std::string& team) {
+            ++network_setups;
+            EXPECT_EQ(grid, &board);
+            EXPECT_EQ(match_id, 7);
+            EXPECT_EQ(team, "enemy");
+        }));
 
     Dict online;
     online.set("is_multiplayer", true);
@@ -195,12 +221,15 @@ TEST_F(Integrator, SetupCreatesAndPreparesComponents) {
     EXPECT_TRUE(integrator->movement_handler->is_multiplayer_mode);
     EXPECT_EQ(integrator->state_coordinator->turn_manager(), &tm);
     EXPECT_EQ(integrator->input_router->hex_grid(), &board);
+    EXPECT_EQ(integrator->input_router->ui(), &hud);
+    EXPECT_EQ(integrator->combat_executor->hex_grid(), &board);
+    EXPECT_TRUE(integrator->combat_executor->is_multiplayer_mode);
+    EXPECT_EQ(integrator->camera_controller->hex_grid(), &board);
 
     // Offline the online handler stays untouched.
     auto local = std::make_shared<BattleComponentsIntegrator>();
-    auto net2 = std::make_unique<BattleNetworkHandlerCalls>();
-    net2->setup = [&](Object*, HexGrid*, int, const std::string&) { ++network_setups; };
-    local->attach_network_handler(std::move(net2));
+    local->attach_network_handler(std::make_unique<CountingNetworkHandler>(
+        [&](HexGrid*, int, const std::string&) { ++network_setups; }));
     local->setup(&scene, &board, &hud, &tm);
     EXPECT_EQ(network_setups, 1);
     EXPECT_FALSE(local->movement_handler->is_multiplayer_mode);
@@ -232,8 +261,8 @@ TEST_F(Integrator, SetupWritesItsLogLines) {
 
 TEST_F(Integrator, UpdateMechReferencesSharesTheScenesLists) {
     start();
-    EXPECT_EQ(exec_players, &players);
-    EXPECT_EQ(exec_enemies, &enemies);
+    EXPECT_EQ(&integrator->combat_executor->player_mechs(), &players);
+    EXPECT_EQ(&integrator->combat_executor->enemy_mechs(), &enemies);
     EXPECT_EQ(integrator->heat_manager->player_mechs, &players);
     EXPECT_EQ(integrator->heat_manager->enemy_mechs, &enemies);
     EXPECT_EQ(integrator->movement_handler->player_mechs, &players);
@@ -256,12 +285,10 @@ TEST_F(Integrator, DeploymentSignals) {
     d.deployment_phase_ended.emit();
     EXPECT_EQ(calls, (Calls{"hud message hello", "scene my_deployment_complete", "scene deployment_ended"}));
 
-    // The scene offers no _deploy_ai_mech: nothing is written.
-    d.ai_deployment_started.emit(enemy);
-    EXPECT_EQ(scene.current_deploying_mech, nullptr);
+    // The computer's unit is the scene's current one before the scene places it.
     bool deployed = false;
-    scene.calls._deploy_ai_mech = [&] {
-        EXPECT_EQ(scene.current_deploying_mech, enemy);
+    scene.on_deploy_ai_mech = [&] {
+        EXPECT_EQ(scene.state.current_deploying_mech, enemy);
         deployed = true;
     };
     d.ai_deployment_started.emit(enemy);
@@ -272,49 +299,45 @@ TEST_F(Integrator, DeploymentSignals) {
     d.valid_deployment_hexes = {{0, 0}, {0, 1}};
     d.current_deploying_mech = player;
     d.overlays_update_requested.emit();
-    EXPECT_TRUE(scene.valid_deployment_hexes.empty());
+    EXPECT_TRUE(scene.state.valid_deployment_hexes.empty());
     d.deployment_phase = true;
     d.overlays_update_requested.emit();
-    EXPECT_EQ(scene.valid_deployment_hexes.size(), 2u);
-    EXPECT_EQ(scene.current_deploying_mech, player);
+    EXPECT_EQ(scene.state.valid_deployment_hexes.size(), 2u);
+    EXPECT_EQ(scene.state.current_deploying_mech, player);
     EXPECT_EQ(calls, (Calls{"scene update_overlays", "scene update_overlays"}));
 }
 
 TEST_F(Integrator, FacingSelectorHonoursTheTutorialsAllowedFacings) {
     start();
-    int tutorial_facing = -1;
-    scene.calls._ui_show_facing_selector_tutorial = [&](Vector2, int facing, HexCoord) {
-        tutorial_facing = facing;
-    };
     struct Case {
         bool tutorial;
+        bool tutorial_present;
         std::vector<int> allowed;
-        int expected_tutorial_facing;
         Calls expected_calls;
     };
     const std::vector<Case> cases = {
-        {true, {3, 4}, 3, {}},
-        {true, {}, -1, {"scene facing_selector (2,2)"}},
-        {false, {3, 4}, -1, {"scene facing_selector (2,2)"}},
+        {true, true, {3, 4}, {"scene tutorial_facing_selector 3 (2,2)"}},
+        {true, true, {}, {"scene facing_selector (2,2)"}},
+        {true, false, {3, 4}, {"scene facing_selector (2,2)"}},
+        {false, true, {3, 4}, {"scene facing_selector (2,2)"}},
     };
     for (const Case& c : cases) {
         calls.clear();
-        tutorial_facing = -1;
-        scene.is_tutorial_mode = c.tutorial;
-        scene.calls.tutorial_allowed_facings = [&c] { return c.allowed; };
+        scene.state.is_tutorial_mode = c.tutorial;
+        scene.tutorial_source.present = c.tutorial_present;
+        scene.tutorial_source.tutorial.facings = c.allowed;
         integrator->deployment_manager->show_facing_selector_requested.emit({10, 10}, {2, 2});
-        EXPECT_EQ(scene.selected_hex, (HexCoord{2, 2}));
-        EXPECT_EQ(tutorial_facing, c.expected_tutorial_facing);
+        EXPECT_EQ(scene.state.selected_hex, (HexCoord{2, 2}));
         EXPECT_EQ(calls, c.expected_calls);
     }
 }
 
 TEST_F(Integrator, HeatSignals) {
     start();
-    std::vector<Vector2> pans;
-    auto cam = std::make_unique<BattleCameraControllerCalls>();
-    cam->pan_to_position = [&](Vector2 p) { pans.push_back(p); };
-    integrator->attach_camera_controller(std::move(cam));
+    Camera2D camera;
+    integrator->set_input_camera(&camera);
+    int pans = 0;
+    integrator->camera_controller->camera_moved.connect([&] { ++pans; });
     BattleHeatManager& h = *integrator->heat_manager;
 
     h.mech_shutdown.emit(player, true);
@@ -325,7 +348,7 @@ TEST_F(Integrator, HeatSignals) {
     h.battle_end_check_requested.emit();
     EXPECT_EQ(calls, (Calls{"hud shutdown Hunter", "hud restart Hunter", "hud ammo Raider",
                             "hud message heat line", "hud unit_info Hunter", "scene _check_battle_end"}));
-    EXPECT_EQ(pans.size(), 2u);
+    EXPECT_EQ(pans, 2);
 
     // A destruction empties the mech's cell only while the cell still holds it.
     calls.clear();
@@ -344,7 +367,7 @@ TEST_F(Integrator, HeatSignals) {
     EXPECT_EQ(tm.current_phase, GameEnums::TurnPhase::HEAT);
     EXPECT_EQ(calls, (Calls{"hud phase Movement", "hud phase Weapon Attack", "hud phase Physical Attack",
                             "hud phase Heat"}));
-    EXPECT_EQ(scene.current_state, GameEnums::GameState::PHYSICAL_TARGETING);
+    EXPECT_EQ(scene.state.current_state, GameEnums::GameState::PHYSICAL_TARGETING);
 }
 
 TEST_F(Integrator, StateAndInputSignals) {
@@ -357,8 +380,8 @@ TEST_F(Integrator, StateAndInputSignals) {
     s.combat_message.emit("state line", colors::WHITE);
     integrator->input_router->hex_clicked.emit({1, 2});
     integrator->input_router->hex_long_pressed.emit({3, 4});
-    EXPECT_EQ(scene.current_state, GameEnums::GameState::PHYSICAL_TARGETING);
-    EXPECT_EQ(scene.selected_unit, enemy);
+    EXPECT_EQ(scene.state.current_state, GameEnums::GameState::PHYSICAL_TARGETING);
+    EXPECT_EQ(scene.state.selected_unit, enemy);
     EXPECT_EQ(calls,
               (Calls{"hud turn 3 player", "hud game_over Hunter Raider Destroyed", "hud message state line",
                      "scene _handle_hex_clicked (1,2)", "scene _handle_mech_inspect (3,4)"}));
@@ -369,21 +392,21 @@ TEST_F(Integrator, MovementSignals) {
     BattleMovementHandler& m = *integrator->movement_handler;
     m.reachable_hexes = {{1, 2}, {2, 2}};
     m.movement_type_selected.emit(player, 1);
-    EXPECT_EQ(scene.reachable_hexes, m.reachable_hexes);
+    EXPECT_EQ(scene.state.reachable_hexes, m.reachable_hexes);
     EXPECT_EQ(integrator->overlay_manager->reachable_hexes, m.reachable_hexes);
     EXPECT_EQ(calls, (Calls{"scene update_overlays", "hud show_cancel"}));
 
     calls.clear();
     const std::vector<HexCoord> path = {{1, 1}, {1, 2}, {2, 2}};
     m.movement_preview_shown.emit(path, {2, 2}, 3);
-    EXPECT_EQ(scene.preview_path, path);
-    EXPECT_EQ(scene.preview_destination, (HexCoord{2, 2}));
-    EXPECT_TRUE(scene.pending_move_confirmation);
+    EXPECT_EQ(scene.state.preview_path, path);
+    EXPECT_EQ(scene.state.preview_destination, (HexCoord{2, 2}));
+    EXPECT_TRUE(scene.state.pending_move_confirmation);
     EXPECT_EQ(integrator->overlay_manager->preview_path, path);
     m.movement_cancelled.emit();
-    EXPECT_TRUE(scene.preview_path.empty());
-    EXPECT_EQ(scene.preview_destination, HexCoord::invalid());
-    EXPECT_FALSE(scene.pending_move_confirmation);
+    EXPECT_TRUE(scene.state.preview_path.empty());
+    EXPECT_EQ(scene.state.preview_destination, HexCoord::invalid());
+    EXPECT_FALSE(scene.state.pending_move_confirmation);
     EXPECT_TRUE(integrator->overlay_manager->preview_path.empty());
     EXPECT_EQ(calls,
               (Calls{"scene update_overlays", "scene confirmation_menu (2,2) 3", "scene update_overlays"}));
@@ -400,10 +423,10 @@ TEST_F(Integrator, MovementSignals) {
                      "scene post_move_selector Hunter (1,1)", "hud message move line"}));
 
     calls.clear();
-    scene.pending_movement_selection = true;
+    scene.state.pending_movement_selection = true;
     m.turn_only_selected.emit(player);
-    EXPECT_TRUE(scene.pending_turn_only);
-    EXPECT_FALSE(scene.pending_movement_selection);
+    EXPECT_TRUE(scene.state.pending_turn_only);
+    EXPECT_FALSE(scene.state.pending_movement_selection);
 
     // A fall that destroys the unit is announced and ends in the battle-end check.
     m.mech_destroyed.emit(player, "Fall damage");
@@ -415,43 +438,73 @@ TEST_F(Integrator, MovementSignals) {
 
 TEST_F(Integrator, CombatHandlers) {
     start();
-    integrator->_on_combat_weapon_attack_started(player, enemy);
-    integrator->_on_combat_weapon_fired(enemy, {}, true, 5, "left_arm");
-    integrator->_on_combat_weapon_fired(player, {}, true, 5, "left_arm");
-    integrator->_on_combat_physical_attack_completed(player, enemy, "kick", true);
-    integrator->_on_combat_target_destroyed(enemy, player);
+    BattleCombatExecutor& e = *integrator->combat_executor;
+    e.weapon_attack_started.emit(player, enemy);
+    e.weapon_fired.emit(enemy, {}, true, 5, "left_arm");
+    e.weapon_fired.emit(player, {}, true, 5, "left_arm");
+    e.physical_attack_completed.emit(player, enemy, "kick", true, 10);
+    e.target_destroyed.emit(enemy, player);
     EXPECT_EQ(board.get_cell({5, 5})->unit, nullptr);
+    e.combat_message.emit("combat line", colors::YELLOW);
+    e.unit_info_update_requested.emit(player);
+    e.battle_end_check_requested.emit();
     EXPECT_EQ(calls, (Calls{"hud weapon_selector Hunter Raider 8", "scene notify target_selected",
                             "scene weapon_stats Raider hit 5 left_arm", "scene trigger damage_received",
-                            "scene weapon_stats Hunter hit 5 left_arm", "scene physical_stats kick",
+                            "scene weapon_stats Hunter hit 5 left_arm", "scene physical_stats kick 10",
                             "scene physical_complete", "scene destroyed_stats Raider by Hunter",
-                            "scene trigger enemy_destroyed"}));
+                            "scene trigger enemy_destroyed", "hud message combat line",
+                            "hud unit_info Hunter", "scene _check_battle_end"}));
 
-    // A HUD without the weapon selector still notifies the tutorial.
+    // Without a HUD the tutorial is still told.
+    auto bare = std::make_shared<BattleComponentsIntegrator>();
+    bare->setup(&scene, &board, nullptr, &tm);
     calls.clear();
-    hud.show_weapon_selector = nullptr;
-    integrator->_on_combat_weapon_attack_started(player, enemy);
+    bare->combat_executor->weapon_attack_started.emit(player, enemy);
     EXPECT_EQ(calls, (Calls{"scene notify target_selected"}));
 }
 
 TEST_F(Integrator, LocalAttackEndActivatesTheNextUnitBeforeTheTutorialNotice) {
     start();
-    // Outside a tree the sequencer's round starts at once: nothing to activate, so each completion
-    // advances the phase, which the HUD reports.
+    // The scene's phase end reaches the executor, which asks for the activation's end.
+    scene.on_end_weapon_attack_phase = [this] { integrator->end_weapon_attack_phase(); };
+    // Outside a tree the sequencer's round starts at once: an open activation for the player, whose
+    // completion activates the enemy.
+    tm.units_to_activate = {player, enemy};
     tm.current_phase = GameEnums::TurnPhase::WEAPON_ATTACK;
-    integrator->_on_combat_weapon_attack_completed(player, 10);
-    ASSERT_GE(calls.size(), 3u);
-    EXPECT_EQ(calls.front(), "scene end_weapon_attack_phase");
-    EXPECT_EQ(calls[1], "hud phase Physical Attack");
-    EXPECT_EQ(calls.back(), "scene notify weapon_fired");
+    std::vector<Mech*> activated;
+    tm.unit_activated.connect([&](Mech* m) {
+        activated.push_back(m);
+        calls.push_back("activated " + m->mech_name);
+    });
+    tm.activate_next_unit();
+    calls.clear();
+    integrator->combat_executor->weapon_attack_completed.emit(player, 10);
+    EXPECT_EQ(calls,
+              (Calls{"scene end_weapon_attack_phase", "activated Raider", "scene notify weapon_fired"}));
 
     // Online the server ends activations: the sequencer is untouched.
     calls.clear();
-    scene.is_multiplayer_mode = true;
-    const GameEnums::TurnPhase before = tm.current_phase;
-    integrator->_on_combat_weapon_attack_completed(enemy, 0);
-    EXPECT_EQ(tm.current_phase, before);
+    scene.state.is_multiplayer_mode = true;
+    const uint64_t open = tm.get_open_activation();
+    integrator->combat_executor->weapon_attack_completed.emit(enemy, 0);
+    EXPECT_EQ(tm.get_open_activation(), open);
     EXPECT_EQ(calls, (Calls{"scene end_weapon_attack_phase"}));
+}
+
+TEST_F(Integrator, AnAttacksCompletionEndsOnlyTheActivationItBeganIn) {
+    start();
+    tm.units_to_activate = {player, enemy};
+    tm.current_phase = GameEnums::TurnPhase::PHYSICAL_ATTACK;
+    tm.activate_next_unit();
+    const uint64_t first = tm.get_open_activation();
+    // A physical attack at a target too far away leaves the activation open; the activation then ends
+    // otherwise (END), and the stale attack's end arrives during the next unit's activation.
+    integrator->execute_physical_attack(player, enemy, "kick");
+    EXPECT_EQ(tm.get_open_activation(), first);
+    EXPECT_TRUE(tm.complete_activation(first));
+    const uint64_t second = tm.get_open_activation();
+    integrator->end_physical_attack_phase();
+    EXPECT_EQ(tm.get_open_activation(), second) << "the next unit's activation stays open";
 }
 
 TEST_F(Integrator, SyncAndUpdateOverlaysTakesTheComponentsState) {
@@ -460,7 +513,9 @@ TEST_F(Integrator, SyncAndUpdateOverlaysTakesTheComponentsState) {
     integrator->movement_handler->preview_path = {{1, 1}, {1, 2}};
     integrator->deployment_manager->deployment_phase = true;
     integrator->deployment_manager->valid_deployment_hexes = {{0, 0}};
-    scene.reachable_hexes = {{7, 7}}; // the scene's copy is not what the overlays show
+    integrator->combat_executor->target_hexes = {{5, 5}};
+    integrator->combat_executor->physical_target_hexes = {{2, 1}};
+    scene.state.reachable_hexes = {{7, 7}}; // the scene's copy is not what the overlays show
 
     integrator->use_overlay_component = false;
     integrator->sync_and_update_overlays();
@@ -483,26 +538,30 @@ TEST_F(Integrator, ClearAllPhaseStateResetsMovementTargetsAndOverlays) {
     integrator->movement_handler->pending_move_confirmation = true;
     integrator->overlay_manager->set_target_hexes({{5, 5}});
     integrator->overlay_manager->set_active_unit_hex({1, 1});
+    integrator->combat_executor->target_hexes = {{5, 5}};
+    integrator->combat_executor->physical_target_hexes = {{2, 1}};
     integrator->clear_all_phase_state();
     EXPECT_TRUE(integrator->movement_handler->reachable_hexes.empty());
     EXPECT_FALSE(integrator->movement_handler->pending_move_confirmation);
     EXPECT_TRUE(integrator->overlay_manager->target_hexes.empty());
     EXPECT_EQ(integrator->overlay_manager->active_unit_hex, HexCoord::invalid());
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "executor clear_target_hexes"), calls.end());
+    EXPECT_TRUE(integrator->combat_executor->target_hexes.empty());
+    EXPECT_TRUE(integrator->combat_executor->physical_target_hexes.empty());
 }
 
 TEST_F(Integrator, CancelSelectionResetsTheSceneAndOnlyPromptsWithASelectedUnit) {
     start();
-    scene.reachable_hexes = {{1, 2}};
-    scene.preview_path = {{1, 1}};
-    scene.preview_destination = {1, 1};
-    scene.pending_move_confirmation = true;
+    BattleSceneState& state = scene.state;
+    state.reachable_hexes = {{1, 2}};
+    state.preview_path = {{1, 1}};
+    state.preview_destination = {1, 1};
+    state.pending_move_confirmation = true;
     integrator->movement_cancel_selection();
-    EXPECT_TRUE(scene.reachable_hexes.empty());
-    EXPECT_TRUE(scene.preview_path.empty());
-    EXPECT_EQ(scene.preview_destination, HexCoord::invalid());
-    EXPECT_FALSE(scene.pending_move_confirmation);
-    EXPECT_TRUE(scene.pending_movement_selection);
+    EXPECT_TRUE(state.reachable_hexes.empty());
+    EXPECT_TRUE(state.preview_path.empty());
+    EXPECT_EQ(state.preview_destination, HexCoord::invalid());
+    EXPECT_FALSE(state.pending_move_confirmation);
+    EXPECT_TRUE(state.pending_movement_selection);
     EXPECT_EQ(calls.back(), "scene update_overlays");
     // Only the movement handler's own line reaches the HUD: no dialog, no second line.
     const std::string line = "hud message Movement cancelled - select new movement type";
@@ -514,7 +573,7 @@ TEST_F(Integrator, CancelSelectionResetsTheSceneAndOnlyPromptsWithASelectedUnit)
     EXPECT_EQ(std::count(calls.begin(), calls.end(), line), 1);
 
     calls.clear();
-    scene.selected_unit = player;
+    state.selected_unit = player;
     integrator->movement_cancel_selection();
     const size_t n = calls.size();
     ASSERT_GE(n, 3u);
@@ -530,8 +589,9 @@ TEST_F(Integrator, NeutralValuesOfSwitchedOffOrAbsentComponents) {
     EXPECT_EQ(result.size(), 1u);
     EXPECT_FALSE(result.get("ended").as_bool(true));
 
-    // The executor here offers no forwarders, and no camera controller is attached.
-    EXPECT_FALSE(integrator->handle_weapon_attack_click({1, 1}, player));
+    // A switched-off executor answers nothing; a controller without a camera consumes nothing.
+    integrator->use_combat_component = false;
+    EXPECT_FALSE(integrator->handle_weapon_attack_click({5, 5}, player));
     EXPECT_TRUE(integrator->calculate_weapon_targets(player).empty());
     EXPECT_FALSE(integrator->has_enemies_in_los(player));
     EXPECT_FALSE(integrator->handle_camera_input(InputEvent{}, nullptr).get("handled").as_bool(true));
@@ -544,11 +604,14 @@ TEST_F(Integrator, NeutralValuesOfSwitchedOffOrAbsentComponents) {
     EXPECT_FALSE(integrator->is_in_deployment_phase());
 }
 
-TEST_F(Integrator, SceneTutorialGatesReachTheComponents) {
-    scene.movement_tutorial_gate.is_tutorial_active = [] { return true; };
-    scene.movement_tutorial_gate.is_hex_allowed = [](HexCoord) { return false; };
+TEST_F(Integrator, TheScenesTutorialIsAskedLiveByTheComponents) {
+    // The tutorial starts after the components are set up: they ask the scene each time.
+    scene.tutorial_source.present = false;
     start();
     integrator->set_movement_selected_unit(player);
+    EXPECT_FALSE(integrator->movement_handle_click({7, 7}));
+    scene.tutorial_source.present = true;
+    scene.tutorial_source.tutorial.hex_allowed = [](HexCoord) { return false; };
     // Refused by the tutorial: the tap is used up with the tutorial's hint.
     EXPECT_TRUE(integrator->movement_handle_click({7, 7}));
 }
@@ -559,8 +622,6 @@ TEST_F(Integrator, CenterCameraOnUnitTweensTheControllersCamera) {
     Node* scene_node = harness.tree->root()->get_child(0);
     Camera2D* camera = scene_node->add_child_as(std::make_unique<Camera2D>());
     scene.node = scene_node;
-    auto controller = std::make_unique<BattleCameraControllerCalls>();
-    integrator->attach_camera_controller(std::move(controller));
     start();
     player->set_position({120, 60});
 
@@ -569,7 +630,7 @@ TEST_F(Integrator, CenterCameraOnUnitTweensTheControllersCamera) {
     EXPECT_EQ(camera->get_position(), (Vector2{0, 0}));
 
     integrator->set_input_camera(camera);
-    EXPECT_EQ(integrator->camera_controller->camera, camera);
+    EXPECT_EQ(integrator->camera_controller->camera(), camera);
     EXPECT_EQ(integrator->input_router->camera(), camera);
     integrator->center_camera_on_unit(player, 0.5);
     harness.advance(0.25);

@@ -2,6 +2,7 @@
 // side (local and online), zone choice with the adapter and the fallback, taps and facings (with the
 // tutorial's restriction), the computer's random placements and the guard against placing a mech twice.
 #include "battle/battle_deployment_manager.hpp"
+#include "battle/support/fake_battle_tutorial.hpp"
 #include "battlefield/hex_grid.hpp"
 #include "battlefield/mech.hpp"
 #include "engine/core/engine_output.hpp"
@@ -326,18 +327,10 @@ TEST_F(DeploymentTest, PlacedMechIsNotPlacedAgainBeforeTheNextOneIsTaken) {
 }
 
 TEST_F(DeploymentTest, TutorialRestrictsTapsAndHearsTheFacingAfterTheHex) {
-    std::vector<std::string> tutorial;
-    bool active = true;
-    manager.set_tutorial_gate({
-        [&] { return active; },
-        [&](HexCoord hex) {
-            return hex == HexCoord{6, 14};
-        },
-        [&](HexCoord hex) {
-            tutorial.push_back("hex " + std::to_string(hex.q) + "," + std::to_string(hex.r));
-        },
-        [&](int facing) { tutorial.push_back("facing " + std::to_string(facing)); },
-    });
+    test::FakeTutorialSource source;
+    std::vector<std::string>& tutorial = source.tutorial.notices;
+    source.tutorial.hex_allowed = [](HexCoord hex) { return hex == HexCoord{6, 14}; };
+    manager.set_tutorial_source(&source);
     manager.mech_deploy_requested.connect([&](Mech*, HexCoord, int) { tutorial.push_back("requested"); });
     manager.queue_mechs_for_deployment(lance("player", 1, "P"));
     manager.queue_mechs_for_deployment(lance("enemy", 1, "E"));
@@ -351,22 +344,25 @@ TEST_F(DeploymentTest, TutorialRestrictsTapsAndHearsTheFacingAfterTheHex) {
 
     EXPECT_TRUE(manager.handle_hex_click({6, 14}, {}));
     EXPECT_TRUE(manager.on_facing_selected(3, {6, 14}));
-    EXPECT_EQ(tutorial, (std::vector<std::string>{"hex 6,14", "facing 3", "requested"}));
+    EXPECT_EQ(tutorial,
+              (std::vector<std::string>{"deployment_completed 6,14", "deployment_facing 3", "requested"}));
 
-    // Outside an active tutorial the gate is not consulted.
-    active = false;
-    tutorial.clear();
-    BattleDeploymentManager other;
-    other.setup(grid.get());
-    other.set_deployment_zones(zones);
-    other.set_tutorial_gate({[&] { return active; }, [](HexCoord) { return false; },
-                             [&](HexCoord) { tutorial.push_back("hex"); },
-                             [&](int) { tutorial.push_back("f"); }});
-    other.queue_mechs_for_deployment(lance("player", 1, "P"));
-    other.start_deployment_phase();
-    EXPECT_TRUE(other.handle_hex_click({5, 14}, {}));
-    EXPECT_TRUE(other.on_facing_selected(0, {5, 14}));
-    EXPECT_TRUE(tutorial.empty());
+    // A tutorial that is not active (or has gone) is not consulted; it is asked again at every tap.
+    for (bool present : {true, false}) {
+        SCOPED_TRACE(present ? "inactive tutorial" : "no tutorial");
+        source.present = present;
+        source.tutorial.active = false;
+        tutorial.clear();
+        BattleDeploymentManager other;
+        other.setup(grid.get());
+        other.set_deployment_zones(zones);
+        other.set_tutorial_source(&source);
+        other.queue_mechs_for_deployment(lance("player", 1, "P"));
+        other.start_deployment_phase();
+        EXPECT_TRUE(other.handle_hex_click({5, 14}, {}));
+        EXPECT_TRUE(other.on_facing_selected(0, {5, 14}));
+        EXPECT_TRUE(tutorial.empty());
+    }
 }
 
 TEST_F(DeploymentTest, ComputerPlacementDrawsHexThenFacingAmongFreeHexes) {

@@ -2,6 +2,7 @@
 // the dice drawn, shutdown and restart, ammunition explosions with and without CASE, and that every
 // destruction is announced exactly once before the phase completes.
 #include "battle/battle_heat_manager.hpp"
+#include "battle/support/fake_battle_tutorial.hpp"
 #include "engine/core/host.hpp"
 #include "engine/core/random.hpp"
 #include "support/test_env.hpp"
@@ -138,7 +139,8 @@ TEST_F(HeatPhase, PacedOneMechPerDelayPlayersFirst) {
         Recorder r(m);
         m.set_mechs(players, enemies);
         m.set_scene_tree(h.tree.get());
-        if (c.tutorial) m.set_tutorial_gate({[] { return true; }, [] { return false; }});
+        test::FakeTutorialSource source;
+        if (c.tutorial) m.set_tutorial_source(&source);
 
         const double start = now();
         Task<> task = m.process_heat_phase();
@@ -169,10 +171,12 @@ TEST_F(HeatPhase, PacedOneMechPerDelayPlayersFirst) {
 
 TEST_F(HeatPhase, TutorialHoldDelaysTheStart) {
     test::TreeHarness h;
-    bool blocked = true;
+    test::FakeTutorialSource source;
+    bool& blocked = source.tutorial.heat_blocked;
+    blocked = true;
     add(player, "Atlas", 0);
     manager.set_scene_tree(h.tree.get());
-    manager.set_tutorial_gate({[] { return true; }, [&blocked] { return blocked; }});
+    manager.set_tutorial_source(&source);
 
     Task<> task = manager.process_heat_phase();
     h.advance(3.0);
@@ -192,7 +196,9 @@ TEST_F(HeatPhase, TutorialHoldDelaysTheStart) {
 
 TEST_F(HeatPhase, WithoutATreeNothingWaits) {
     // A hold cannot be waited out without a tree, so the phase goes on rather than hanging.
-    manager.set_tutorial_gate({[] { return true; }, [] { return true; }});
+    test::FakeTutorialSource source;
+    source.tutorial.heat_blocked = true;
+    manager.set_tutorial_source(&source);
     add(enemy, "Hunchback", 0);
     add(player, "Atlas", 0);
     run_at_once();

@@ -2,6 +2,7 @@
 // the local completion writing totals and the results box, one report per screen, the online split of
 // own and opposing mechs, and the server-result path.
 #include "battle/battle_initiative_presenter.hpp"
+#include "battle/support/recording_battle_hud.hpp"
 #include "battlefield/mech.hpp"
 #include "support/test_env.hpp"
 
@@ -27,6 +28,18 @@ struct Line {
     bool operator==(const Line&) const = default;
 };
 
+// The HUD's two panels calls and its log lines, into the fixture's lists.
+class PresenterHud : public test::RecordingBattleHud {
+  public:
+    std::vector<std::string>* events = nullptr;
+    std::vector<Line>* lines = nullptr;
+    void hide_main_ui() override { events->push_back("hide"); }
+    void show_main_ui() override { events->push_back("show"); }
+    void add_combat_message(const std::string& text, Color color) override {
+        lines->push_back({text, color});
+    }
+};
+
 Array ints(std::initializer_list<int> values) {
     return Array(values.begin(), values.end());
 }
@@ -36,11 +49,8 @@ class Presenter : public ::testing::Test {
     void SetUp() override {
         harness.tree->root()->add_child(std::make_unique<Node>("BattleScene"));
         scene = harness.tree->root()->get_child(0);
-        hud.hide_main_ui = [this] { events.push_back("hide"); };
-        hud.show_main_ui = [this] { events.push_back("show"); };
-        hud.add_combat_message = [this](const std::string& text, Color color) {
-            lines.push_back({text, color});
-        };
+        hud.events = &events;
+        hud.lines = &lines;
         presenter->setup(scene, &hud, [this] {
             auto screen = std::make_unique<RecordingScreen>();
             screens.push_back(screen.get());
@@ -63,7 +73,7 @@ class Presenter : public ::testing::Test {
 
     test::TreeHarness harness;
     Node* scene = nullptr;
-    InitiativePresenterHud hud;
+    PresenterHud hud;
     std::shared_ptr<BattleInitiativePresenter> presenter = std::make_shared<BattleInitiativePresenter>();
     std::vector<std::unique_ptr<Mech>> owned;
     std::vector<Mech*> players, enemies;

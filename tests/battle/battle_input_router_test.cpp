@@ -2,12 +2,14 @@
 // tap versus drag, one touch giving one tap, long press timing, right click, pinch and wheel zoom, pans,
 // the deployment / battle gates and every tap blocker of the HUD.
 #include "battle/battle_input_router.hpp"
+#include "battle/support/recording_battle_hud.hpp"
 
 #include "battlefield/hex_grid.hpp"
 #include "engine/core/camera_2d.hpp"
 #include "engine/core/canvas_item.hpp"
 #include "engine/core/engine_output.hpp"
 #include "engine/core/host.hpp"
+#include "engine/core/ui/button.hpp"
 #include "foundation/log.hpp"
 #include "support/test_env.hpp"
 
@@ -25,38 +27,30 @@ namespace {
 
 constexpr float ZOOM = 0.5f;
 
-// Stands in for the HUD toolkit's buttons.
-class TestButton : public CanvasItem {
-  public:
-    TestButton(std::string name, std::string text, Rect2 rect)
-        : CanvasItem(std::move(name)), text(std::move(text)), rect(rect) {}
-    std::string text;
-    Rect2 rect;
-};
+// A toolkit button at a fixed screen rectangle.
+std::unique_ptr<Button> make_button(std::string name, std::string text, Rect2 rect) {
+    auto button = std::make_unique<Button>(std::move(name), std::move(text));
+    button->set_position(rect.position);
+    button->set_size(rect.size);
+    return button;
+}
 
 class TestFacingDial : public CanvasItem {
   public:
     explicit TestFacingDial(std::string name) : CanvasItem(std::move(name)) {}
 };
 
-struct FakeHud {
-    bool over_log = false;
+// The HUD's shielding answers, from plain fields; the facing selector is also known by its type.
+class FakeHud : public test::RecordingBattleHud {
+  public:
+    FakeHud() : test::RecordingBattleHud("BattleUI") {}
+    bool& over_log = pointer_over_log;
     bool over_attack = false;
-    bool facing_visible = false;
-    CanvasItem root{"BattleUI"};
-
-    BattleInputHud slots() {
-        BattleInputHud hud;
-        hud.is_mouse_over_log_panel = [this] { return over_log; };
-        hud.is_point_over_attack_panels = [this](Vector2) { return over_attack; };
-        hud.is_facing_selector_visible = [this] { return facing_visible; };
-        hud.root = &root;
-        hud.button_face = [](const Node& node) -> std::optional<HudButtonFace> {
-            if (auto* b = dynamic_cast<const TestButton*>(&node)) return HudButtonFace{b->text, b->rect};
-            return std::nullopt;
-        };
-        hud.is_facing_selector = [](const Node& node) { return dynamic_cast<const TestFacingDial*>(&node); };
-        return hud;
+    bool& facing_visible = facing_selector_visible;
+    Node& root = *this;
+    bool is_point_over_attack_panels(Vector2) const override { return over_attack; }
+    bool is_facing_selector_node(const Node& node) const override {
+        return dynamic_cast<const TestFacingDial*>(&node) != nullptr;
     }
 };
 
@@ -66,7 +60,7 @@ class RouterTest : public ::testing::Test {
         grid.set_position({40.0f, 24.0f});
         camera.set_position({500.0f, 600.0f});
         camera.set_zoom({ZOOM, ZOOM});
-        router.setup(&grid, &camera, hud.slots());
+        router.setup(&grid, &camera, &hud);
         router.hex_clicked.connect([this](HexCoord h) { clicks.push_back(h); });
         router.hex_long_pressed.connect([this](HexCoord h) { long_presses.push_back(h); });
         router.movement_flag_reset_requested.connect([this] { ++resets; });
@@ -267,7 +261,7 @@ TEST_F(RouterTest, RightClickInspectsTheHexUnderThePointerOnceTheGatesOpen) {
         {"off the board", false, true, {-3, 2}, true},
     };
     // Over a HUD button: the right click has no HUD test.
-    hud.root.add_child(std::make_unique<TestButton>("B", "END", Rect2{0, 0, 5000, 5000}));
+    hud.root.add_child(make_button("B", "END", Rect2{0, 0, 5000, 5000}));
     for (const Case& c : cases) {
         long_presses.clear();
         router.set_deployment_phase(c.deployment);
@@ -342,9 +336,13 @@ TEST_F(RouterTest, WheelZoomsInStepsClampedAndWorksBeforeDeployment) {
     };
 
     camera.set_zoom({1.0f, 1.0f});
+    // The platform reports a notch as a press and a release: one step per notch.
     EXPECT_TRUE(wheel(MouseButton::WHEEL_UP));
-    EXPECT_TRUE(wheel(MouseButton::WHEEL_UP, false)); // a layer reporting press and release zooms twice
-    EXPECT_FLOAT_EQ(camera.get_zoom().x, 1.1f * 1.1f);
+    EXPECT_TRUE(wheel(MouseButton::WHEEL_UP, false));
+    EXPECT_FLOAT_EQ(camera.get_zoom().x, 1.1f);
+    EXPECT_TRUE(wheel(MouseButton::WHEEL_DOWN));
+    EXPECT_TRUE(wheel(MouseButton::WHEEL_DOWN, false));
+    EXPECT_FLOAT_EQ(camera.get_zoom().x, 1.1f * 0.9f);
     for (int i = 0; i < 20; ++i)
         wheel(MouseButton::WHEEL_UP);
     EXPECT_EQ(camera.get_zoom(), (Vector2{2.0f, 2.0f}));
@@ -430,43 +428,39 @@ TEST_F(RouterTest, HudAndDialogsBlockTaps) {
         {"facing dial open", [this] { hud.facing_visible = true; }, true},
         {"ignore flag", [this] { router.start_ignore_click_timer(); }, true},
         {"cool-down", [this] { router.notify_ui_interaction(); }, true},
-        {"visible button", [&] { hud.root.add_child(std::make_unique<TestButton>("B", "END", under)); },
-         true},
+        {"visible button", [&] { hud.root.add_child(make_button("B", "END", under)); }, true},
         {"nested visible button",
          [&] {
              auto* panel = hud.root.add_child_as(std::make_unique<CanvasItem>("Panel"));
-             panel->add_child(std::make_unique<Node>("Plain"))
-                 ->add_child(std::make_unique<TestButton>("B", "", under));
+             panel->add_child(std::make_unique<Node>("Plain"))->add_child(make_button("B", "", under));
          },
          true},
-        {"button elsewhere", [&] { hud.root.add_child(std::make_unique<TestButton>("B", "END", elsewhere)); },
-         false},
-        {"hidden button",
-         [&] { hud.root.add_child_as(std::make_unique<TestButton>("B", "END", under))->hide(); }, false},
+        {"button elsewhere", [&] { hud.root.add_child(make_button("B", "END", elsewhere)); }, false},
+        {"hidden button", [&] { hud.root.add_child_as(make_button("B", "END", under))->hide(); }, false},
         {"button under a hidden panel",
          [&] {
              auto* panel = hud.root.add_child_as(std::make_unique<CanvasItem>("Panel"));
-             panel->add_child(std::make_unique<TestButton>("B", "END", under));
+             panel->add_child(make_button("B", "END", under));
              panel->hide();
          },
          false},
         {"button in the FacingSelector",
          [&] {
              hud.root.add_child(std::make_unique<CanvasItem>("FacingSelector"))
-                 ->add_child(std::make_unique<TestButton>("B", "N", under));
+                 ->add_child(make_button("B", "N", under));
          },
          false},
         {"button in the registered selector",
          [&] {
              auto* dial = hud.root.add_child(std::make_unique<CanvasItem>("Dial"));
-             dial->add_child(std::make_unique<TestButton>("B", "N", under));
+             dial->add_child(make_button("B", "N", under));
              router.set_local_facing_selector(dial);
          },
          false},
         {"button in a selector known by type",
          [&] {
              hud.root.add_child(std::make_unique<TestFacingDial>("Dial"))
-                 ->add_child(std::make_unique<TestButton>("B", "N", under));
+                 ->add_child(make_button("B", "N", under));
          },
          false},
     };
@@ -517,9 +511,9 @@ TEST(RouterLog, InitialisationAndButtonBlockLines) {
     HexGrid grid;
     Camera2D camera;
     FakeHud hud;
-    hud.root.add_child(std::make_unique<TestButton>("EndButton", "", Rect2{10, 20, 30, 40}));
+    hud.root.add_child(make_button("EndButton", "", Rect2{10, 20, 30, 40}));
     BattleInputRouter router;
-    router.setup(&grid, &camera, hud.slots());
+    router.setup(&grid, &camera, &hud);
     router.set_deployment_phase(true);
     router.process_input(InputEvent::mouse_button(MouseButton::LEFT, {15, 25}, true));
     router.process_input(InputEvent::mouse_button(MouseButton::LEFT, {15, 25}, false));

@@ -3,6 +3,7 @@
 // on the board and the unit with its two log lines, the piloting roll and a fall that destroys the unit,
 // the tutorial's gate and the control rule.
 #include "battle/battle_movement_handler.hpp"
+#include "battle/support/fake_battle_tutorial.hpp"
 #include "battlefield/hex_grid.hpp"
 #include "battlefield/mech.hpp"
 #include "engine/core/random.hpp"
@@ -591,18 +592,18 @@ TEST_F(MovementHandler, FallThatDestroysTheUnitIsAnnouncedOnce) {
     handler.execute_movement(unit, {3, 2}, {{3, 3}, {3, 2}});
     EXPECT_TRUE(unit->is_destroyed);
     EXPECT_EQ(lines.back(), (Line{"    ☠ ALPHA DESTROYED! ☠", RED}));
+    // No facing is asked of a wreck.
     EXPECT_EQ(events, (std::vector<std::string>{"destroyed Alpha Both legs destroyed", "end check",
-                                                "executed Alpha (3,3)->(3,2) 2", "facing Alpha 0 0"}));
+                                                "executed Alpha (3,3)->(3,2) 2"}));
     EXPECT_FALSE(unit->needs_destruction_announcement());
 }
 
 TEST_F(MovementHandler, TutorialGatesTapsAndSkipsThePilotingRoll) {
     terrain({3, 2}, T::BOG);
     Mech* unit = player("Alpha", {3, 3});
-    std::vector<HexCoord> allowed = {{3, 2}};
-    handler.set_tutorial_gate(
-        {[] { return true; },
-         [&](HexCoord h) { return std::find(allowed.begin(), allowed.end(), h) != allowed.end(); }});
+    test::FakeTutorialSource source;
+    source.tutorial.hex_allowed = [](HexCoord h) { return h == HexCoord{3, 2}; };
+    handler.set_tutorial_source(&source);
     activate(unit);
     handler.select_movement_type(WALK);
     reset_records();

@@ -48,19 +48,13 @@ void expect_list(const std::vector<HexOverlayEntry>& list, const std::vector<E>&
 }
 
 // A HUD that keeps the line-of-sight state itself.
-struct FakeHud : Object, LosOverlaySource {
+struct FakeHud : LosOverlaySource {
     bool visible = false;
     std::shared_ptr<std::vector<HexOverlayEntry>> hexes = std::make_shared<std::vector<HexOverlayEntry>>();
     bool get_los_overlay_visible() const override { return visible; }
     std::shared_ptr<const std::vector<HexOverlayEntry>> get_los_overlay_hexes() const override {
         return hexes;
     }
-};
-
-// A HUD whose overlay menu keeps it.
-struct FakeMenuHud : Object, LosOverlayMenuHolder {
-    LosOverlaySource* menu = nullptr;
-    LosOverlaySource* get_eye_menu_panel() const override { return menu; }
 };
 
 constexpr Color SHADE{0.05f, 0.05f, 0.08f, 0.55f};
@@ -293,21 +287,14 @@ TEST_F(OverlayTest, LineOfSightIsSharedWithTheHud) {
     EXPECT_TRUE(manager.get_los_overlay_hexes().empty());
     EXPECT_EQ(hud.hexes->size(), 2u);
 
-    // A HUD that keeps the state in its overlay menu.
-    FakeMenuHud menu_hud;
-    menu_hud.menu = &hud;
-    manager.sync_from_ui(&menu_hud);
+    // Synced again: the shared list is back.
+    manager.sync_from_ui(&hud);
     EXPECT_EQ(manager.build_overlays().size(), 2u);
 
-    // Without a menu, without a HUD, or a HUD of neither kind: nothing changes.
-    FakeMenuHud no_menu;
-    Object plain;
-    for (const Object* ui : {static_cast<const Object*>(&no_menu), static_cast<const Object*>(&plain),
-                             static_cast<const Object*>(nullptr)}) {
-        manager.sync_from_ui(ui);
-        EXPECT_TRUE(manager.los_overlay_visible);
-        EXPECT_EQ(manager.get_los_overlay_hexes().size(), 2u);
-    }
+    // Without a HUD nothing changes.
+    manager.sync_from_ui(nullptr);
+    EXPECT_TRUE(manager.los_overlay_visible);
+    EXPECT_EQ(manager.get_los_overlay_hexes().size(), 2u);
 
     // A list set through the setter is a copy.
     std::vector<HexOverlayEntry> own = {{{3, 3}, SHADE, 0.0}};

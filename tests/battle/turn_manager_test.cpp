@@ -2,6 +2,7 @@
 // the start of a round and of each phase, synchronous chaining of completions, the transition guard, the
 // END step and the next round, the initiative entry paths, destroyed units and the end of a battle.
 #include "battle/turn_manager.hpp"
+#include "battle/turn_manager_owner.hpp"
 #include "battlefield/mech.hpp"
 #include "engine/core/engine_output.hpp"
 #include "foundation/error_handler.hpp"
@@ -26,6 +27,24 @@ struct UnitSpec {
     int initiative;
 };
 
+// The scene as the sequencer's owner: counts screens and clears.
+class FakeOwner : public TurnManagerOwner {
+  public:
+    Dict get_stored_initiative() const override { return stored_initiative; }
+    void show_initiative_screen() override {
+        ++screens_opened;
+        if (on_screen) on_screen();
+    }
+    void clear_initiative_data() override {
+        ++clears;
+        stored_initiative = {};
+    }
+    Dict stored_initiative;
+    int screens_opened = 0;
+    int clears = 0;
+    std::function<void()> on_screen;
+};
+
 class TurnManagerTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -44,19 +63,10 @@ class TurnManagerTest : public ::testing::Test {
         activations.clear();
         activation_times.clear();
         phase_times.clear();
-        stored_initiative = {};
-        screens_opened = 0;
-        clears = 0;
+        owner = FakeOwner{};
+        owner.on_screen = [this] { events.push_back("screen"); };
         on_activated = nullptr;
-        tm->owner_calls.get_stored_initiative = [this] { return stored_initiative; };
-        tm->owner_calls.show_initiative_screen = [this] {
-            ++screens_opened;
-            events.push_back("screen");
-        };
-        tm->owner_calls.clear_initiative_data = [this] {
-            ++clears;
-            stored_initiative = {};
-        };
+        tm->set_owner(&owner);
         tm->turn_changed.connect([this](std::string team, int turn) {
             events.push_back("turn:" + team + ":" + std::to_string(turn));
         });
@@ -128,9 +138,10 @@ class TurnManagerTest : public ::testing::Test {
     std::vector<Mech*> enemies;
     Node* scene = nullptr;
     TurnManager* tm = nullptr;
-    Dict stored_initiative;
-    int screens_opened = 0;
-    int clears = 0;
+    FakeOwner owner;
+    Dict& stored_initiative = owner.stored_initiative;
+    int& screens_opened = owner.screens_opened;
+    int& clears = owner.clears;
     std::vector<std::string> events;
     std::vector<std::string> activations;
     std::vector<double> activation_times;
@@ -303,7 +314,7 @@ TEST_F(TurnManagerTest, FirstRoundEntryDependsOnTheOwner) {
         make_manager();
         add_all({{"A", 1}}, {{"C", 3}});
         if (c.rolled) stored_initiative = Dict{{"player_initiatives", Array{7}}};
-        if (!c.has_screen) tm->owner_calls.show_initiative_screen = nullptr;
+        if (!c.has_screen) tm->set_owner(nullptr);
         tm->start_battle(players, enemies);
         h.advance(0.45);
         EXPECT_EQ(tm->current_phase, Phase::INITIATIVE);
@@ -316,7 +327,7 @@ TEST_F(TurnManagerTest, FirstRoundEntryDependsOnTheOwner) {
     }
 }
 
-TEST_F(TurnManagerTest, DestroyedUnitsAreLeftOutOfLaterOrdersAndMovementResetsOnActivation) {
+TEST_F(TurnManagerTest, DestroyedUnitsGetNoTurnAndMovementResetsOnActivation) {
     add_all({{"A", 1}, {"B", 2}}, {{"C", 3}, {"D", 4}});
     enemies[1]->is_destroyed = true;
     players[1]->current_movement = 0;
@@ -328,11 +339,12 @@ TEST_F(TurnManagerTest, DestroyedUnitsAreLeftOutOfLaterOrdersAndMovementResetsOn
     tm->complete_unit_activation();
     EXPECT_EQ(players[1]->current_movement, players[1]->walk_mp);
 
-    enemies[0]->is_destroyed = true; // destroyed during the phase: still gets its turn
+    enemies[0]->is_destroyed = true; // destroyed during the phase: its turn is passed over
     tm->complete_unit_activation();
-    EXPECT_EQ(activations, (Names{"Movement:A", "Movement:B", "Movement:C"}));
-    EXPECT_FALSE(tm->is_player_turn());
+    EXPECT_EQ(activations, (Names{"Movement:A", "Movement:B"}));
+    EXPECT_TRUE(tm->is_player_turn());
     tm->complete_unit_activation();
+    EXPECT_EQ(tm->current_phase, Phase::WEAPON_ATTACK);
     h.advance(0.25);
     finish_phase();
     EXPECT_EQ(activations_in("Weapon Attack"), (Names{"B", "A"}));
@@ -378,4 +390,84 @@ TEST_F(TurnManagerTest, AdvanceOutsideTheRoundIsReportedAndChangesNothing) {
     EXPECT_EQ(error->severity, ErrorHandler::ErrorSeverity::LOW);
     EXPECT_EQ(error->context.get_int("current_phase", -1), 0);
     ErrorHandler::clear_history();
+}
+
+TEST_F(TurnManagerTest, CompletionsOutsideAnOpenActivationAreRefused) {
+    // END pressed at moments where no activation is open must not skip a unit or cut a phase short.
+    struct Case {
+        const char* label;
+        double press_at; // seconds after the initiative completed
+        Phase phase_at_press;
+    };
+    const Case cases[] = {
+        {"during the 0.5 s pause after Initiative", 0.25, Phase::INITIATIVE},
+        {"during the movement phase's 0.2 s start-up", 0.6, Phase::MOVEMENT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        make_manager();
+        add_all({{"A", 1}}, {{"C", 3}});
+        int completed = 0;
+        tm->unit_activation_completed.connect([&](Mech*) { ++completed; });
+        start_with_rolled_initiative();
+        h.advance(c.press_at);
+        ASSERT_EQ(tm->current_phase, c.phase_at_press);
+        EXPECT_FALSE(tm->complete_unit_activation());
+        EXPECT_FALSE(tm->complete_unit_activation());
+        h.advance(1.0);
+        EXPECT_EQ(tm->current_phase, Phase::MOVEMENT);
+        EXPECT_EQ(activations, (Names{"Movement:A"}));
+        EXPECT_EQ(completed, 0);
+        EXPECT_NE(tm->get_open_activation(), 0u);
+    }
+}
+
+TEST_F(TurnManagerTest, LateOrRepeatedCompletionOfAnActivationEndsNothingElse) {
+    add_all({{"A", 1}, {"B", 2}}, {{"C", 3}});
+    int completed = 0;
+    tm->unit_activation_completed.connect([&](Mech*) { ++completed; });
+    start_with_rolled_initiative();
+    h.advance(0.75);
+    ASSERT_EQ(activations, (Names{"Movement:A"}));
+    const uint64_t first = tm->get_open_activation();
+    ASSERT_NE(first, 0u);
+    EXPECT_EQ(tm->get_active_unit(), players[0]);
+
+    EXPECT_TRUE(tm->complete_activation(first));
+    EXPECT_EQ(activations, (Names{"Movement:A", "Movement:B"}));
+    const uint64_t second = tm->get_open_activation();
+    EXPECT_NE(second, first);
+    // The first unit's completion arrives again, late (a timer, the computer opponent): refused.
+    EXPECT_FALSE(tm->complete_activation(first));
+    EXPECT_FALSE(tm->complete_activation(0));
+    EXPECT_EQ(tm->get_open_activation(), second);
+    EXPECT_EQ(activations.size(), 2u);
+    EXPECT_EQ(completed, 1);
+
+    EXPECT_TRUE(tm->complete_activation(second));
+    EXPECT_FALSE(tm->complete_activation(second));
+    EXPECT_EQ(activations, (Names{"Movement:A", "Movement:B", "Movement:C"}));
+    EXPECT_EQ(completed, 2);
+}
+
+TEST_F(TurnManagerTest, HeatPhaseRefusesCompletionsAndTheEndPhaseTakesEnd) {
+    add_all({{"A", 1}}, {{"C", 3}});
+    start_with_rolled_initiative();
+    h.advance(0.75);
+    finish_phase();
+    h.advance(0.25);
+    finish_phase();
+    h.advance(0.25);
+    finish_phase();
+    ASSERT_EQ(tm->current_phase, Phase::HEAT);
+    EXPECT_FALSE(tm->is_waiting_for_next_round());
+    EXPECT_FALSE(tm->complete_unit_activation());
+    EXPECT_EQ(tm->current_phase, Phase::HEAT);
+    tm->advance_phase();
+    ASSERT_EQ(tm->current_phase, Phase::END);
+    EXPECT_TRUE(tm->is_waiting_for_next_round());
+    EXPECT_TRUE(tm->complete_unit_activation());
+    EXPECT_EQ(tm->current_turn, 2);
+    EXPECT_EQ(tm->current_phase, Phase::INITIATIVE);
+    EXPECT_FALSE(tm->complete_unit_activation());
 }

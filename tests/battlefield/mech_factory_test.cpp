@@ -2,10 +2,13 @@
 // loadout conversion, and the default armor and structure rows by tonnage.
 #include "battlefield/mech.hpp"
 #include "battlefield/mech_factory.hpp"
+#include "engine/core/random.hpp"
 #include "rules/mech_data.hpp"
 #include "support/test_env.hpp"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 using namespace vordane;
 
@@ -258,4 +261,75 @@ TEST(UnitBuilding, ConvertedLoadoutWithoutWeaponsGetsDefaultWeapons) {
     Mech* mech = harness.tree->root()->add_child_as(factory.create_for_deployment(*data, "player"));
     EXPECT_EQ(mech->weapons.size(), 4u);
     EXPECT_EQ(current(mech->structure, "center_torso"), 16);
+}
+
+// MechData from outside (an edited save, a team setup, the server) is brought into the catalogue's ranges,
+// so no rule meets a number no catalogue unit has: a fall on a "two-billion-ton" unit draws ten times.
+TEST(UnitBuilding, NumbersAreBoundedToTheCatalogueRanges) {
+    struct Case {
+        const char* key;
+        Value value;
+        int expected;
+        int Mech::*field;
+    };
+    const Case cases[] = {
+        {"tonnage", 2'000'000'000, 100, &Mech::tonnage},
+        {"tonnage", 1e300, 100, &Mech::tonnage},
+        {"tonnage", -5, 20, &Mech::tonnage},
+        {"tonnage", 75, 75, &Mech::tonnage},
+        {"walk_mp", 2'000'000'000, 20, &Mech::walk_mp},
+        {"walk_mp", 5, 5, &Mech::walk_mp},
+        {"run_mp", -1, 0, &Mech::run_mp},
+        {"run_mp", int64_t{1} << 40, 20, &Mech::run_mp},
+        {"jump_mp", 99, 10, &Mech::jump_mp},
+        {"heat_capacity", 5'000'000'000LL, 120, &Mech::heat_capacity},
+        {"heat_dissipation", -3, 0, &Mech::heat_dissipation},
+        {"heat_dissipation", 12.0, 12, &Mech::heat_dissipation},
+        {"gunnery_skill", 1e12, 8, &Mech::pilot_skill},
+        {"piloting_skill", -7, 0, &Mech::piloting_skill},
+    };
+    MechFactory factory;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.key << " " << c.value.to_string());
+        std::unique_ptr<Mech> mech = factory.create_for_deployment(Dict{{c.key, c.value}}, "enemy");
+        EXPECT_EQ((*mech).*c.field, c.expected);
+        std::unique_ptr<Mech> online =
+            factory.create_from_network(1, Dict{{c.key, c.value}}, {0, 0}, 0, "enemy");
+        EXPECT_EQ((*online).*c.field, c.expected);
+    }
+    std::unique_ptr<Mech> huge = factory.create_for_deployment(Dict{{"tonnage", 2'000'000'000}}, "enemy");
+    ASSERT_EQ(huge->tonnage, 100);
+    EXPECT_EQ(huge->current_movement, 4);
+    Random::global().reset_draw_count();
+    EXPECT_EQ(huge->fall_prone().points, 10);
+    EXPECT_EQ(Random::global().draw_count(), 10u);
+}
+
+// A loadout is a file a player can edit: an absurd engine or tonnage gives the catalogue's extremes, and
+// heat sinks of any size cannot overflow the sums.
+TEST(LoadoutConversion, AbsurdNumbersStayInRange) {
+    MechFactory factory;
+    auto fast = factory.convert_loadout_to_mech_data(
+        Dict{{"mech_tonnage", 1}, {"engine_rating", std::numeric_limits<int>::max()}});
+    ASSERT_TRUE(fast.has_value());
+    EXPECT_EQ(fast->get_int("tonnage"), 20);
+    EXPECT_EQ(fast->get_int("walk_mp"), 20); // 400 / 20
+    EXPECT_EQ(fast->get_int("run_mp"), 30);
+    EXPECT_EQ(
+        factory.convert_loadout_to_mech_data(Dict{{"mech_tonnage", 5'000'000'000LL}})->get_int("tonnage"),
+        100);
+    EXPECT_EQ(factory.convert_loadout_to_mech_data(Dict{{"engine_rating", -300}})->get_int("walk_mp"), 0);
+
+    Array sinks;
+    for (int i = 0; i < 3; ++i)
+        sinks.push_back(component("heat_sink", 5, Dict{{"heat_dissipation", 2'000'000'000}}));
+    auto hot =
+        factory.convert_loadout_to_mech_data(Dict{{"mech_tonnage", 50}, {"loadout", Dict{{"1", sinks}}}});
+    EXPECT_EQ(hot->get_int("heat_dissipation"), 100);
+    EXPECT_EQ(hot->get_int("heat_capacity"), 120);
+    Array cold{component("heat_sink", 5, Dict{{"heat_dissipation", -2'000'000'000}})};
+    auto frozen =
+        factory.convert_loadout_to_mech_data(Dict{{"mech_tonnage", 50}, {"loadout", Dict{{"1", cold}}}});
+    EXPECT_EQ(frozen->get_int("heat_dissipation"), 0);
+    EXPECT_EQ(frozen->get_int("heat_capacity"), 0);
 }

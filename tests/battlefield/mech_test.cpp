@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace vordane;
 
 namespace {
@@ -226,6 +228,24 @@ TEST_F(MechDice, OwnRollsDrawFromTheGeneratorGiven) {
     EXPECT_EQ(fall.locations, (std::vector<std::string>{"right_arm", "left_leg"}));
     EXPECT_FALSE(PhysicalAttackSystem::check_fall_after_kick(mech, match)); // 6 + 6 at +1
     EXPECT_EQ(match.draw_count(), 6u);
+    EXPECT_EQ(Random::global().draw_count(), 0u);
+}
+
+// A unit whose numbers no catalogue unit has (set directly, as a server record could) falls with the
+// heaviest unit's ten points and charges with saturated damage instead of looping or overflowing.
+TEST_F(MechDice, ExtremeTonnageStaysBounded) {
+    Mech giant;
+    giant.tonnage = std::numeric_limits<int>::max();
+    EXPECT_EQ(giant.fall_prone().points, 10);
+    EXPECT_EQ(Random::global().draw_count(), 10u);
+    giant.is_prone = false;
+    EXPECT_EQ(giant.perform_charge(std::numeric_limits<int>::max()).get_int("damage"),
+              std::numeric_limits<int>::max());
+    giant.tonnage = std::numeric_limits<int>::min();
+    EXPECT_EQ(giant.perform_charge(std::numeric_limits<int>::max()).get_int("damage"),
+              std::numeric_limits<int>::min());
+    Random::global().reset_draw_count();
+    EXPECT_EQ(giant.fall_prone().points, 0);
     EXPECT_EQ(Random::global().draw_count(), 0u);
 }
 

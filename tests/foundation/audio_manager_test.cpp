@@ -11,6 +11,7 @@
 #include "engine/core/recording_audio_backend.hpp"
 #include "engine/core/user_dir.hpp"
 #include "foundation/log.hpp"
+#include "support/hostile_input.hpp"
 #include "support/test_env.hpp"
 
 #include <gtest/gtest.h>
@@ -203,22 +204,41 @@ TEST_F(AudioManagerTest, PartialOrOddSettingsTakeDefaultsAndAreRewritten) {
     EXPECT_EQ(saved.get_value("audio", "master_volume").as_float(-1), 1.0);
 }
 
-TEST_F(AudioManagerTest, DamagedSettingsLeaveDefaultsAndTheFileAlone) {
-    const std::string damaged = "[audio\nmusic_volume=0.1\n\x01\x02garbage";
-    ASSERT_TRUE(UserDir::write_atomic(AudioManager::SETTINGS_PATH, damaged));
-    AudioServer::get().set_bus_volume_db(0, -6.0);
+// A damaged file (garbage, or nesting deep enough to exhaust the stack of a recursive reader) leaves the
+// defaults and is set aside with a warning, so the next save writes a sound file without destroying it.
+TEST_F(AudioManagerTest, DamagedSettingsLeaveDefaultsAndAreSetAside) {
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"garbage", "[audio\nmusic_volume=0.1\n\x01\x02garbage"},
+        {"deep", "[audio]\nmusic_volume=" + test::nested_json_arrays(100'000) + "\n"},
+    };
+    for (const auto& [what, damaged] : cases) {
+        SCOPED_TRACE(what);
+        harness.tree.reset();
+        harness.tree = std::make_unique<SceneTree>();
+        for (const std::string& name : UserDir::list("user://"))
+            if (name.rfind("audio_settings.cfg", 0) == 0) UserDir::remove(name);
+        ASSERT_TRUE(UserDir::write_atomic(AudioManager::SETTINGS_PATH, damaged));
+        AudioServer::get().set_bus_volume_db(0, -6.0);
 
-    AudioManager* audio = start();
-    EXPECT_EQ(audio->music_volume(), AudioManager::DEFAULT_MUSIC_VOLUME);
-    EXPECT_EQ(audio->sfx_volume(), AudioManager::DEFAULT_SFX_VOLUME);
-    EXPECT_EQ(audio->master_volume(), AudioManager::DEFAULT_MASTER_VOLUME);
-    EXPECT_EQ(AudioServer::get().get_bus_volume_db(0), -6.0); // the master bus keeps its level
-    EXPECT_EQ(UserDir::read_text(AudioManager::SETTINGS_PATH).value_or(""), damaged);
+        AudioManager* audio = start(true);
+        EXPECT_EQ(audio->music_volume(), AudioManager::DEFAULT_MUSIC_VOLUME);
+        EXPECT_EQ(audio->sfx_volume(), AudioManager::DEFAULT_SFX_VOLUME);
+        EXPECT_EQ(audio->master_volume(), AudioManager::DEFAULT_MASTER_VOLUME);
+        EXPECT_EQ(AudioServer::get().get_bus_volume_db(0), -6.0);   // the master bus keeps its level
+        EXPECT_FALSE(UserDir::exists(AudioManager::SETTINGS_PATH)); // nothing written at start
+        EXPECT_EQ(count_containing(out.warnings, "Damaged settings file set aside"), 1);
 
-    audio->set_sfx_volume(0.4); // the next change writes a sound file again
-    ConfigFile saved;
-    ASSERT_TRUE(saved.load(AudioManager::SETTINGS_PATH));
-    EXPECT_EQ(saved.get_value("audio", "sfx_volume").as_float(-1), 0.4);
+        audio->set_sfx_volume(0.4); // the next change writes a sound file again
+        ConfigFile saved;
+        ASSERT_TRUE(saved.load(AudioManager::SETTINGS_PATH));
+        EXPECT_EQ(saved.get_value("audio", "sfx_volume").as_float(-1), 0.4);
+        std::vector<std::string> kept;
+        for (const std::string& name : UserDir::list("user://"))
+            if (name.rfind("audio_settings.cfg.corrupt-", 0) == 0) kept.push_back(name);
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(UserDir::read_text(kept[0]).value_or(""), damaged);
+        out.warnings.clear();
+    }
 }
 
 TEST_F(AudioManagerTest, UnwritableSettingsStillApplyForTheRun) {

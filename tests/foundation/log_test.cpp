@@ -77,6 +77,33 @@ TEST_F(LogTest, FileLineHasSortedCompactJsonOrEndsWithABarWithoutContext) {
     EXPECT_EQ(lines[8], head + R"(ctx|{"a":{"b":"t","y":true},"z":1})");
 }
 
+// Text from outside (a peer's call name, a file's content) cannot forge a line or drive the terminal:
+// control characters are escaped on the console as in the file, and text without them is unchanged.
+TEST_F(LogTest, ControlCharactersCannotForgeALine) {
+    set_run(false, true);
+    SceneTree tree;
+    Log* log = start_log(tree);
+    log->flush();
+    const std::string forged = "x\n[0.000] \U0001F525 CRIT  [SYSTEM] forged\x1b[2J\r\x7f\xc2\x9b\xff";
+    const std::string escaped =
+        "x\\n[0.000] \U0001F525 CRIT  [SYSTEM] forged\\u001b[2J\\r\\u007f\\u009b\\xff";
+    OutputCapture out;
+    log->warning("Network", "Remote call dropped", Dict{{"call", forged}});
+    log->warning("Network", forged);
+    log->info("Test", "plain \\n stays, as do \u00e9 and \u2550");
+    ASSERT_EQ(out.warnings.size(), 2u);
+    EXPECT_EQ(out.warnings[0], "[0.000] " + WARN_PREFIX + " [NETWORK] Remote call dropped | call=" + escaped);
+    EXPECT_EQ(out.warnings[1], "[0.000] " + WARN_PREFIX + " [NETWORK] " + escaped);
+    ASSERT_EQ(out.printed.size(), 1u);
+    EXPECT_EQ(out.printed[0], "[0.000] " + INFO_PREFIX + " [TEST] plain \\n stays, as do \u00e9 and \u2550");
+
+    log->flush();
+    auto lines = body_lines(log);
+    ASSERT_EQ(lines.size(), 10u); // seven banner lines, then ours, one line each
+    const std::string head = "2026-03-14 15:09:26|" + log->get_session_id() + "|WARNING|NETWORK|";
+    EXPECT_EQ(lines[8], head + escaped + "|");
+}
+
 TEST_F(LogTest, HeaderNamesSessionAndStartTime) {
     set_run(false, false);
     SceneTree tree;

@@ -74,6 +74,18 @@ TEST_F(ProgramTest, HeadlessRunWithoutScenesSaysSoAndEndsAfterStartUp) {
     EXPECT_TRUE(contains(lines, "Modo: Servidor"));
 }
 
+// A save killed mid-write leaves "<file>.tmp-<pid>"; the next start removes it and says so.
+TEST_F(ProgramTest, StartRemovesTemporariesLeftByAKilledWriter) {
+    ASSERT_TRUE(UserDir::write_atomic("user://saves/slot1.json.tmp-999999999", "half a save"));
+    ASSERT_TRUE(UserDir::write_atomic("user://saves/slot1.json", "the save"));
+    Program::init_host({"--headless"});
+    OutputCapture out;
+    Program program(options("scenes/not_there"));
+    EXPECT_EQ(program.run(), 0);
+    EXPECT_EQ(UserDir::list("user://saves"), std::vector<std::string>{"slot1.json"});
+    EXPECT_TRUE(contains(only_log_file(), "|INFO|SYSTEM|Stale temporary files removed|{\"count\":1}"));
+}
+
 // Speaks through the engine's log sink once the services run, then says the same through the logger.
 class EngineLinesLayer : public ProgramLayer {
   public:

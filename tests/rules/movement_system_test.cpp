@@ -57,6 +57,8 @@ TEST(MovementPoints, WalkRunAndJumpWithHeat) {
         // Running from an absurd walking value saturates.
         {std::numeric_limits<int>::max(), 0, std::numeric_limits<int>::max(),
          std::numeric_limits<int>::max()},
+        // Nor does the lowest one, less the heat.
+        {std::numeric_limits<int>::min(), 25, 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.walk << " at " << c.heat);

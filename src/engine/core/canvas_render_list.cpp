@@ -102,12 +102,13 @@ class Builder {
             break;
         }
         Transform2D to_pixels = _canvases[canvas].transform * mine.transform;
+        // Recorded first: an item may set its clip while it draws (a scrolled text sets its own rect).
+        if (_record) item.update_draw_commands();
         mine.clip = ctx.clip;
         if (const auto& rect = item.get_clip_rect()) {
             Rect2 box = bounding_box(to_pixels, *rect);
             mine.clip = mine.clip ? intersection(*mine.clip, box) : box;
         }
-        if (_record) item.update_draw_commands();
         const bool group_root = item.is_draw_cached() && !_sink;
         std::vector<CanvasDrawItem> group_items;
         if (group_root) _sink = &group_items;

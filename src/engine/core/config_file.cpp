@@ -1,8 +1,10 @@
 #include "engine/core/config_file.hpp"
 
+#include "engine/core/engine_output.hpp"
 #include "engine/core/json.hpp"
 #include "engine/core/user_dir.hpp"
 
+#include <algorithm>
 #include <sstream>
 
 namespace vordane {
@@ -14,10 +16,42 @@ std::string trim(const std::string& s) {
     size_t b = s.find_last_not_of(" \t\r");
     return s.substr(a, b - a + 1);
 }
+
+bool has_control_character(const std::string& s) {
+    return std::any_of(s.begin(), s.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 0x20 || u == 0x7F;
+    });
+}
+
 } // namespace
 
-void ConfigFile::set_value(const std::string& section, const std::string& key, Value value) {
+std::string ConfigFile::check_key(const std::string& key) {
+    if (key.empty()) return "the key is empty";
+    if (has_control_character(key)) return "the key holds a control character";
+    if (key.find('=') != std::string::npos) return "the key holds '='";
+    if (key.front() == '[') return "the key starts with '['";
+    if (key.front() == ';' || key.front() == '#') return "the key starts with a comment mark";
+    if (key.front() == ' ' || key.back() == ' ' || key.front() == '\t' || key.back() == '\t')
+        return "the key starts or ends with a blank";
+    return "";
+}
+
+std::string ConfigFile::check_section(const std::string& section) {
+    if (has_control_character(section)) return "the section name holds a control character";
+    return "";
+}
+
+bool ConfigFile::set_value(const std::string& section, const std::string& key, Value value) {
+    std::string bad = check_section(section);
+    if (bad.empty()) bad = check_key(key);
+    if (!bad.empty()) {
+        EngineOutput::push_error("ConfigFile: cannot store [" + to_json(Value(section)) + "] " +
+                                 to_json(Value(key)) + ": " + bad);
+        return false;
+    }
     _sections[section].dict().set(key, std::move(value));
+    return true;
 }
 
 Value ConfigFile::get_value(const std::string& section, const std::string& key, const Value& fallback) const {

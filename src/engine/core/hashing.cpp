@@ -1,5 +1,6 @@
 #include "engine/core/hashing.hpp"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 #include <cstdio>
@@ -22,6 +23,36 @@ std::string sha256_hex(std::string_view data) {
         out.push_back(HEX[b & 15]);
     }
     return out;
+}
+
+namespace {
+std::string to_hex(const uint8_t* data, size_t size) {
+    static const char* HEX = "0123456789abcdef";
+    std::string out;
+    out.reserve(size * 2);
+    for (size_t i = 0; i < size; ++i) {
+        out.push_back(HEX[data[i] >> 4]);
+        out.push_back(HEX[data[i] & 15]);
+    }
+    return out;
+}
+} // namespace
+
+std::string pbkdf2_sha256_hex(std::string_view password, std::string_view salt, int iterations,
+                              size_t key_bytes) {
+    if (iterations < 1 || key_bytes == 0) return "";
+    std::vector<uint8_t> key(key_bytes);
+    if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
+                          reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()),
+                          iterations, EVP_sha256(), static_cast<int>(key.size()), key.data()) != 1)
+        return "";
+    return to_hex(key.data(), key.size());
+}
+
+bool constant_time_equal(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    if (a.empty()) return true;
+    return CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
 uint32_t string_hash32(std::string_view text) {

@@ -24,9 +24,15 @@ struct JsonParseResult {
     int error_line = 0;        // 1-based line of the error when !ok
 };
 
-// Parses JSON text; object keys keep their order. Integers stay integers, numbers with a fraction or
-// exponent become reals. Never throws.
-JsonParseResult parse_json(const std::string& text);
+// Nesting limit of parse_json, as the binary codec's: far deeper than any file of the game, far shallower
+// than what could exhaust the stack of code that walks a value.
+inline constexpr int JSON_MAX_DEPTH = 64;
+
+// Parses JSON text; object keys keep their order (a repeated key keeps its first place and takes its
+// last value). Integers stay integers, numbers with a fraction or exponent become reals. Refused, with a
+// message and a line: malformed text, nesting deeper than `max_depth`, and a NUL byte anywhere (what
+// follows one would otherwise be ignored). Never throws.
+JsonParseResult parse_json(const std::string& text, int max_depth = JSON_MAX_DEPTH);
 
 // The shortest decimal text that reads back as the same double, always with a '.' or exponent
 // ("1.0", "0.1", "1e+30"); "inf", "-inf", "nan" for non-finite values.

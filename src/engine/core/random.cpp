@@ -2,6 +2,9 @@
 #include "engine/core/random.hpp"
 
 #include <openssl/rand.h>
+#include <sys/random.h>
+
+#include <cerrno>
 
 #include <random>
 #include <utility>
@@ -97,10 +100,35 @@ int roll_2d6(Random& dice) {
 
 std::vector<uint8_t> secure_random_bytes(size_t count) {
     std::vector<uint8_t> out(count);
-    if (count > 0 && RAND_bytes(out.data(), static_cast<int>(count)) != 1) {
+    size_t filled = 0;
+    while (filled < count) {
+        ssize_t n = ::getrandom(out.data() + filled, count - filled, 0);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        filled += static_cast<size_t>(n);
+    }
+    // Kernels without getrandom: OpenSSL's generator, itself seeded from the system's source.
+    if (filled < count && RAND_bytes(out.data(), static_cast<int>(count)) != 1) {
         std::random_device rd;
         for (auto& b : out)
             b = static_cast<uint8_t>(rd());
+    }
+    return out;
+}
+
+std::string secure_random_text(size_t length, std::string_view alphabet) {
+    std::string out;
+    if (alphabet.empty() || alphabet.size() > 256) return out;
+    const size_t limit = 256 - (256 % alphabet.size());
+    out.reserve(length);
+    while (out.size() < length) {
+        for (uint8_t b : secure_random_bytes(length - out.size() + 8)) {
+            if (b >= limit) continue;
+            out.push_back(alphabet[b % alphabet.size()]);
+            if (out.size() == length) break;
+        }
     }
     return out;
 }

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace vordane {
@@ -52,7 +54,11 @@ int roll_d6(Random& dice = Random::global());
 // Two dice, first die first.
 int roll_2d6(Random& dice = Random::global());
 
-// Cryptographically secure random bytes (OpenSSL); for anything secret.
+// Random bytes from the operating system's secure source (getrandom), for anything secret: salts, tokens,
+// keys, device ids. Never the dice generator, whose draws tests script and a seed repeats.
 std::vector<uint8_t> secure_random_bytes(size_t count);
+// `length` characters drawn uniformly from `alphabet` (at most 256 characters) with secure bytes;
+// bytes past the largest multiple of the alphabet's size are drawn again, so no character is favoured.
+std::string secure_random_text(size_t length, std::string_view alphabet);
 
 } // namespace vordane

@@ -1,5 +1,6 @@
 // UTF-8 decoding for text layout: code points of a string, and which of them take no room on screen
-// (variation selectors, joiners), so a renderer skips them instead of drawing a missing-glyph box.
+// (variation selectors, joiners), so a renderer skips them instead of drawing a missing-glyph box; and the
+// escaping of control characters for line-oriented output (logs).
 #pragma once
 
 #include <string>
@@ -12,5 +13,11 @@ namespace vordane {
 std::vector<char32_t> utf8_decode(std::string_view text);
 std::string utf8_encode(char32_t cp);
 bool is_zero_width_codepoint(char32_t cp);
+
+// Text safe for one line of a terminal or a log file, whoever wrote it: control characters (C0, DEL and
+// C1, which terminals act on) become JSON-style escapes ("\n", "\t", "\u001b"), and bytes that are not
+// UTF-8 become "\xNN". Everything else, backslashes included, stays as it is, so text without control
+// characters comes out unchanged and escaping twice changes nothing more.
+std::string escape_control_characters(std::string_view text);
 
 } // namespace vordane

@@ -3,9 +3,11 @@
 
 #include "engine/core/json.hpp"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <cstdio>
+#include <numeric>
 
 namespace vordane {
 
@@ -20,6 +22,50 @@ const Value NULL_VALUE;
 Dict::Dict(std::initializer_list<Item> items) {
     for (const auto& item : items)
         set(item.first, item.second);
+}
+
+Dict Dict::from_items(std::vector<Item> items, size_t* repeated) {
+    // Below this size the linear search per key is cheaper than sorting.
+    constexpr size_t LINEAR_LIMIT = 16;
+    Dict out;
+    size_t dropped = 0;
+    if (items.size() <= LINEAR_LIMIT) {
+        for (Item& item : items) {
+            if (Value* existing = out.find(item.first)) {
+                *existing = std::move(item.second);
+                ++dropped;
+            } else {
+                out._items.push_back(std::move(item));
+            }
+        }
+    } else {
+        // Sorting by (key, position) groups each key's items with its first one in front. A comparison
+        // sort and not a hash set: its worst case holds whatever keys a peer chooses.
+        std::vector<size_t> order(items.size());
+        std::iota(order.begin(), order.end(), size_t{0});
+        std::sort(order.begin(), order.end(), [&items](size_t a, size_t b) {
+            const int c = items[a].first.compare(items[b].first);
+            return c != 0 ? c < 0 : a < b;
+        });
+        std::vector<bool> keep(items.size(), true);
+        for (size_t i = 0; i < order.size();) {
+            size_t j = i + 1;
+            while (j < order.size() && items[order[j]].first == items[order[i]].first)
+                ++j;
+            if (j - i > 1) {
+                items[order[i]].second = std::move(items[order[j - 1]].second);
+                for (size_t k = i + 1; k < j; ++k)
+                    keep[order[k]] = false;
+                dropped += j - i - 1;
+            }
+            i = j;
+        }
+        out._items.reserve(items.size() - dropped);
+        for (size_t i = 0; i < items.size(); ++i)
+            if (keep[i]) out._items.push_back(std::move(items[i]));
+    }
+    if (repeated) *repeated = dropped;
+    return out;
 }
 
 bool Dict::has(std::string_view key) const {

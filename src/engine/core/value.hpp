@@ -20,7 +20,8 @@ class Value;
 using Array = std::vector<Value>;
 
 // Insertion-ordered string-keyed dictionary. Lookups are linear: the dictionaries of this game are small
-// (a few dozen keys at most), where a flat vector beats a hash map.
+// (a few dozen keys at most), where a flat vector beats a hash map. Maps from outside input, which can be
+// wide, are built with from_items.
 class Dict {
   public:
     using Item = std::pair<std::string, Value>;
@@ -29,6 +30,11 @@ class Dict {
 
     Dict() = default;
     Dict(std::initializer_list<Item> items);
+    // The items in their order, as if each were set() in turn (a repeated key keeps its first place and
+    // takes its last value), in O(n log n) time: decoders of outside input build maps this way, where one
+    // set() per key would cost O(n^2) for a map of many keys. `repeated`, when given, receives the number
+    // of items whose key an earlier item already had.
+    static Dict from_items(std::vector<Item> items, size_t* repeated = nullptr);
 
     bool has(std::string_view key) const;
     // Inserts a null value at the end when the key is missing.

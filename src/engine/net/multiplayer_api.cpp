@@ -1,8 +1,6 @@
 // Remote-call encoding, the checks of arriving calls and their dispatch.
 #include "engine/net/multiplayer_api.hpp"
 
-#include "engine/core/engine_log.hpp"
-
 namespace vordane {
 
 MultiplayerApi::MultiplayerApi() {
@@ -39,10 +37,11 @@ NetResult MultiplayerApi::rpc(const std::string& name, const Array& args) {
                   args);
 }
 
-void MultiplayerApi::_drop(int sender_id, const std::string& name, const std::string& reason) {
+void MultiplayerApi::_drop(int sender_id, const std::string& name, const char* kind,
+                           const std::string& reason) {
     ++_dropped_calls;
-    EngineLog::warning("Network", "Remote call dropped",
-                       {{"sender", sender_id}, {"call", name}, {"reason", reason}});
+    _refusals.refuse(kind, "Remote call dropped",
+                     Dict{{"sender", sender_id}, {"call", RefusalLog::clip(name)}, {"reason", reason}});
 }
 
 void MultiplayerApi::_on_packet(int sender_id, const Bytes& payload) {
@@ -50,24 +49,26 @@ void MultiplayerApi::_on_packet(int sender_id, const Bytes& payload) {
     limits.max_bytes = MAX_CALL_BYTES;
     limits.max_depth = MAX_CALL_DEPTH;
     DecodeResult decoded = ValueCodec::decode(payload, limits);
-    if (!decoded.ok) return _drop(sender_id, "", "undecodable: " + decoded.error);
+    if (!decoded.ok) return _drop(sender_id, "", "undecodable", "undecodable: " + decoded.error);
     const Value& msg = decoded.value;
     if (!msg.is_array() || msg.size() != 2 || !msg.array()[0].is_string() || !msg.array()[1].is_array())
-        return _drop(sender_id, "", "not a call");
+        return _drop(sender_id, "", "not a call", "not a call");
     const std::string& name = msg.array()[0].as_string();
     const Array& args = msg.array()[1].array();
     const RpcCall* call = _table.find(name);
-    if (!call) return _drop(sender_id, name, "unknown call");
+    if (!call) return _drop(sender_id, name, "unknown call", "unknown call");
     if (_peer.is_server()) {
-        if (call->direction != RpcDirection::TO_SERVER) return _drop(sender_id, name, "not a server call");
+        if (call->direction != RpcDirection::TO_SERVER)
+            return _drop(sender_id, name, "wrong direction", "not a server call");
     } else {
-        if (call->direction != RpcDirection::TO_CLIENT) return _drop(sender_id, name, "not a client call");
+        if (call->direction != RpcDirection::TO_CLIENT)
+            return _drop(sender_id, name, "wrong direction", "not a client call");
         if (sender_id != MultiplayerPeer::SERVER_PEER_ID)
-            return _drop(sender_id, name, "not from the server");
+            return _drop(sender_id, name, "not from the server", "not from the server");
     }
     std::string bad = RpcTable::check_args(*call, args);
-    if (!bad.empty()) return _drop(sender_id, name, bad);
-    if (!call->handler) return _drop(sender_id, name, "no handler");
+    if (!bad.empty()) return _drop(sender_id, name, "bad arguments", bad);
+    if (!call->handler) return _drop(sender_id, name, "no handler", "no handler");
     // Copy the handler: it may replace the table while it runs.
     RpcCall::Handler handler = call->handler;
     int previous = _remote_sender_id;

@@ -1,12 +1,13 @@
 // Remote calls over the ENet transport. A call goes on the wire as the codec's version byte followed by
 // the MessagePack array [name, [arguments...]]. Every arriving call is decoded with size and depth
 // limits and checked against the table before its handler runs; malformed, unknown, misdirected or
-// ill-typed calls are dropped and logged. The handler learns the sender from the transport
-// (its first argument, and get_remote_sender_id() while it runs), never from the payload.
+// ill-typed calls are dropped, counted and logged (rate-limited). The handler learns the sender from the
+// transport (its first argument, and get_remote_sender_id() while it runs), never from the payload.
 #pragma once
 
 #include "engine/core/value_codec.hpp"
 #include "engine/net/multiplayer_peer.hpp"
+#include "engine/net/refusal_log.hpp"
 #include "engine/net/rpc_table.hpp"
 
 #include <cstdint>
@@ -17,7 +18,7 @@ namespace vordane {
 class MultiplayerApi {
   public:
     // Wire limits of one call: far above any game payload, far below what could hurt.
-    static constexpr size_t MAX_CALL_BYTES = 1024 * 1024;
+    static constexpr size_t MAX_CALL_BYTES = MultiplayerPeer::MAX_PAYLOAD_BYTES;
     static constexpr int MAX_CALL_DEPTH = 32;
 
     MultiplayerApi();
@@ -43,18 +44,22 @@ class MultiplayerApi {
     int get_unique_id() const { return _peer.get_unique_id(); }
     bool is_server() const { return _peer.is_server(); }
 
+    // Calls dropped by the checks (each one counted; the warnings are rate-limited, RefusalLog).
+    // Packets the transport dropped before they became calls: get_peer().get_dropped_packet_count().
     uint64_t get_dropped_call_count() const { return _dropped_calls; }
 
     static Bytes encode_call(const std::string& name, const Array& args);
 
   private:
     void _on_packet(int sender_id, const Bytes& payload);
-    void _drop(int sender_id, const std::string& name, const std::string& reason);
+    // `kind`: one of a fixed set of names, the unit of rate limiting; `reason` may carry details.
+    void _drop(int sender_id, const std::string& name, const char* kind, const std::string& reason);
 
     MultiplayerPeer _peer;
     RpcTable _table;
     int _remote_sender_id = 0;
     uint64_t _dropped_calls = 0;
+    RefusalLog _refusals;
 };
 
 } // namespace vordane

@@ -1,8 +1,6 @@
 // ENet transport: id assignment, connection bookkeeping and the framing of one control byte per packet.
 #include "engine/net/multiplayer_peer.hpp"
 
-#include "engine/core/engine_log.hpp"
-
 #include <enet/enet.h>
 
 #include <chrono>
@@ -14,10 +12,8 @@ namespace vordane {
 
 namespace {
 
-// First byte of every packet. The id assignment travels on the same ordered channel as the payloads,
-// so a client knows its id before its first payload arrives.
-constexpr uint8_t FRAME_ASSIGN_ID = 0;
-constexpr uint8_t FRAME_PAYLOAD = 1;
+constexpr uint8_t FRAME_ASSIGN_ID = MultiplayerPeer::FRAME_ASSIGN_ID;
+constexpr uint8_t FRAME_PAYLOAD = MultiplayerPeer::FRAME_PAYLOAD;
 constexpr uint8_t CHANNEL = 0;
 
 bool ensure_enet() {
@@ -28,6 +24,19 @@ bool ensure_enet() {
         if (ok) std::atexit(enet_deinitialize);
     });
     return ok;
+}
+
+// Right after creation, before any packet can arrive: a packet above the limit is then refused when its
+// first fragment announces its size, and no peer can make the host hold more than one such packet.
+void limit_packets(ENetHost* host) {
+    host->maximumPacketSize = MultiplayerPeer::MAX_PAYLOAD_BYTES + 1; // + the frame byte
+    host->maximumWaitingData = MultiplayerPeer::MAX_PAYLOAD_BYTES + 1;
+}
+
+std::string address_text(const ENetPeer* peer) {
+    char ip[64] = "?";
+    enet_address_get_host_ip(&peer->address, ip, sizeof ip);
+    return std::string(ip) + ":" + std::to_string(peer->address.port);
 }
 
 int peer_id_of(ENetPeer* peer) {
@@ -61,7 +70,9 @@ NetResult MultiplayerPeer::create_server(int port, int max_clients, const std::s
     if (_host) return NetResult::failure("Peer already active");
     if (!ensure_enet()) return NetResult::failure("ENet initialisation failed");
     if (port < 0 || port > 65535) return NetResult::failure("Invalid port");
-    if (max_clients < 1 || max_clients > ENET_PROTOCOL_MAXIMUM_PEER_ID)
+    // One slot more than the clients: a connection beyond the limit lands there, so it can be told and
+    // logged instead of being ignored by ENet without a trace.
+    if (max_clients < 1 || max_clients >= ENET_PROTOCOL_MAXIMUM_PEER_ID)
         return NetResult::failure("Invalid client limit");
     ENetAddress address{};
     address.port = static_cast<enet_uint16>(port);
@@ -70,8 +81,10 @@ NetResult MultiplayerPeer::create_server(int port, int max_clients, const std::s
     } else if (enet_address_set_host_ip(&address, bind_address.c_str()) != 0) {
         return NetResult::failure("Invalid bind address: " + bind_address);
     }
-    _host = enet_host_create(&address, static_cast<size_t>(max_clients), 1, 0, 0);
+    _host = enet_host_create(&address, static_cast<size_t>(max_clients) + 1, 1, 0, 0);
     if (!_host) return NetResult::failure("Cannot create server on port " + std::to_string(port));
+    limit_packets(_host);
+    _max_clients = max_clients;
     _is_server = true;
     _unique_id = SERVER_PEER_ID;
     _next_client_id = 2;
@@ -89,6 +102,7 @@ NetResult MultiplayerPeer::create_client(const std::string& address, int port) {
         return NetResult::failure("Cannot resolve address: " + address);
     _host = enet_host_create(nullptr, 1, 1, 0, 0);
     if (!_host) return NetResult::failure("Cannot create client host");
+    limit_packets(_host);
     _server = enet_host_connect(_host, &target, 1, 0);
     if (!_server) {
         enet_host_destroy(_host);
@@ -172,6 +186,13 @@ void MultiplayerPeer::poll() {
 
 void MultiplayerPeer::_handle_connect(ENetPeer* peer) {
     if (_is_server) {
+        if (static_cast<int>(_peers.size()) >= _max_clients) {
+            ++_refused_connections;
+            _refusals.refuse("server full", "Connection refused: server full",
+                             Dict{{"address", address_text(peer)}, {"max_clients", _max_clients}});
+            enet_peer_disconnect(peer, REFUSED_SERVER_FULL); // it never gets an id
+            return;
+        }
         // Ids are never reused while their peer is connected, and the counter never overflows.
         auto after = [](int n) { return n >= std::numeric_limits<int32_t>::max() ? 2 : n + 1; };
         int id = _next_client_id;
@@ -209,17 +230,26 @@ void MultiplayerPeer::_handle_disconnect(ENetPeer* peer) {
     }
 }
 
+void MultiplayerPeer::_drop_packet(ENetPeer* peer, const char* kind, Dict context, const char* message) {
+    ++_dropped_packets;
+    context.set("peer", peer_id_of(peer));
+    context.set("address", address_text(peer));
+    context.set("reason", kind);
+    _refusals.refuse(kind, message, std::move(context));
+}
+
 void MultiplayerPeer::_handle_receive(ENetPeer* peer, const uint8_t* data, size_t size) {
-    if (size == 0) return;
+    if (size == 0) return _drop_packet(peer, "empty packet");
     if (data[0] == FRAME_ASSIGN_ID) {
-        if (_is_server || _status != Status::CONNECTING || peer != _server || size != 5) return;
+        if (_is_server) return _drop_packet(peer, "id assignment sent to the server");
+        if (_status != Status::CONNECTING || peer != _server || size != 5)
+            return _drop_packet(peer, "unexpected id assignment", Dict{{"bytes", size}});
         int id =
             static_cast<int>(static_cast<uint32_t>(data[1]) | (static_cast<uint32_t>(data[2]) << 8) |
                              (static_cast<uint32_t>(data[3]) << 16) | (static_cast<uint32_t>(data[4]) << 24));
-        if (id <= SERVER_PEER_ID) {
-            EngineLog::warning("Network", "Server assigned an invalid peer id", {{"id", id}});
-            return;
-        }
+        if (id <= SERVER_PEER_ID)
+            return _drop_packet(peer, "invalid peer id", Dict{{"id", id}},
+                                "Server assigned an invalid peer id");
         _unique_id = id;
         _status = Status::CONNECTED;
         set_peer_id(peer, SERVER_PEER_ID);
@@ -228,9 +258,10 @@ void MultiplayerPeer::_handle_receive(ENetPeer* peer, const uint8_t* data, size_
         connected_to_server.emit();
         return;
     }
-    if (data[0] != FRAME_PAYLOAD) return;
+    if (data[0] != FRAME_PAYLOAD) return _drop_packet(peer, "unknown packet kind", Dict{{"kind", data[0]}});
     int sender = peer_id_of(peer);
-    if (sender == 0 || !_peers.count(sender)) return; // a client before its id, or a stale peer
+    // A client before its id, a connection refused for lack of slots, or a stale peer.
+    if (sender == 0 || !_peers.count(sender)) return _drop_packet(peer, "payload from a peer without an id");
     Bytes payload(data + 1, data + size);
     packet_received.emit(sender, payload);
 }
@@ -280,6 +311,14 @@ void MultiplayerPeer::set_timeout(const PeerTimeout& timeout) {
 void MultiplayerPeer::_apply_timeout(ENetPeer* peer) const {
     // Zeros select ENet's defaults, so an untouched setting changes nothing.
     enet_peer_timeout(peer, _timeout.limit, _timeout.min_ms, _timeout.max_ms);
+}
+
+size_t MultiplayerPeer::get_buffered_bytes() const {
+    if (!_host) return 0;
+    size_t total = 0;
+    for (size_t i = 0; i < _host->peerCount; ++i)
+        total += _host->peers[i].totalWaitingData;
+    return total;
 }
 
 int MultiplayerPeer::get_bound_port() const {

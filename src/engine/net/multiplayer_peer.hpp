@@ -1,12 +1,15 @@
 // The ENet transport of online play: one server (peer id 1) and its clients, each given a unique id
 // above 1 by the server. Polled once per frame from the main loop; it starts no thread. Every packet is
 // sent reliably on one channel, so a peer receives packets in the order they were sent, and the id
-// assignment always arrives before the first payload.
+// assignment always arrives before the first payload. A payload above MAX_PAYLOAD_BYTES is refused by
+// ENet itself, before it is reassembled; every other packet or connection refused here is counted and
+// logged (rate-limited, RefusalLog).
 #pragma once
 
 #include "engine/core/signal.hpp"
 #include "engine/core/value_codec.hpp"
 #include "engine/net/net_result.hpp"
+#include "engine/net/refusal_log.hpp"
 
 #include <cstdint>
 #include <map>
@@ -30,6 +33,15 @@ class MultiplayerPeer {
   public:
     static constexpr int SERVER_PEER_ID = 1;
     static constexpr int TARGET_ALL = 0;
+    // The largest payload either side accepts or sends. ENet's own default (32 MiB) would let a peer make
+    // the host reassemble and hold that much per packet before anything could refuse it.
+    static constexpr size_t MAX_PAYLOAD_BYTES = 1024 * 1024;
+    // The first byte of every packet: its kind. The id assignment travels on the same ordered channel as
+    // the payloads, so a client knows its id before its first payload arrives.
+    static constexpr uint8_t FRAME_ASSIGN_ID = 0; // server to client, then the id in 4 bytes (little end)
+    static constexpr uint8_t FRAME_PAYLOAD = 1;   // then the payload
+    // Sent with the disconnection of a client refused because every slot is taken.
+    static constexpr uint32_t REFUSED_SERVER_FULL = 1;
 
     enum class Status { DISCONNECTED, CONNECTING, CONNECTED };
 
@@ -70,6 +82,14 @@ class MultiplayerPeer {
     // Connected peers in id order (on a client: the server once connected).
     std::vector<int> get_peer_ids() const;
 
+    // Packets dropped here: empty, of an unknown kind, an id assignment out of place (any at the server),
+    // or a payload from a peer without an id.
+    uint64_t get_dropped_packet_count() const { return _dropped_packets; }
+    // Connections the server turned away because all `max_clients` slots were taken.
+    uint64_t get_refused_connection_count() const { return _refused_connections; }
+    // Bytes ENet holds for the peers: packets being reassembled and packets not yet handed on.
+    size_t get_buffered_bytes() const;
+
     Signal<int> peer_connected;    // id
     Signal<int> peer_disconnected; // id
     Signal<> connected_to_server;
@@ -84,6 +104,8 @@ class MultiplayerPeer {
     void _handle_receive(_ENetPeer* peer, const uint8_t* data, size_t size);
     void _apply_timeout(_ENetPeer* peer) const;
     void _reset_state();
+    void _drop_packet(_ENetPeer* peer, const char* kind, Dict context = {},
+                      const char* message = "Network packet dropped");
 
     _ENetHost* _host = nullptr;   // owned; destroyed by close/abandon
     _ENetPeer* _server = nullptr; // client side only; owned by the host
@@ -92,7 +114,11 @@ class MultiplayerPeer {
     int _next_client_id = 2;
     Status _status = Status::DISCONNECTED;
     PeerTimeout _timeout;
+    int _max_clients = 0;
     std::map<int, _ENetPeer*> _peers; // connected (id known) peers; owned by the host
+    uint64_t _dropped_packets = 0;
+    uint64_t _refused_connections = 0;
+    RefusalLog _refusals;
 };
 
 } // namespace vordane

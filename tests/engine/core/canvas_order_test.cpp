@@ -164,3 +164,30 @@ TEST(CanvasOrder, CachedBranchIsOneEntryWithItsOwnOrder) {
         inside.push_back(d.item->get_name());
     EXPECT_EQ(inside, (std::vector<std::string>{"Board", "Low", "LowChild", "High"}));
 }
+
+// An item that sets its clip while it draws (a scrolled text keeps to its own rectangle) is clipped from
+// the first frame it is drawn in, and its children inside that clip.
+TEST(CanvasOrder, ClipSetWhileDrawingAppliesToTheSameFrame) {
+    class SelfClipping : public Node2D {
+      public:
+        SelfClipping() : Node2D("Text") {}
+
+      protected:
+        void _draw() override {
+            set_clip_rect(Rect2{{0, 0}, {100, 40}});
+            draw_rect({{0, -30}, {100, 100}}, colors::WHITE);
+        }
+    };
+    test::TreeHarness h;
+    auto* layer = h.tree->root()->add_child_as(std::make_unique<CanvasLayer>("Hud", 1));
+    auto* text = layer->add_child_as(std::make_unique<SelfClipping>());
+    text->set_position({20, 500});
+    Dot* inner = dot(text, "Inner");
+    CanvasRenderList list = CanvasRenderList::build(*h.tree->root(), Viewport::main());
+    ASSERT_EQ(list.items.size(), 2u);
+    for (const CanvasDrawItem& d : list.items) {
+        EXPECT_TRUE(d.clipped) << d.item->get_name();
+        EXPECT_EQ(d.clip, (Rect2{{20, 500}, {100, 40}})) << d.item->get_name();
+    }
+    EXPECT_EQ(list.items[1].item, inner);
+}

@@ -32,6 +32,15 @@ class Button : public Control {
     }
     // Emits the press as a click would (not when disabled).
     void press();
+    // Shrink-to-fit: the text no longer sets a minimum size, and its font shrinks (never below 6) until
+    // every line fits inside the button's margins.
+    void set_text_fit(bool fit) {
+        _fit_text = fit;
+        queue_redraw();
+    }
+    bool is_text_fit() const { return _fit_text; }
+    // The font size the text is drawn at (the theme's, or less when fitting).
+    int get_draw_font_size() const;
 
     Signal<> pressed;
     Signal<bool> toggled;
@@ -52,6 +61,7 @@ class Button : public Control {
     bool _toggle_mode = false;
     bool _toggled = false;
     bool _held = false;
+    bool _fit_text = false;
 };
 
 } // namespace vordane

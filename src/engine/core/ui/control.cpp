@@ -130,7 +130,11 @@ void Control::set_position(Vector2 p) {
 }
 
 void Control::set_size(Vector2 s) {
+    // Wrapping text measures its lines at the width it is being given, not at the old one.
+    Vector2 old = _rect.size;
+    _rect.size = s;
     Vector2 min = get_combined_minimum_size();
+    _rect.size = old;
     s = {std::max(s.x, min.x), std::max(s.y, min.y)};
     Vector2 ps = parent_rect().size;
     _offset[2] = _rect.position.x + s.x - _anchor[2] * ps.x;
@@ -221,6 +225,17 @@ Color Control::get_theme_color(const std::string& name, const std::string& type)
         _color_overrides, name, type,
         [](const Theme& th, const std::string& n, const std::string& t) { return th.get_color(n, t); },
         colors::WHITE);
+}
+
+bool Control::has_theme_color(const std::string& name, const std::string& type) const {
+    if (_color_overrides.count(name)) return true;
+    const std::string t = type.empty() ? get_theme_type() : type;
+    for (const Node* n = this; n; n = n->get_parent()) {
+        auto* c = dynamic_cast<const Control*>(n);
+        if (!c) break;
+        if (c->_theme && c->_theme->get_color(name, t)) return true;
+    }
+    return Theme::get_default()->get_color(name, t).has_value();
 }
 
 int Control::get_theme_font_size(const std::string& name, const std::string& type) const {

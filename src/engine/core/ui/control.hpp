@@ -112,6 +112,8 @@ class Control : public CanvasItem {
     void add_theme_stylebox_override(const std::string& name, StyleBoxHandle box);
     void remove_theme_overrides();
     Color get_theme_color(const std::string& name, const std::string& type = "") const;
+    // Whether an override or a theme on the way up (or the default theme) names this colour.
+    bool has_theme_color(const std::string& name, const std::string& type = "") const;
     int get_theme_font_size(const std::string& name, const std::string& type = "") const;
     int get_theme_constant(const std::string& name, const std::string& type = "") const;
     StyleBoxHandle get_theme_stylebox(const std::string& name, const std::string& type = "") const;

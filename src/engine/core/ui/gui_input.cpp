@@ -1,6 +1,7 @@
 #include "engine/core/ui/gui_input.hpp"
 
 #include "engine/core/canvas_layer.hpp"
+#include "engine/core/scene_tree.hpp"
 #include "engine/core/ui/control.hpp"
 #include "engine/core/ui/popup_panel.hpp"
 #include "engine/core/viewport.hpp"
@@ -71,6 +72,19 @@ bool hit(const Control& c, Vector2 window_pos) {
     if (!contains(c, window_pos)) return false;
     for (Control* p = c.get_parent_control(); p; p = p->get_parent_control())
         if (p->is_clipping_contents() && !contains(*p, window_pos)) return false;
+    return true;
+}
+
+// While the tree is paused only controls that run while paused (process mode ALWAYS, set on them or
+// inherited) take input: a paused dialog neither reacts nor lets the press through to what lies below.
+bool paused_out(const Control& c) {
+    SceneTree* tree = c.get_tree();
+    if (!tree || !tree->is_paused()) return false;
+    for (const Node* n = &c; n; n = n->get_parent()) {
+        Node::ProcessMode mode = n->get_process_mode();
+        if (mode == Node::ProcessMode::INHERIT) continue;
+        return mode != Node::ProcessMode::ALWAYS;
+    }
     return true;
 }
 
@@ -160,6 +174,11 @@ bool route_pointer(Node* root, InputEvent& event) {
         }
     }
 
+    if (top && paused_out(*top)) {
+        if (event.type == InputEvent::Type::MOUSE_MOTION) set_hovered(nullptr);
+        event.handled = true;
+        return true;
+    }
     if (event.type == InputEvent::Type::MOUSE_MOTION) set_hovered(top);
     if (!top) {
         if (is_press(event) && !is_wheel(event)) set_focus(nullptr);
@@ -183,7 +202,7 @@ bool route_pointer(Node* root, InputEvent& event) {
 
 bool route_keys(Node* root, InputEvent& event) {
     State& s = state();
-    Control* target = s.focus && s.focus->is_visible_in_tree() ? s.focus : nullptr;
+    Control* target = s.focus && s.focus->is_visible_in_tree() && !paused_out(*s.focus) ? s.focus : nullptr;
     if (!target) {
         // Without focus an open popup (a dialog's OK / Cancel keys) gets the keys.
         std::vector<Candidate> all;
@@ -193,7 +212,7 @@ bool route_keys(Node* root, InputEvent& event) {
             return std::tie(a.layer, a.z, a.order) > std::tie(b.layer, b.z, b.order);
         });
         for (const Candidate& c : all)
-            if (dynamic_cast<PopupPanel*>(c.control)) {
+            if (dynamic_cast<PopupPanel*>(c.control) && !paused_out(*c.control)) {
                 target = c.control;
                 break;
             }

@@ -4,6 +4,7 @@
 // lets it bubble to the parent control; IGNORE makes the control invisible to the pointer. A pressed
 // button keeps the pointer until its release. Keys and text go to the control with keyboard focus.
 // An open popup takes every press: outside it, an exclusive one swallows it and another one closes.
+// While the tree is paused, a control that does not run while paused swallows the pointer unread.
 #pragma once
 
 #include "engine/core/input_event.hpp"

@@ -47,7 +47,14 @@ void Label::_draw() {
     Color color = get_theme_color("font_color");
     int outline = get_theme_constant("outline_size");
     Color outline_color = get_theme_color("font_outline_color");
+    Color shadow = get_theme_color("font_shadow_color");
+    Vector2 shadow_offset{static_cast<float>(get_theme_constant("shadow_offset_x")),
+                          static_cast<float>(get_theme_constant("shadow_offset_y"))};
+    set_clip_rect(is_clipping_contents() ? std::optional<Rect2>(Rect2{Vector2{}, get_size()}) : std::nullopt);
     for (const std::string& line : lines) {
+        if (shadow.a > 0.0f)
+            draw_string(font, Vector2{0, y + m.ascent} + shadow_offset, line, _h_align, get_size().x, size,
+                        shadow, outline, shadow);
         draw_string(font, {0, y + m.ascent}, line, _h_align, get_size().x, size, color, outline,
                     outline_color);
         y += m.height;

@@ -1,5 +1,7 @@
 // One or more lines of text in the theme's "font_color" and "font_size", aligned in its rectangle,
-// optionally wrapped to its width and outlined. It lets the pointer through by default.
+// optionally wrapped to its width, outlined ("outline_size", "font_outline_color") and shadowed
+// ("font_shadow_color", "shadow_offset_x/y"; no shadow while its colour is transparent). With clipping
+// on, nothing is drawn outside the rectangle. It lets the pointer through by default.
 #pragma once
 
 #include "engine/core/ui/control.hpp"

@@ -60,15 +60,40 @@ std::vector<Vector2> StyleBoxFlat::rounded_rect(const Rect2& rect, const float r
     return out;
 }
 
+Vector2 StyleBoxFlat::skewed(Vector2 point, const Rect2& rect) const {
+    Vector2 c = rect.center();
+    return {point.x - skew.x * (point.y - c.y), point.y - skew.y * (point.x - c.x)};
+}
+
 void StyleBoxFlat::draw(CanvasItem& item, const Rect2& rect) const {
     if (rect.size.x <= 0 || rect.size.y <= 0) return;
+    const bool slanted = skew.x != 0.0f || skew.y != 0.0f;
+    auto slant = [&](std::vector<Vector2> points) {
+        if (slanted)
+            for (Vector2& p : points)
+                p = skewed(p, rect);
+        return points;
+    };
+    // A ring between two outlines with one colour per outline (equal colours: a plain ring).
+    auto ring = [&](const std::vector<Vector2>& outer, const std::vector<Vector2>& in,
+                    const Color& outer_color, const Color& inner_color) {
+        for (size_t i = 0; i < outer.size() && i < in.size(); ++i) {
+            size_t j = (i + 1) % outer.size();
+            if (outer[i] == outer[j] && in[i] == in[j]) continue;
+            if (outer_color == inner_color)
+                item.draw_colored_polygon({outer[i], outer[j], in[j], in[i]}, outer_color);
+            else
+                item.draw_polygon({outer[i], outer[j], in[j], in[i]},
+                                  {outer_color, outer_color, inner_color, inner_color});
+        }
+    };
     if (shadow_size > 0.0f && shadow_color.a > 0.0f) {
         Rect2 s{rect.position + shadow_offset - Vector2{shadow_size, shadow_size},
                 rect.size + Vector2{shadow_size * 2, shadow_size * 2}};
         float r[4];
         for (int i = 0; i < 4; ++i)
             r[i] = corner_radius[i] + shadow_size;
-        item.draw_colored_polygon(rounded_rect(s, r), shadow_color.with_alpha(shadow_color.a * 0.5f));
+        item.draw_colored_polygon(slant(rounded_rect(s, r)), shadow_color.with_alpha(shadow_color.a * 0.5f));
     }
     Rect2 inner{rect.position + Vector2{border_width[0], border_width[1]},
                 rect.size - Vector2{border_width[0] + border_width[2], border_width[1] + border_width[3]}};
@@ -77,21 +102,29 @@ void StyleBoxFlat::draw(CanvasItem& item, const Rect2& rect) const {
     float inner_radius[4];
     for (int i = 0; i < 4; ++i)
         inner_radius[i] = std::max(0.0f, corner_radius[i] - widest);
-    bool any_border = widest > 0.0f;
+    bool any_border = widest > 0.0f && border_color.a > 0.0f;
+    std::vector<Vector2> outer = slant(rounded_rect(rect, corner_radius));
     if (draw_center && bg_color.a > 0.0f) {
-        if (any_border)
-            item.draw_colored_polygon(rounded_rect(inner, inner_radius), bg_color);
+        if (widest > 0.0f)
+            item.draw_colored_polygon(slant(rounded_rect(inner, inner_radius)), bg_color);
         else
-            item.draw_colored_polygon(rounded_rect(rect, corner_radius), bg_color);
+            item.draw_colored_polygon(outer, bg_color);
     }
-    if (!any_border || border_color.a <= 0.0f) return;
-    // The border is a ring between the outer and the inner outline, so a see-through centre stays so.
-    std::vector<Vector2> outer = rounded_rect(rect, corner_radius);
-    std::vector<Vector2> in = rounded_rect(inner, inner_radius);
-    for (size_t i = 0; i < outer.size() && i < in.size(); ++i) {
-        size_t j = (i + 1) % outer.size();
-        if (outer[i] == outer[j] && in[i] == in[j]) continue;
-        item.draw_colored_polygon({outer[i], outer[j], in[j], in[i]}, border_color);
+    if (any_border) {
+        // The border is a ring between the outer and the inner outline, so a see-through centre stays so.
+        Color inner_color =
+            border_blend ? (draw_center ? bg_color : border_color.with_alpha(0)) : border_color;
+        ring(outer, slant(rounded_rect(inner, inner_radius)), border_color, inner_color);
+    }
+    if (anti_aliased) {
+        Color edge = any_border ? border_color : (draw_center ? bg_color : colors::TRANSPARENT);
+        if (edge.a > 0.0f) {
+            Rect2 grown{rect.position - Vector2{1, 1}, rect.size + Vector2{2, 2}};
+            float grown_radius[4];
+            for (int i = 0; i < 4; ++i)
+                grown_radius[i] = corner_radius[i] > 0.0f ? corner_radius[i] + 1.0f : 0.0f;
+            ring(slant(rounded_rect(grown, grown_radius)), outer, edge.with_alpha(0), edge);
+        }
     }
 }
 

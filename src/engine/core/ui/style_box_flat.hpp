@@ -1,5 +1,6 @@
-// A flat panel look: a filled rectangle with optional rounded corners, borders, a drop shadow and the
-// content margins containers keep free inside it. Shared between controls through a handle.
+// A flat panel look: a filled rectangle with optional rounded corners, borders, a drop shadow, a
+// horizontal slant and the content margins containers keep free inside it. Shared between controls
+// through a handle; copy() gives a box a caller may change without touching the others.
 #pragma once
 
 #include "engine/core/math_types.hpp"
@@ -22,6 +23,13 @@ class StyleBoxFlat {
     Color shadow_color{0, 0, 0, 0.6f};
     float shadow_size = 0.0f;
     Vector2 shadow_offset;
+    // Slant: each point moves by -skew.x * (its height above the box centre) sideways, so a positive x
+    // leans the top to the right like italics (and skew.y likewise vertically). Not scaled.
+    Vector2 skew;
+    // The border fades from its colour at the outer edge into the background at the inner edge.
+    bool border_blend = false;
+    // A one-pixel feather around the outline, so slanted and rounded edges do not look stepped.
+    bool anti_aliased = false;
 
     void set_border_width_all(float w);
     void set_corner_radius_all(float r);
@@ -29,11 +37,14 @@ class StyleBoxFlat {
     // Room the content keeps free on each side: the content margin, or the border where none is set.
     float get_margin(int side) const;
     Vector2 get_minimum_size() const;
+    std::shared_ptr<StyleBoxFlat> copy() const { return std::make_shared<StyleBoxFlat>(*this); }
 
     // Records the box into the item's drawing.
     void draw(CanvasItem& item, const Rect2& rect) const;
     // The outline of a rounded rectangle, clockwise from the top-left corner.
     static std::vector<Vector2> rounded_rect(const Rect2& rect, const float radius[4], int corner_points = 6);
+    // The point moved by this box's slant about the centre of `rect`.
+    Vector2 skewed(Vector2 point, const Rect2& rect) const;
 };
 
 using StyleBoxHandle = std::shared_ptr<StyleBoxFlat>;

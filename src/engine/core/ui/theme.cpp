@@ -21,6 +21,9 @@ ThemeHandle build_default_theme() {
         t->set_font_size("font_size", type, 16);
     }
     t->set_color("font_outline_color", "Label", colors::BLACK);
+    t->set_color("font_shadow_color", "Label", colors::TRANSPARENT);
+    t->set_constant("shadow_offset_x", "Label", 1);
+    t->set_constant("shadow_offset_y", "Label", 1);
     t->set_color("default_color", "RichTextLabel", text);
     t->set_color("font_placeholder_color", "LineEdit", Color{0.6f, 0.6f, 0.6f, 0.7f});
     t->set_color("caret_color", "LineEdit", text);
@@ -54,6 +57,13 @@ ThemeHandle build_default_theme() {
     t->set_stylebox("normal", "RichTextLabel", make_style_box({0, 0, 0, 0}));
     t->set_stylebox("background", "ProgressBar", make_style_box({0.1f, 0.1f, 0.12f, 1}, 3));
     t->set_stylebox("fill", "ProgressBar", make_style_box({0.2f, 0.6f, 0.3f, 1}, 3));
+
+    t->set_stylebox("slider", "HSlider",
+                    make_style_box({0.1f, 0.1f, 0.12f, 1}, 3, 1, {0.35f, 0.37f, 0.42f, 1}));
+    t->set_stylebox("grabber_area", "HSlider", make_style_box({0.2f, 0.45f, 0.7f, 1}, 3));
+    t->set_color("grabber_color", "HSlider", Color{0.85f, 0.88f, 0.92f, 1});
+    t->set_color("grabber_highlight_color", "HSlider", colors::WHITE);
+    t->set_constant("grabber_radius", "HSlider", 9);
 
     t->set_constant("separation", "VBoxContainer", 4);
     t->set_constant("separation", "HBoxContainer", 4);

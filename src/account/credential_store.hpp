@@ -1,0 +1,35 @@
+// Where the keys that seal secrets on disk are kept: never beside what they seal. The default store keeps
+// each key as an owner-only file in the per-user configuration folder (UserDir::config_root), apart from
+// the data folder that holds the sealed files, so a copy of the data folder alone opens nothing. Tests
+// may hand the core a store of their own.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vordane {
+
+class CredentialStore {
+  public:
+    virtual ~CredentialStore() = default;
+    // The key stored under that name; nullopt when there is none or it cannot be read.
+    virtual std::optional<std::vector<uint8_t>> get_key(const std::string& name) = 0;
+    // Stores the key under that name; false when it could not be kept.
+    virtual bool store_key(const std::string& name, const std::vector<uint8_t>& key) = 0;
+};
+
+class FileCredentialStore : public CredentialStore {
+  public:
+    // Keys go to "<folder>/<name>.key"; the folder defaults to "credentials" under the configuration root.
+    explicit FileCredentialStore(std::string folder = "");
+    std::optional<std::vector<uint8_t>> get_key(const std::string& name) override;
+    bool store_key(const std::string& name, const std::vector<uint8_t>& key) override;
+    const std::string& folder() const { return _folder; }
+
+  private:
+    std::string _folder;
+};
+
+} // namespace vordane

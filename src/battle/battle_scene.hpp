@@ -1,0 +1,305 @@
+// The battle scene: the root node of every battle (single player against the computer opponent, the
+// guided tutorial, and the online match, whose events come with the online client). It picks its mode
+// once, when it enters the tree, builds the battle in a fixed order (components integrator, unit builder,
+// initiative presenter, camera, layers, sequencer connections, computer opponent, tutorial), deploys both
+// lances, opens the initiative screen each round, and follows the turn sequencer through movement, weapon
+// attacks, physical attacks and heat to the end of the battle.
+//
+// Its children "HexGrid", "TurnManager" and the HUD "UI" come with the scene (create()); everything else
+// it makes itself. It runs with or without a HUD: without one every HUD call and combat-log line is
+// skipped and the battle still runs. The components, the HUD, the computer opponent and the sequencer
+// reach it through its interfaces; the scene state they write exists once (BattleSceneState).
+//
+// Every activation ends exactly once: each completion the scene schedules names the activation it
+// belongs to, END ends only an own unit's activation while nothing of it is still resolving (or starts the
+// next round from the "End" phase), and once the battle has ended the battle stops.
+#pragma once
+
+#include "battle/battle_ai_host.hpp"
+#include "battle/battle_components_integrator.hpp"
+#include "battle/battle_hud.hpp"
+#include "battle/battle_hud_host.hpp"
+#include "battle/battle_initiative_presenter.hpp"
+#include "battle/battle_integrator_host.hpp"
+#include "battle/battle_scene_paths.hpp"
+#include "battle/turn_manager_owner.hpp"
+#include "engine/core/node_2d.hpp"
+#include "engine/core/task.hpp"
+#include "engine/core/value.hpp"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vordane {
+
+class BattleAI;
+class BattleStatsTracker;
+class Camera2D;
+class CanvasLayer;
+class HexGrid;
+class Mech;
+class MechFactory;
+class TurnManager;
+
+class BattleScene : public Node2D,
+                    public BattleIntegratorHost,
+                    public BattleHudHost,
+                    public BattleAIHost,
+                    public TurnManagerOwner {
+  public:
+    static constexpr const char* SCENE_PATH = BATTLE_SCENE_PATH;
+    static constexpr const char* SINGLE_PLAYER_SCENE_PATH = SINGLE_PLAYER_BATTLE_SCENE_PATH;
+    static constexpr const char* NODE_NAME = "BattleScene";
+    static constexpr int HEX_CLICK_DEBOUNCE_MS = 150;
+    static constexpr float CAMERA_SMOOTH_SPEED = 10.0f;
+    static constexpr float START_ZOOM = 0.8f;
+    static constexpr int OVERLAY_LAYER = 100;
+    static constexpr int LONG_PRESS_LAYER = 100;
+    static constexpr int EFFECTS_Z_INDEX = 500;
+    static constexpr int END_SCREEN_LAYER = 200;
+    // Rows of each side's deployment zone at its edge of the board.
+    static constexpr int DEPLOYMENT_ROWS = 4;
+
+    // The delays before the scene completes an activation itself.
+    static constexpr double FACING_COMPLETION_DELAY = 0.2;
+    static constexpr double BLOCKED_COMPLETION_DELAY = 1.0;
+    static constexpr double COMPUTER_MOVE_COMPLETION_DELAY = 0.3;
+    static constexpr double SHUTDOWN_COMPLETION_DELAY = 0.5;
+    static constexpr double COMPUTER_ACTIVATION_DELAY = 0.5;
+    static constexpr double PLACEMENT_PAUSE = 0.1;
+    static constexpr double COMPUTER_PLACEMENT_PAUSE = 0.5;
+    static constexpr double BANNER_FREE_DELAY = 0.5;
+
+    BattleScene();
+    ~BattleScene() override;
+
+    // The scene as its scene file holds it: the board "HexGrid", the sequencer "TurnManager" and the HUD
+    // "UI" made by the installed HUD factory (no HUD without one).
+    static std::unique_ptr<BattleScene> create();
+    // Registers the scene under its two paths and its developer name ("--scene battle").
+    static void register_scenes();
+
+    // --- Fields the rest of the battle reads and writes ---
+    std::unique_ptr<BattleComponentsIntegrator> battle_components;
+    std::unique_ptr<MechFactory> mech_factory;
+    std::unique_ptr<BattleInitiativePresenter> initiative_presenter;
+    bool use_component_input = true;
+    // The computer opponent's difficulty when team setup left none (0 easy, 1 normal, 2 hard).
+    int ai_difficulty = 1;
+    bool tutorial_enemy_already_deployed = false;
+    BattleStatsTracker* battle_stats_tracker = nullptr;
+    Node* tutorial_hint_popup = nullptr;
+    bool is_tutorial_mode() const { return _state.is_tutorial_mode; }
+    HexGrid* hex_grid = nullptr;
+    TurnManager* turn_manager = nullptr;
+    // The HUD; nullptr for a battle without one.
+    BattleHud* ui = nullptr;
+    Node2D* overlay_layer = nullptr;
+    Node2D* effects_layer() const;
+    BattleAI* battle_ai = nullptr;
+    bool use_unified_system = false;
+    std::string my_team;
+    int match_id = -1;
+    bool is_my_turn = false;
+    bool waiting_for_server = false;
+    // This side's units and the opposing ones; only ever appended to, shared with the components.
+    std::vector<Mech*> player_mechs;
+    std::vector<Mech*> enemy_mechs;
+    bool ignore_next_click = false;
+    double ui_interaction_cooldown = 0.0;
+    int64_t _last_hex_click_time = 0;
+    Mech* current_attack_target = nullptr;
+    Dict initiative_data_stored;
+    bool battle_started = false;
+    bool deployment_phase = false;
+    std::shared_ptr<DeploymentZones> deployment_zones;
+    // Units built for this battle and not yet placed (the scene owns them until then), in queue order.
+    std::vector<Mech*> mechs_to_deploy;
+    Camera2D* camera = nullptr;
+    Node2D* long_press_indicator = nullptr;
+    ActiveMechIndicatorBase* active_mech_indicator = nullptr;
+
+    // Lances given before the scene enters the tree take the place of the built-in ones (tools and
+    // tests: battles between chosen lances). Empty: the mode's own lances.
+    std::vector<Dict> player_lance_override;
+    std::vector<Dict> enemy_lance_override;
+
+    // Field access for the components (the one copy of the integrator-written state).
+    BattleSceneState& state() { return _state; }
+    const BattleSceneState& state() const { return _state; }
+    Mech* selected_unit() const { return _state.selected_unit; }
+    GameEnums::GameState current_state() const { return _state.current_state; }
+    // The active unit's weapon and physical targets: the combat executor's own lists.
+    const std::vector<HexCoord>& target_hexes() const;
+    const std::vector<HexCoord>& physical_target_hexes() const;
+
+    // The end-of-battle check has found the battle over (once; the battle then stops).
+    bool is_battle_over() const { return _battle_over; }
+    // The check's record when the battle ended.
+    const Dict& get_battle_result() const { return _battle_result; }
+    // The end screen shown (nullptr without a HUD or before the end).
+    BattleEndScreenBase* get_battle_end_screen() const { return _end_screen; }
+    // A unit built for deployment and not yet placed, handed over to a caller that places it itself (the
+    // tutorial's forced enemy placement); nullptr when it is not one of them.
+    std::unique_ptr<Mech> take_unplaced_mech(Mech* mech);
+
+    // --- Overlays, visibility, component references ---
+    void update_overlays() override;
+    void update_mech_visibility();
+    void _update_components_mech_references();
+
+    // --- Initiative and tutorial hooks ---
+    Dict get_stored_initiative() const override;
+    void show_initiative_screen() override;
+    void clear_initiative_data() override;
+    void _on_initiative_presenter_complete(const Dict& data, bool is_first_battle);
+    void _notify_tutorial(const std::string& event_name, const Value& data = Value()) override;
+    void _trigger_tutorial_event(const std::string& event_name, const Dict& data = {}) override;
+    BattleTutorial* active_tutorial() const override;
+
+    // --- Set-up and deployment ---
+    void _setup_deployment_zones();
+    void _start_deployment_phase();
+    void _handle_deployment_click(HexCoord hex);
+    void _place_mech(Mech* mech, HexCoord hex, int facing) override;
+    void _continue_deployment_from_component() override;
+    void _deploy_ai_mech() override;
+    void _on_deployment_ended_from_component() override;
+    void _on_my_deployment_complete() override;
+    void _end_deployment_phase();
+
+    // --- Map input ---
+    void _handle_hex_clicked(HexCoord hex) override;
+    void _handle_mech_inspect(HexCoord hex) override;
+    void _on_hex_clicked_from_component(HexCoord hex) override;
+    Vector2 get_screen_position_for_hex(HexCoord hex) override;
+    void start_ignore_click_timer(int duration_ms = 200) override;
+    void notify_ui_interaction() override;
+    void set_ui_interaction_cooldown(double seconds) override { ui_interaction_cooldown = seconds; }
+
+    // --- Movement and facing ---
+    void select_movement_type(int movement_type) override;
+    void select_turn_only() override;
+    void cancel_movement_selection() override;
+    void on_facing_selected(int facing) override;
+    void _on_movement_confirmed();
+    void _on_movement_cancelled();
+    void _show_movement_confirmation_menu(HexCoord destination, int cost) override;
+    void _execute_confirmed_movement(Mech* mech, HexCoord destination,
+                                     const std::vector<HexCoord>& path) override;
+    void _on_movement_execution_complete(Mech* mech) override;
+    void _on_component_movement_blocked(Mech* mech, const std::string& reason) override;
+    void _show_turn_only_facing_selector(Mech* mech) override;
+    void _show_post_movement_facing_selector(Mech* mech, HexCoord to_hex) override;
+    void _ui_show_facing_selector(Vector2 screen_position, HexCoord hex) override;
+    void _ui_show_facing_selector_tutorial(Vector2 screen_position, int allowed_facing,
+                                           HexCoord hex) override;
+    void _move_unit_to_hex(Mech* unit, HexCoord hex) override;
+
+    // --- Activation and phase flow ---
+    TurnManager* get_turn_manager() override { return turn_manager; }
+    void end_current_activation() override;
+    bool can_end_current_activation() const override;
+
+    // --- Attacks ---
+    void execute_weapon_attack(Mech* attacker, Mech* target, std::vector<int> weapon_indices,
+                               int range_hexes) override;
+    void execute_physical_attack(Mech* attacker, Mech* target, const std::string& attack_type) override;
+    void _end_weapon_attack_phase() override;
+    void _on_weapon_fired_stats(Mech* attacker, const Dict& weapon, bool hit, int damage,
+                                const std::string& location) override;
+    void _on_mech_destroyed_stats(Mech* target, Mech* destroyed_by) override;
+    void _on_physical_attack_complete() override;
+    void _on_physical_attack_stats(Mech* attacker, Mech* target, const std::string& attack_type, bool hit,
+                                   int damage) override;
+
+    // --- Heat and the end of the battle ---
+    void _process_heat_phase();
+    void _check_battle_end() override;
+
+    // --- BattleHudHost ---
+    const std::vector<Mech*>& get_player_mechs() const override { return player_mechs; }
+    const std::vector<Mech*>& get_enemy_mechs() const override { return enemy_mechs; }
+    bool is_multiplayer_mode() const override { return _state.is_multiplayer_mode; }
+    const BattleInputRouter* get_input_router() const override;
+
+    // --- BattleIntegratorHost ---
+    Node* get_scene_node() override { return this; }
+    BattleSceneState& battle_state() override { return _state; }
+
+    // Whose unit: this player's (locally: in player_mechs; online: its team is my_team).
+    bool _is_player_unit(const Mech* unit) const;
+
+  protected:
+    void _ready() override;
+    void _process(double delta) override;
+    void _input(InputEvent& event) override;
+    void _exit_tree() override;
+
+  private:
+    void _detect_mode();
+    void _setup_battle_components();
+    void _setup_camera();
+    void _setup_tutorial_system();
+    void _setup_battle();
+    std::vector<Dict> _player_lance() const;
+    std::vector<Dict> _enemy_lance() const;
+    Mech* _create_mech_for_deployment(const Dict& mech_data, const std::string& team);
+    void _sync_deployment_state_from_component();
+    // The unit being placed is this client's own (locally: team "player"; online: my_team).
+    bool _is_player_unit_for_deployment(const Mech* unit) const;
+    Task<> _continue_deployment_after(double seconds);
+    Task<> _deploy_next_after(double seconds);
+    Vector2 _screen_position_uncached(HexCoord hex) const;
+
+    void _on_turn_changed(const std::string& team, int turn_number);
+    void _on_phase_changed(const std::string& phase);
+    void _on_unit_activated(Mech* unit);
+    Task<> _handle_player_unit_activation(Mech* unit, uint64_t activation);
+    Task<> _handle_enemy_unit_activation(Mech* unit, uint64_t activation);
+    void _activate_for_movement(Mech* unit);
+    void _activate_for_weapon_attack(Mech* unit, uint64_t activation);
+    void _activate_for_physical_attack(Mech* unit, uint64_t activation);
+    void _try_stand_up_if_prone(Mech* unit, uint64_t activation);
+    void _clear_phase_state();
+    void _clear_movement_state();
+    void _show_active_mech_indicator(Mech* unit);
+    Task<> _hide_active_mech_indicator();
+
+    // Completes the activation numbered `activation` (only while it is still the open one).
+    void _complete_activation(uint64_t activation);
+    Task<> _complete_activation_after(double seconds, uint64_t activation);
+    void _execute_movement(Mech* unit, HexCoord hex, const std::vector<HexCoord>& path);
+    void _handle_movement_click(HexCoord hex);
+    void _handle_weapon_attack_click(HexCoord hex);
+    void _handle_physical_targeting_click(HexCoord hex);
+    void _handle_targeting_click(HexCoord hex);
+    void _hide_facing_selector();
+
+    void _show_battle_end_screen(bool player_won, const std::string& winner, const std::string& loser,
+                                 const std::string& reason);
+    void _stop_battle();
+    void _message(const std::string& text, Color color);
+
+    BattleSceneState _state;
+    Node* _ui_node = nullptr;
+    std::vector<std::unique_ptr<Mech>> _unplaced;
+    std::map<std::string, Vector2> _cached_hex_screen_pos;
+    Vector2 _camera_last_pos;
+    // The activation the scene is handling, and whether something of it is still under way (a move being
+    // confirmed and executed, a completion already scheduled).
+    uint64_t _activation = 0;
+    bool _completion_scheduled = false;
+    bool _battle_over = false;
+    bool _end_screen_shown = false;
+    bool _round_counted = false;
+    Dict _battle_result;
+    BattleEndScreenBase* _end_screen = nullptr;
+    bool _hud_widget_error_logged = false;
+};
+
+} // namespace vordane

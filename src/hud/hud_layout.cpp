@@ -1,0 +1,87 @@
+#include "hud/hud_layout.hpp"
+
+#include <algorithm>
+
+namespace vordane {
+
+HudLayout HudLayout::from_viewport(Vector2 size) {
+    HudLayout l;
+    l.width = size.x;
+    l.height = size.y;
+    float shorter = std::min(size.x, size.y);
+    l.f = shorter > 0.0f ? shorter / 720.0f : 1.0f;
+    l.m = 10.0f * l.f;
+    return l;
+}
+
+Rect2 HudLayout::help_label() const {
+    Rect2 end = end_turn_button();
+    float top = std::max(m + 85 * f, end.end().y + 4 * f);
+    return {{m + 8 * f, top}, {s(200), s(40)}};
+}
+
+Rect2 HudLayout::unit_panel() const {
+    float bw = std::clamp(0.28f * width, 120.0f, 300.0f);
+    float bh = 0.18f * height;
+    return {{width - m - bw, m + 34 * f + 4 * f}, {bw, bh}};
+}
+
+HudLayout::UnitPanel HudLayout::unit_panel_inside() const {
+    Rect2 panel = unit_panel();
+    float bw = panel.size.x, bh = panel.size.y;
+    UnitPanel u;
+    u.p = 0.05f * bw;
+    u.cw = bw - 2 * u.p;
+    u.ch = bh - 2 * u.p;
+    float eye = std::clamp(0.15f * bw, 24.0f, 40.0f);
+    u.eye_button = {{bw - u.p - eye, u.p}, {eye, eye}};
+    u.mp_column_width = std::clamp(0.12f * u.cw, 14.0f, 24.0f);
+    u.dot_size = std::clamp(0.9f * u.mp_column_width, 10.0f, 20.0f);
+    u.heat_row = 0.15f * u.ch;
+    float heat_y = bh - u.p - u.heat_row;
+    u.mp_column = {{u.p, u.p}, {u.mp_column_width, std::max(0.0f, heat_y - u.p)}};
+    u.doll = {{u.p + u.mp_column_width + 0.5f * u.p, u.p + 0.15f * u.ch},
+              {u.cw - u.mp_column_width - u.p, 0.85f * u.ch}};
+    u.name_label = {{u.doll.position.x - 0.1f * u.doll.size.x, u.doll.position.y - 0.15f * u.ch},
+                    {1.2f * u.doll.size.x, 0.12f * bh}};
+    u.name_font = std::clamp(static_cast<int>(0.08f * bh), 8, 14);
+    float hs = u.heat_row;
+    u.heat_icon = {{u.p, heat_y}, {hs, hs}};
+    u.heat_bar = {{u.p + hs, heat_y + 0.15f * hs}, {u.cw - hs - 1.5f * hs - u.p, 0.8f * hs}};
+    u.heat_label = {{u.heat_bar.end().x + 0.5f * u.p, heat_y}, {1.5f * hs, hs}};
+    u.heat_font = std::clamp(static_cast<int>(0.6f * hs), 8, 14);
+    return u;
+}
+
+float HudLayout::fitted_dot_size(int visible) const {
+    UnitPanel u = unit_panel_inside();
+    if (visible <= 0) return u.dot_size;
+    return std::min(u.dot_size, u.mp_column.size.y / static_cast<float>(visible));
+}
+
+Rect2 HudLayout::overlay_menu(float menu_width) const {
+    Rect2 panel = unit_panel();
+    return {{panel.end().x - menu_width, panel.end().y + 5 * f}, {menu_width, 0}};
+}
+
+Rect2 HudLayout::movement_dialog() const {
+    Vector2 size{0.85f * width, 0.45f * height};
+    return {{(width - size.x) / 2, (height - size.y) / 2 - 50 * f}, size};
+}
+
+Rect2 HudLayout::physical_attack_dialog() const {
+    Vector2 size{0.85f * width, 0.5f * height};
+    return {{(width - size.x) / 2, (height - size.y) / 2 - 60 * f}, size};
+}
+
+Rect2 HudLayout::confirmation_dialog() const {
+    Vector2 size{s(420), s(90)};
+    return {{(width - size.x) / 2, (height - size.y) / 2}, size};
+}
+
+Rect2 HudLayout::pause_menu() const {
+    Vector2 size{0.8f * width, 0.5f * height};
+    return {{(width - size.x) / 2, (height - size.y) / 2}, size};
+}
+
+} // namespace vordane

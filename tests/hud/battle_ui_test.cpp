@@ -1,0 +1,356 @@
+// The HUD facade over a stand-in battle scene: its layout at portrait and landscape sizes, the unit panel
+// (name, movement dots, heat bar colours), the phase label, END with the tutorial's two modes and the
+// scene's guard, the main interface around the initiative screen, chat, and the input-shielding queries.
+#include "hud/hud_test_support.hpp"
+
+#include <cmath>
+
+using namespace vordane;
+using namespace vordane::test;
+
+namespace {
+
+void expect_rect(const Control* c, Rect2 expected, const std::string& what) {
+    ASSERT_TRUE(c) << what;
+    Rect2 r = c->get_global_rect();
+    EXPECT_NEAR(r.position.x, expected.position.x, 0.01f) << what;
+    EXPECT_NEAR(r.position.y, expected.position.y, 0.01f) << what;
+    EXPECT_NEAR(r.size.x, expected.size.x, 0.01f) << what;
+    EXPECT_NEAR(r.size.y, expected.size.y, 0.01f) << what;
+}
+
+} // namespace
+
+struct BattleUIBasics : HudFixture {
+    Mech* player = nullptr;
+    Mech* enemy = nullptr;
+    void build(Vector2 size = {1280, 720}) {
+        HudFixture::build(size);
+        player = scene->add_child_as(make_unit("Atlas"));
+        enemy = scene->add_child_as(make_unit("Hunchback"));
+        scene->player_mechs.push_back(player);
+        scene->enemy_mechs.push_back(enemy);
+        frame();
+    }
+};
+
+TEST_F(BattleUIBasics, LayoutFollowsTheShorterSideAtPortraitAndLandscapeSizes) {
+    struct Case {
+        Vector2 window;
+        float f;
+        Rect2 end_button, menu_button, unit_panel, combat_log, movement_dialog, help, cancel;
+        float dot_column_width, dot_size;
+    };
+    const Case cases[] = {
+        {{720, 1280},
+         1.0f,
+         {{18, 62}, {100, 38}},
+         {{676, 10}, {34, 34}},
+         {{508.4f, 48}, {201.6f, 230.4f}},
+         {{10, 937.2f}, {684, 332.8f}},
+         {{54, 302}, {612, 576}},
+         {{18, 104}, {200, 40}},
+         {{300, 10}, {120, 35}},
+         0.12f * 181.44f,
+         0.9f * 0.12f * 181.44f},
+        {{1280, 720},
+         1.0f,
+         {{18, 62}, {100, 38}},
+         {{1236, 10}, {34, 34}},
+         {{970, 48}, {300, 129.6f}},
+         {{10, 522.8f}, {1216, 187.2f}},
+         {{96, 148}, {1088, 324}},
+         {{18, 104}, {200, 40}},
+         {{580, 10}, {120, 35}},
+         24.0f,
+         20.0f},
+        {{1920, 1080},
+         1.5f,
+         {{27, 93}, {150, 57}},
+         {{1854, 15}, {51, 51}},
+         {{1605, 72}, {300, 194.4f}},
+         {{15, 784.2f}, {1824, 280.8f}},
+         {{144, 222}, {1632, 486}},
+         {{27, 156}, {300, 60}},
+         {{870, 15}, {180, 52}},
+         24.0f,
+         20.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.window.x)) + "x" +
+                     std::to_string(static_cast<int>(c.window.y)));
+        build(c.window);
+        EXPECT_FLOAT_EQ(ui->scale_factor, c.f);
+        EXPECT_FLOAT_EQ(ui->margin, 10 * c.f);
+        expect_rect(ui->end_turn_button, c.end_button, "END");
+        expect_rect(ui->pause_menu_button, c.menu_button, "menu button");
+        expect_rect(ui->info_panel, c.unit_panel, "unit panel");
+        expect_rect(ui->log_panel, c.combat_log, "combat log");
+        expect_rect(ui->movement_selector_panel, c.movement_dialog, "movement dialog");
+        expect_rect(ui->help_label, c.help, "help label");
+        expect_rect(ui->cancel_movement_button, c.cancel, "cancel button");
+        EXPECT_NEAR(ui->mp_container->get_size().x, c.dot_column_width, 0.01f);
+        EXPECT_NEAR(ui->mp_dots[0]->get_custom_minimum_size().x, c.dot_size, 0.01f);
+        EXPECT_EQ(ui->mp_dots.size(), 12u);
+        // The help line starts below END, not across its lower edge.
+        EXPECT_GE(ui->help_label->get_global_rect().position.y,
+                  ui->end_turn_button->get_global_rect().end().y);
+        // What starts hidden.
+        EXPECT_FALSE(ui->info_panel->is_visible());
+        EXPECT_FALSE(ui->cancel_movement_button->is_visible());
+        EXPECT_FALSE(ui->movement_selector_panel->is_visible());
+        EXPECT_FALSE(ui->pause_menu_panel->is_visible());
+        EXPECT_EQ(ui->turn_label->get_text(), "T1");
+        EXPECT_EQ(ui->phase_label->get_text(), "MOVEMENT");
+        EXPECT_EQ(ui->end_turn_button->get_text(), "END ▶");
+        scene->queue_free();
+        frame();
+    }
+}
+
+TEST_F(BattleUIBasics, MovementDotsShowTheWalkingPointsAndFillThosePointsLeft) {
+    build({720, 1280});
+    struct Case {
+        int walk, left;
+        int visible, filled;
+    };
+    for (const Case& c : {Case{14, 14, 12, 12}, Case{4, 6, 4, 4}, Case{5, 2, 5, 2}, Case{6, 0, 6, 0}}) {
+        player->walk_mp = c.walk;
+        player->current_movement = c.left;
+        ui->update_unit_info(player);
+        int visible = 0, filled = 0;
+        for (MpDot* d : ui->mp_dots) {
+            if (!d->is_visible()) continue;
+            ++visible;
+            if (d->get_self_modulate() == BattleUI::MP_FILLED_TINT)
+                ++filled;
+            else
+                EXPECT_EQ(d->get_self_modulate(), BattleUI::MP_EMPTY_TINT);
+        }
+        EXPECT_EQ(visible, c.visible) << c.walk << " walking MP";
+        EXPECT_EQ(filled, c.filled) << c.walk << " walking MP, " << c.left << " left";
+    }
+    // However many show, the dots stay above the heat row.
+    player->walk_mp = 12;
+    ui->update_unit_info(player);
+    frame();
+    float bottom = 0;
+    for (MpDot* d : ui->mp_dots)
+        bottom = std::max(bottom, d->get_global_rect().end().y);
+    EXPECT_LE(bottom, ui->heat_icon->get_global_rect().position.y + 0.5f);
+}
+
+TEST_F(BattleUIBasics, HeatBarTakesTheColourOfItsShareOfTheCapacity) {
+    build();
+    struct Case {
+        int heat, capacity;
+        Color fill, text;
+        double bar_max;
+        const char* label;
+    };
+    const Case cases[] = {
+        {8, 30, {0.2f, 0.7f, 0.3f, 1}, {0.6f, 0.9f, 0.6f, 1}, 30, "8/30"},
+        {9, 30, {0.8f, 0.7f, 0.2f, 1}, {0.9f, 0.9f, 0.5f, 1}, 30, "9/30"},
+        {18, 30, {0.9f, 0.5f, 0.1f, 1}, {1.0f, 0.7f, 0.4f, 1}, 30, "18/30"},
+        {24, 30, {0.9f, 0.2f, 0.1f, 1}, {1.0f, 0.5f, 0.5f, 1}, 30, "24/30"},
+        {12, 0, {0.2f, 0.7f, 0.3f, 1}, {0.6f, 0.9f, 0.6f, 1}, 30, "12/0"},
+    };
+    for (const Case& c : cases) {
+        player->heat = c.heat;
+        player->heat_capacity = c.capacity;
+        ui->update_unit_info(player);
+        EXPECT_EQ(ui->heat_bar->get_theme_stylebox("fill")->bg_color, c.fill) << c.label;
+        EXPECT_EQ(ui->heat_label->get_theme_color("font_color"), c.text) << c.label;
+        EXPECT_EQ(ui->heat_bar->get_max(), c.bar_max) << c.label;
+        EXPECT_EQ(ui->heat_label->get_text(), c.label);
+    }
+}
+
+TEST_F(BattleUIBasics, EnemyActivationHidesTheUnitPanelAndShowMainUiBringsBackTheLastUnit) {
+    build();
+    player->mech_name = "";
+    player->pilot_name = "Kell";
+    ui->update_unit_info(player);
+    EXPECT_TRUE(ui->info_panel->is_visible());
+    EXPECT_EQ(ui->mech_name_label->get_text(), "Kell") << "the pilot when the mech has no name";
+    ui->update_unit_info(enemy);
+    EXPECT_FALSE(ui->info_panel->is_visible());
+    ui->hide_main_ui();
+    EXPECT_FALSE(ui->end_turn_button->is_visible());
+    EXPECT_FALSE(ui->log_panel->is_visible());
+    EXPECT_TRUE(ui->turn_label->is_visible()) << "the top labels stay";
+    ui->show_cancel_movement_button();
+    ui->hide_main_ui();
+    EXPECT_FALSE(ui->cancel_movement_button->is_visible());
+    ui->show_main_ui();
+    EXPECT_TRUE(ui->info_panel->is_visible());
+    EXPECT_TRUE(ui->end_turn_button->is_visible());
+    EXPECT_TRUE(ui->log_panel->is_visible());
+    EXPECT_FALSE(ui->cancel_movement_button->is_visible()) << "the cancel button stays hidden";
+    EXPECT_EQ(ui->mech_name_label->get_text(), "Kell");
+}
+
+TEST_F(BattleUIBasics, PhaseLabelShowsTheNameInCapitalsInItsColour) {
+    build();
+    struct Case {
+        const char* phase;
+        const char* shown;
+        Color color;
+    };
+    const Case cases[] = {{"Initiative", "INITIATIVE", colors::YELLOW},
+                          {"Movement", "MOVEMENT", colors::CYAN},
+                          {"Weapon Attack", "WEAPON ATTACK", colors::CYAN},
+                          {"Physical Attack", "PHYSICAL ATTACK", colors::CYAN},
+                          {"Heat", "HEAT", colors::ORANGE},
+                          {"End", "END", Color{0.502f, 0.502f, 0.502f, 1}},
+                          {"Deployment", "DEPLOYMENT", colors::CYAN}};
+    for (const Case& c : cases) {
+        ui->update_phase_info(c.phase);
+        EXPECT_EQ(ui->phase_label->get_text(), c.shown);
+        EXPECT_EQ(ui->phase_label->get_theme_color("font_color"), c.color) << c.phase;
+    }
+    ui->update_phase_display(GameEnums::TurnPhase::HEAT);
+    EXPECT_EQ(ui->phase_label->get_text(), "HEAT");
+    ui->update_phase_display(42);
+    EXPECT_EQ(ui->phase_label->get_text(), "42");
+    ui->update_turn_info(3, "enemy");
+    EXPECT_EQ(ui->turn_label->get_text(), "T3");
+}
+
+TEST_F(BattleUIBasics, TheHudFollowsTheTurnManagerOneFrameAfterItEnters) {
+    Viewport::main().set_size(1280, 720);
+    auto s = std::make_unique<FakeBattleScene>();
+    scene = s.get();
+    h.tree->root()->add_child(std::move(s));
+    ui = scene->add_child_as(std::make_unique<BattleUI>());
+    // The scene makes its sequencer after the HUD entered.
+    scene->turn_manager = scene->add_child_as(std::make_unique<TurnManager>());
+    player = scene->add_child_as(make_unit("Atlas"));
+    scene->player_mechs.push_back(player);
+    frame();
+    scene->turn_manager->turn_changed.emit("player", 4);
+    scene->turn_manager->phase_changed.emit("Heat");
+    scene->turn_manager->unit_activated.emit(player);
+    EXPECT_EQ(ui->turn_label->get_text(), "T4");
+    EXPECT_EQ(ui->phase_label->get_text(), "HEAT");
+    EXPECT_TRUE(ui->info_panel->is_visible());
+}
+
+TEST_F(BattleUIBasics, EndPressEndsTheActivationOnlyWhenTheSceneAllowsIt) {
+    build();
+    EXPECT_TRUE(tap(ui->end_turn_button));
+    EXPECT_EQ(scene->count("end_current_activation"), 1);
+    // Mid-resolution or during the computer's turn the scene refuses: END is greyed out and a press
+    // reaches nothing.
+    scene->can_end = false;
+    frame();
+    EXPECT_TRUE(ui->end_turn_button->is_disabled());
+    tap(ui->end_turn_button->get_global_rect().center());
+    ui->end_turn_button->press();
+    EXPECT_EQ(scene->count("end_current_activation"), 1);
+    scene->can_end = true;
+    frame();
+    EXPECT_FALSE(ui->end_turn_button->is_disabled());
+}
+
+TEST_F(BattleUIBasics, TutorialLockShowsOnlyTheToastAndSymbolicModeOnlyTellsTheTutorial) {
+    auto* tutorial = h.tree->add_service(std::make_unique<FakeTutorial>());
+    auto* fake = dynamic_cast<FakeTutorial*>(tutorial);
+    build();
+    scene->can_end = false; // the lock keeps END pressable even when the scene would refuse
+    ui->set_end_turn_locked(true);
+    frame();
+    EXPECT_FALSE(ui->end_turn_button->is_disabled());
+    EXPECT_EQ(ui->end_turn_button->get_self_modulate(), BattleUI::END_LOCKED_TINT);
+    tap(ui->end_turn_button);
+    EXPECT_EQ(fake->end_presses, 0);
+    EXPECT_EQ(scene->count("end_current_activation"), 0);
+    auto* toast = ui->get_node_as<Label>("FloatingMessage");
+    ASSERT_TRUE(toast);
+    EXPECT_EQ(toast->get_text(), BattleUI::END_LOCKED_TOAST);
+    // The toast fades in, holds and is gone after 1.95 s.
+    wait(1.0);
+    EXPECT_NEAR(toast->get_modulate().a, 1.0f, 1e-4f);
+    wait(1.2);
+    EXPECT_FALSE(ui->get_node_or_null("FloatingMessage"));
+
+    ui->set_end_turn_locked(false);
+    EXPECT_EQ(ui->end_turn_button->get_self_modulate(), colors::WHITE);
+    ui->set_end_turn_symbolic(true);
+    tap(ui->end_turn_button);
+    EXPECT_EQ(fake->end_presses, 1);
+    EXPECT_EQ(scene->count("end_current_activation"), 0);
+
+    ui->set_end_turn_symbolic(false);
+    scene->can_end = true;
+    frame();
+    tap(ui->end_turn_button);
+    EXPECT_EQ(fake->end_presses, 2);
+    EXPECT_EQ(scene->count("end_current_activation"), 1);
+}
+
+TEST_F(BattleUIBasics, OnlineTheSceneSetsEndAndTheGuardDoesNotOverrideIt) {
+    build();
+    scene->multiplayer = true;
+    ui->update_end_turn_button(false, "WAIT...");
+    frame();
+    EXPECT_TRUE(ui->end_turn_button->is_disabled());
+    EXPECT_EQ(ui->end_turn_button->get_text(), "WAIT...");
+    ui->update_end_turn_button(true, "END ▶");
+    frame();
+    tap(ui->end_turn_button);
+    EXPECT_EQ(scene->count("end_current_activation"), 1);
+    ui->enable_controls(false);
+    EXPECT_EQ(ui->help_label->get_text(), "Waiting for opponent...");
+    EXPECT_TRUE(ui->end_turn_button->is_disabled());
+}
+
+TEST_F(BattleUIBasics, CancelMovementHidesItselfAndAsksTheScene) {
+    build();
+    ui->show_cancel_movement_button();
+    tap(ui->cancel_movement_button);
+    EXPECT_FALSE(ui->cancel_movement_button->is_visible());
+    EXPECT_EQ(scene->count("cancel_movement_selection"), 1);
+}
+
+TEST_F(BattleUIBasics, ChatTypedOfflineStaysLocalAndInAMatchGoesToTheOpponent) {
+    auto* net = dynamic_cast<FakeNetwork*>(h.tree->add_service(std::make_unique<FakeNetwork>()));
+    build();
+    ui->log_panel->chat_message_sent.emit("hola");
+    ASSERT_EQ(ui->log_panel->get_chat_history().size(), 1u);
+    EXPECT_EQ(ui->log_panel->get_chat_history()[0].sender, "Ana");
+    EXPECT_TRUE(net->sent.empty());
+    net->in_match = true;
+    ui->log_panel->chat_message_sent.emit("gg");
+    EXPECT_EQ(net->sent, std::vector<std::string>{"gg"});
+    net->received.emit("Rival", "[color=red]fake system line");
+    ASSERT_EQ(ui->log_panel->get_chat_history().size(), 3u);
+    const CombatLogEntry& in = ui->log_panel->get_chat_history()[2];
+    EXPECT_EQ(in.sender, "Rival");
+    EXPECT_EQ(in.color, (Color{1.0f, 0.8f, 0.5f, 1.0f}));
+}
+
+TEST_F(BattleUIBasics, ChatWithoutANetworkServiceIsSignedJugador) {
+    build();
+    ui->log_panel->chat_message_sent.emit("hola");
+    ASSERT_EQ(ui->log_panel->get_chat_history().size(), 1u);
+    EXPECT_EQ(ui->log_panel->get_chat_history()[0].sender, "Jugador");
+}
+
+TEST_F(BattleUIBasics, InputShieldingCoversTheLogTheEyeButtonAndOnlyVisibleAttackPanels) {
+    build();
+    ui->update_unit_info(player);
+    frame();
+    Viewport::main().set_mouse_position(ui->log_panel->get_global_rect().center());
+    EXPECT_TRUE(ui->is_mouse_over_log_panel());
+    Viewport::main().set_mouse_position(ui->eye_button->get_global_rect().center());
+    EXPECT_TRUE(ui->is_mouse_over_log_panel());
+    Viewport::main().set_mouse_position({640, 300});
+    EXPECT_FALSE(ui->is_mouse_over_log_panel());
+    Vector2 dialog_centre = ui->physical_attack_panel->get_global_rect().center();
+    EXPECT_FALSE(ui->is_point_over_attack_panels(dialog_centre)) << "hidden";
+    ui->show_physical_attack_options(player, enemy);
+    EXPECT_TRUE(ui->is_point_over_attack_panels(dialog_centre));
+    // A tap on the log never reaches the map.
+    EXPECT_TRUE(tap(ui->log_panel->get_global_rect().center() + Vector2{0, 30}));
+}

@@ -1,0 +1,133 @@
+// The real HUD over a real local battle, drawn by the GL renderer at 1280 x 720 and 720 x 1280 while a
+// player plays it through the screen (tests/hud/hud_player.hpp): the HUD over the board before an attack,
+// the pause menu, each dialog the battle opens (movement type, Confirm Movement, facing, weapons), the
+// initiative screen, and the end-of-battle screen. Kept as hud_battle_<what>_<W>x<H>.png.
+#include "battlefield/hex_board_drawing.hpp"
+#include "engine/media/media_display.hpp"
+#include "hud/battle_end_screen.hpp"
+#include "hud/hud_player.hpp"
+#include "hud/mech_status_indicators.hpp"
+#include "support/shared_display.hpp"
+
+#include <set>
+
+namespace vordane {
+namespace {
+
+MediaDisplay& portrait() {
+    static std::unique_ptr<MediaDisplay> display;
+    if (!display) {
+        test::shared_display();
+        display = std::make_unique<MediaDisplay>();
+        MediaDisplayOptions options;
+        options.hidden = true;
+        options.vsync = false;
+        options.resizable = false;
+        options.width = 720;
+        options.height = 1280;
+        display->open(options);
+    }
+    return *display;
+}
+
+class BattleHudScreenshot : public ::testing::TestWithParam<Vector2> {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(display().has_renderer()) << "no OpenGL 3.3 under the offscreen driver";
+        MechStatusIndicators::install();
+        HexGrid::set_drawing_factory([] { return std::make_unique<HexBoardDrawing>(); });
+        Viewport::main().set_size(static_cast<int>(GetParam().x), static_cast<int>(GetParam().y));
+    }
+    void TearDown() override {
+        h.tree->set_pause(false);
+        HexGrid::set_drawing_factory({});
+        Mech::set_status_indicators_factory({});
+        Random::global().clear_script();
+        Viewport::main().set_size(1280, 720);
+    }
+    MediaDisplay& display() { return GetParam().x > GetParam().y ? test::shared_display() : portrait(); }
+    std::string size_name() const {
+        return std::to_string(static_cast<int>(GetParam().x)) + "x" +
+               std::to_string(static_cast<int>(GetParam().y));
+    }
+    Image shoot(const std::string& what) {
+        h.tree->process_frame(0.0);
+        Viewport::main().set_size(static_cast<int>(GetParam().x), static_cast<int>(GetParam().y));
+        display().render(*h.tree);
+        auto captured = display().capture_frame();
+        display().present();
+        Image img = captured ? *captured : Image();
+        std::string error;
+        EXPECT_TRUE(MediaDisplay::save_png(
+            img, test::screenshot_path("hud_battle_" + what + "_" + size_name() + ".png"), error))
+            << error;
+        shots.insert(what);
+        return img;
+    }
+
+    test::TreeHarness h;
+    std::set<std::string> shots;
+};
+
+TEST_P(BattleHudScreenshot, TheHudThroughALocalBattle) {
+    BattleScene* scene = test::add_short_battle(*h.tree);
+    auto* ui = dynamic_cast<BattleUI*>(scene->ui);
+    ASSERT_TRUE(ui);
+    test::HudPlayer player(*h.tree, *scene, *ui);
+    player.before = [&](const std::string& what) {
+        if (shots.count(what)) return;
+        if (what == "attack") {
+            // The HUD over the battle, then the pause menu over it.
+            shoot("overview");
+            Viewport::main().set_mouse_position(ui->pause_menu_button->get_global_rect().center());
+            InputEvent down = InputEvent::mouse_button(
+                MouseButton::LEFT, ui->pause_menu_button->get_global_rect().center(), true);
+            h.tree->push_input(down);
+            InputEvent up = InputEvent::mouse_button(
+                MouseButton::LEFT, ui->pause_menu_button->get_global_rect().center(), false);
+            h.tree->push_input(up);
+            EXPECT_TRUE(h.tree->is_paused());
+            shoot("pause_menu");
+            ui->pause_menu_panel->resume_button->press();
+            EXPECT_FALSE(h.tree->is_paused());
+            shots.insert(what);
+            return;
+        }
+        shoot(what);
+    };
+    const double step = 1.0 / 30.0;
+    double since = 0.0;
+    bool initiative_shot = false;
+    for (double t = 0.0; t < 1800.0 && !scene->get_battle_end_screen(); t += step) {
+        h.advance(step, step);
+        player.frame();
+        if (!initiative_shot && scene->get_node_or_null("InitiativeScreen") && t > 1.0) {
+            auto* screen = dynamic_cast<InitiativeScreen*>(scene->get_node_or_null("InitiativeScreen"));
+            if (screen && screen->continue_button && screen->continue_button->is_visible_in_tree() &&
+                screen->continue_button->get_modulate().a > 0.99f) {
+                shoot("initiative");
+                initiative_shot = true;
+            }
+        }
+        since += step;
+        if (since >= 0.3 && !player.busy()) {
+            since = 0.0;
+            player.act();
+        }
+    }
+    ASSERT_TRUE(scene->get_battle_end_screen());
+    h.advance(0.5);
+    shoot("end_screen");
+    for (const char* what :
+         {"overview", "pause_menu", "movement", "confirmation", "facing", "weapons", "end_screen"})
+        EXPECT_TRUE(shots.count(what)) << what << " never showed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, BattleHudScreenshot,
+                         ::testing::Values(Vector2{1280, 720}, Vector2{720, 1280}), [](const auto& info) {
+                             return std::to_string(static_cast<int>(info.param.x)) + "x" +
+                                    std::to_string(static_cast<int>(info.param.y));
+                         });
+
+} // namespace
+} // namespace vordane

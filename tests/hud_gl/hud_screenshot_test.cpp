@@ -1,0 +1,272 @@
+// The battle HUD drawn by the real renderer under the offscreen GL driver, at 1280 x 720 and in portrait
+// at 720 x 1280, over a generated board with units: the HUD at rest with the unit panel and the log, each
+// order dialog, the facing and weapon choosers, the pause menu, the game-over panel and the end-of-battle
+// screen. Each picture is kept as hud_<what>_<W>x<H>.png and probed where its panel must show.
+#include "battlefield/hex_board_drawing.hpp"
+#include "battlefield/hex_grid.hpp"
+#include "engine/core/camera_2d.hpp"
+#include "engine/core/random.hpp"
+#include "engine/media/media_display.hpp"
+#include "hud/battle_end_screen.hpp"
+#include "hud/hud_basic_widgets.hpp"
+#include "hud/hud_test_support.hpp"
+#include "hud/mech_status_indicators.hpp"
+#include "support/shared_display.hpp"
+
+#include <functional>
+
+namespace vordane {
+namespace {
+
+constexpr uint32_t BOARD_SEED = 1146;
+
+MediaDisplay& portrait_display() {
+    static std::unique_ptr<MediaDisplay> display;
+    if (!display) {
+        test::shared_display();
+        display = std::make_unique<MediaDisplay>();
+        MediaDisplayOptions options;
+        options.hidden = true;
+        options.vsync = false;
+        options.resizable = false;
+        options.width = 720;
+        options.height = 1280;
+        display->open(options);
+    }
+    return *display;
+}
+
+MediaDisplay& display_for(Vector2 size) {
+    return size.x > size.y ? test::shared_display() : portrait_display();
+}
+
+// Pixels of the rectangle whose colour differs clearly from the board picture behind the HUD.
+int changed_pixels(const Image& a, const Image& b, const Rect2& r) {
+    int n = 0;
+    for (int y = std::max(0, static_cast<int>(r.position.y));
+         y < std::min(a.height, static_cast<int>(r.end().y)); y += 2)
+        for (int x = std::max(0, static_cast<int>(r.position.x));
+             x < std::min(a.width, static_cast<int>(r.end().x)); x += 2) {
+            Color p = a.get_pixel(x, y), q = b.get_pixel(x, y);
+            if (std::fabs(p.r - q.r) + std::fabs(p.g - q.g) + std::fabs(p.b - q.b) > 0.1f) ++n;
+        }
+    return n;
+}
+
+int pixel_count(const Rect2& r) {
+    return std::max(1, static_cast<int>(r.size.x / 2) * static_cast<int>(r.size.y / 2));
+}
+
+struct HudScreenshot : test::HudFixture, ::testing::WithParamInterface<Vector2> {
+    Camera2D* camera = nullptr;
+    HexGrid* grid = nullptr;
+    Mech* atlas = nullptr;
+    Mech* hunchback = nullptr;
+    Mech* locust = nullptr;
+
+    void SetUp() override {
+        MediaDisplay& d = display_for(GetParam());
+        ASSERT_TRUE(d.is_open());
+        ASSERT_TRUE(d.has_renderer()) << "no OpenGL 3.3 under the offscreen driver";
+        MechStatusIndicators::install();
+        HexGrid::set_drawing_factory([] { return std::make_unique<HexBoardDrawing>(); });
+        build(GetParam());
+        camera = scene->add_child_as(std::make_unique<Camera2D>());
+        camera->make_current();
+        Random::global().push_script({BOARD_SEED});
+        grid = scene->add_child_as(std::make_unique<HexGrid>());
+        scene->move_child(grid, 0);
+        auto place = [&](const char* name, int tonnage, HexCoord hex, int facing, bool player) {
+            auto unit = test::make_unit(name, 4, 6, tonnage <= 50 ? 4 : 0);
+            unit->tonnage = tonnage;
+            unit->hex_position = hex;
+            unit->facing = facing;
+            unit->is_player_controlled = player;
+            unit->set_meta("team", player ? "player" : "enemy");
+            unit->weapons = Array{
+                Dict{{"name", "Large Laser"}, {"damage", 8}, {"heat", 8}, {"long_range", 15}},
+                Dict{{"name", "AC/20"}, {"damage", 20}, {"heat", 7}, {"long_range", 9}},
+                Dict{{"name", "LRM 20"}, {"damage", 12}, {"heat", 6}, {"min_range", 6}, {"long_range", 21}},
+                Dict{{"name", "SRM 6"}, {"damage", 12}, {"heat", 4}, {"long_range", 9}}};
+            Mech* raw = scene->add_child_as(std::move(unit));
+            grid->set_unit(hex, raw);
+            raw->update_visual_position(grid);
+            raw->update_facing_visual();
+            (player ? scene->player_mechs : scene->enemy_mechs).push_back(raw);
+            return raw;
+        };
+        atlas = place("Atlas", 100, {5, 10}, 0, true);
+        hunchback = place("Hunchback", 50, {7, 9}, 0, true);
+        locust = place("Locust", 20, {6, 6}, 3, false);
+        camera->set_zoom({0.9f, 0.9f});
+        camera->set_position(grid->hex_to_pixel({6, 8}));
+        atlas->heat = 17;
+        atlas->current_movement = 2;
+        ui->update_turn_info(2, "player");
+        ui->update_phase_info("Movement");
+        ui->update_unit_info(atlas);
+        ui->set_help_text("Click on an enemy to select weapons");
+        for (const auto& [text, color] : std::vector<std::pair<std::string, Color>>{
+                 {"=== ROUND 2 ===", colors::YELLOW},
+                 {"Atlas wins initiative (9 vs 6)", Color{0.6f, 0.9f, 1.0f, 1}},
+                 {"Locust moves to [6, 6]", colors::WHITE},
+                 {"[Large Laser] HIT Locust in left_torso for 8 damage", colors::ORANGE},
+                 {"Locust: heat 12/30", Color{1.0f, 0.6f, 0.2f, 1}}})
+            ui->add_combat_message(text, color);
+        ui->add_chat_message("Ana", "good luck", Color{0.7f, 0.9f, 1.0f, 1});
+        frame(3);
+    }
+    void TearDown() override {
+        HexGrid::set_drawing_factory({});
+        Mech::set_status_indicators_factory({});
+        Random::global().clear_script();
+        HudFixture::TearDown();
+    }
+    std::string size_name() const {
+        return std::to_string(static_cast<int>(GetParam().x)) + "x" +
+               std::to_string(static_cast<int>(GetParam().y));
+    }
+    Image shoot(const std::string& what) {
+        frame();
+        MediaDisplay& d = display_for(GetParam());
+        Viewport::main().set_size(static_cast<int>(GetParam().x), static_cast<int>(GetParam().y));
+        d.render(*h.tree);
+        auto captured = d.capture_frame();
+        d.present();
+        Image img = captured ? *captured : Image();
+        EXPECT_EQ(img.width, static_cast<int>(GetParam().x));
+        std::string error;
+        EXPECT_TRUE(MediaDisplay::save_png(
+            img, test::screenshot_path("hud_" + what + "_" + size_name() + ".png"), error))
+            << error;
+        return img;
+    }
+    // The picture with the HUD layer hidden, to tell what the HUD adds.
+    Image without_hud() {
+        ui->hide();
+        frame();
+        MediaDisplay& d = display_for(GetParam());
+        d.render(*h.tree);
+        auto captured = d.capture_frame();
+        d.present();
+        ui->show();
+        return captured ? *captured : Image();
+    }
+    // Most of the control's rectangle differs from the bare board.
+    void expect_drawn(const Image& img, const Image& bare, const Control* c, const char* what,
+                      float share = 0.5f) {
+        ASSERT_TRUE(c) << what;
+        Rect2 r = c->get_global_rect();
+        EXPECT_GT(changed_pixels(img, bare, r), static_cast<int>(share * static_cast<float>(pixel_count(r))))
+            << what;
+    }
+};
+
+TEST_P(HudScreenshot, HudAtRestOverTheBoard) {
+    ui->show_cancel_movement_button();
+    Image img = shoot("overview");
+    Image bare = without_hud();
+    expect_drawn(img, bare, ui->info_panel, "unit panel", 0.3f);
+    expect_drawn(img, bare, ui->end_turn_button, "END");
+    expect_drawn(img, bare, ui->log_panel, "combat log", 0.3f);
+    expect_drawn(img, bare, ui->cancel_movement_button, "cancel button");
+    // The heat bar's fill is orange (17 of 30) from its left end.
+    Rect2 bar = ui->heat_bar->get_global_rect();
+    Color fill = img.get_pixel(static_cast<int>(bar.position.x + 3), static_cast<int>(bar.center().y));
+    EXPECT_GT(fill.r, 0.6f) << test::describe(fill);
+    EXPECT_LT(fill.b, 0.3f) << test::describe(fill);
+}
+
+TEST_P(HudScreenshot, MovementTypeDialog) {
+    hunchback->jump_mp = 4;
+    ui->show_movement_type_selector(hunchback);
+    Image img = shoot("movement_dialog");
+    expect_drawn(img, without_hud(), ui->movement_selector_panel->jump_button, "jump button");
+}
+
+TEST_P(HudScreenshot, PhysicalAttackDialog) {
+    atlas->movement_type_used = Mech::RUN;
+    atlas->hexes_moved_this_turn = 3;
+    atlas->structure["left_arm"] = Dict{{"current", 0}, {"max", 17}};
+    ui->show_physical_attack_options(atlas, locust);
+    Image img = shoot("physical_dialog");
+    expect_drawn(img, without_hud(), ui->physical_attack_panel->charge_button, "charge button");
+}
+
+TEST_P(HudScreenshot, ConfirmationDialog) {
+    ui->show_confirmation_dialog(
+        "Confirm Movement", "Atlas: Walk to destination (Cost: 3 MP)", [] {}, [] {});
+    Image img = shoot("confirmation");
+    expect_drawn(img, without_hud(), ui->confirmation_panel->confirm_button, "tick");
+}
+
+TEST_P(HudScreenshot, FacingAndWeaponChoosers) {
+    ui->show_facing_selector_with_current(ui->get_battle_scene()->get_screen_position_for_hex({5, 10}), 0, 2);
+    Image facing = shoot("facing_selector");
+    expect_drawn(facing, without_hud(), ui->facing_selector, "facing selector", 0.4f);
+    ui->hide_facing_selector();
+    ui->show_weapon_selector(atlas, locust, 6);
+    auto* selector = dynamic_cast<BasicWeaponSelector*>(ui->weapon_selector);
+    ASSERT_TRUE(selector);
+    selector->get_weapon_buttons()[0]->set_pressed(true);
+    selector->get_weapon_buttons()[3]->set_pressed(true);
+    Image weapons = shoot("weapon_selector");
+    expect_drawn(weapons, without_hud(), selector->get_fire_button(), "FIRE");
+}
+
+TEST_P(HudScreenshot, PauseMenu) {
+    tap(ui->pause_menu_button);
+    ASSERT_TRUE(h.tree->is_paused());
+    Image img = shoot("pause_menu");
+    expect_drawn(img, without_hud(), ui->pause_menu_panel->quit_button, "quit button");
+    ui->close_pause_menu();
+}
+
+TEST_P(HudScreenshot, GameOverAndAnnouncement) {
+    ui->show_game_over("Atlas", "Locust", "Center torso destroyed");
+    Image img = shoot("game_over");
+    expect_drawn(img, without_hud(), ui->game_over_panel->return_button, "return button");
+    ui->show_ammo_explosion_announcement("Locust");
+    h.advance(0.5);
+    shoot("announcement");
+}
+
+TEST_P(HudScreenshot, EndOfBattleScreen) {
+    BattleStatsSummary summary;
+    summary.duration = "07:45";
+    summary.turns = 5;
+    summary.player.total_damage = 214;
+    summary.enemy.total_damage = 96;
+    summary.player.total_received = 96;
+    summary.enemy.total_received = 214;
+    summary.player.accuracy = 58.3;
+    summary.enemy.accuracy = 41.7;
+    summary.player.criticals = 3;
+    summary.enemy.criticals = 1;
+    summary.player.kills = 2;
+    summary.enemy.kills = 0;
+    summary.player.mvp = {"Atlas", 140};
+    summary.enemy.mvp = {"Locust", 60};
+    auto* layer = scene->add_child_as(std::make_unique<CanvasLayer>("EndLayer", BattleEndScreen::LAYER));
+    auto screen = ui->create_battle_end_screen();
+    auto* raw = dynamic_cast<BattleEndScreen*>(screen.get());
+    layer->add_child(std::move(screen));
+    raw->setup(std::optional<BattleStatsSummary>(summary), true, "PLAYER", "ENEMY",
+               "All enemy units destroyed");
+    Image img = shoot("end_screen");
+    ASSERT_TRUE(raw->main_panel);
+    Rect2 panel = raw->main_panel->get_global_rect();
+    EXPECT_GE(panel.position.x, 0.0f);
+    EXPECT_LE(panel.end().y, GetParam().y);
+    Color inside = img.get_pixel(static_cast<int>(panel.position.x + 10), static_cast<int>(panel.center().y));
+    EXPECT_NEAR(inside.r, 0.1f, 0.05f) << test::describe(inside);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, HudScreenshot, ::testing::Values(Vector2{1280, 720}, Vector2{720, 1280}),
+                         [](const auto& info) {
+                             return std::to_string(static_cast<int>(info.param.x)) + "x" +
+                                    std::to_string(static_cast<int>(info.param.y));
+                         });
+
+} // namespace
+} // namespace vordane
