@@ -1,15 +1,19 @@
 // Remote-call encoding, the checks of arriving calls and their dispatch.
 #include "engine/net/multiplayer_api.hpp"
 
+#include "engine/net/call_codec.hpp"
+
 namespace vordane {
 
 MultiplayerApi::MultiplayerApi() {
-    _peer.packet_received.connect(
-        [this](int sender_id, const Bytes& payload) { _on_packet(sender_id, payload); });
+    _peer.set_payload_handler(
+        [this](int sender_id, const uint8_t* data, size_t size) { _on_packet(sender_id, data, size); });
 }
 
 Bytes MultiplayerApi::encode_call(const std::string& name, const Array& args) {
-    return ValueCodec::encode(Value(Array{Value(name), Value(args)}));
+    Bytes out;
+    CallCodec::write_call(out, name, args);
+    return out;
 }
 
 NetResult MultiplayerApi::rpc_id(int peer_id, const std::string& name, const Array& args) {
@@ -27,9 +31,11 @@ NetResult MultiplayerApi::rpc_id(int peer_id, const std::string& name, const Arr
     }
     std::string bad = RpcTable::check_args(*call, args);
     if (!bad.empty()) return NetResult::failure(name + ": " + bad);
-    Bytes payload = encode_call(name, args);
-    if (payload.size() > MAX_CALL_BYTES) return NetResult::failure(name + ": call too large");
-    return _peer.send(peer_id, payload);
+    // Written straight from the arguments into a buffer kept between calls.
+    _send_buffer.clear();
+    CallCodec::write_call(_send_buffer, name, args);
+    if (_send_buffer.size() > MAX_CALL_BYTES) return NetResult::failure(name + ": call too large");
+    return _peer.send(peer_id, _send_buffer);
 }
 
 NetResult MultiplayerApi::rpc(const std::string& name, const Array& args) {
@@ -44,17 +50,25 @@ void MultiplayerApi::_drop(int sender_id, const std::string& name, const char* k
                      Dict{{"sender", sender_id}, {"call", RefusalLog::clip(name)}, {"reason", reason}});
 }
 
-void MultiplayerApi::_on_packet(int sender_id, const Bytes& payload) {
+void MultiplayerApi::_on_packet(int sender_id, const uint8_t* data, size_t size) {
     DecodeLimits limits;
     limits.max_bytes = MAX_CALL_BYTES;
     limits.max_depth = MAX_CALL_DEPTH;
-    DecodeResult decoded = ValueCodec::decode(payload, limits);
-    if (!decoded.ok) return _drop(sender_id, "", "undecodable", "undecodable: " + decoded.error);
-    const Value& msg = decoded.value;
-    if (!msg.is_array() || msg.size() != 2 || !msg.array()[0].is_string() || !msg.array()[1].is_array())
-        return _drop(sender_id, "", "not a call", "not a call");
-    const std::string& name = msg.array()[0].as_string();
-    const Array& args = msg.array()[1].array();
+    if (_arg_lists.size() <= _dispatch_depth) _arg_lists.emplace_back();
+    Array& args = _arg_lists[_dispatch_depth];
+    args.clear();
+    // A well-formed call is read straight into its name and arguments; anything else goes through the
+    // codec, which gives the verdict and its reason.
+    std::string name;
+    if (!CallCodec::read_call(data, size, limits, name, args)) {
+        DecodeResult decoded = ValueCodec::decode(data, size, limits);
+        if (!decoded.ok) return _drop(sender_id, "", "undecodable", "undecodable: " + decoded.error);
+        Value& msg = decoded.value;
+        if (!msg.is_array() || msg.size() != 2 || !msg.array()[0].is_string() || !msg.array()[1].is_array())
+            return _drop(sender_id, "", "not a call", "not a call");
+        name = msg.array()[0].as_string();
+        args = std::move(msg.array()[1].array());
+    }
     const RpcCall* call = _table.find(name);
     if (!call) return _drop(sender_id, name, "unknown call", "unknown call");
     if (_peer.is_server()) {
@@ -73,7 +87,9 @@ void MultiplayerApi::_on_packet(int sender_id, const Bytes& payload) {
     RpcCall::Handler handler = call->handler;
     int previous = _remote_sender_id;
     _remote_sender_id = sender_id;
+    ++_dispatch_depth;
     handler(sender_id, args);
+    --_dispatch_depth;
     _remote_sender_id = previous;
 }
 

@@ -11,6 +11,7 @@
 #include "engine/net/rpc_table.hpp"
 
 #include <cstdint>
+#include <deque>
 #include <string>
 
 namespace vordane {
@@ -51,7 +52,7 @@ class MultiplayerApi {
     static Bytes encode_call(const std::string& name, const Array& args);
 
   private:
-    void _on_packet(int sender_id, const Bytes& payload);
+    void _on_packet(int sender_id, const uint8_t* data, size_t size);
     // `kind`: one of a fixed set of names, the unit of rate limiting; `reason` may carry details.
     void _drop(int sender_id, const std::string& name, const char* kind, const std::string& reason);
 
@@ -59,6 +60,11 @@ class MultiplayerApi {
     RpcTable _table;
     int _remote_sender_id = 0;
     uint64_t _dropped_calls = 0;
+    Bytes _send_buffer;
+    // The arguments of the calls running, one list per level (a handler may poll again), kept with
+    // their capacity between calls.
+    std::deque<Array> _arg_lists;
+    size_t _dispatch_depth = 0;
     RefusalLog _refusals;
 };
 

@@ -171,10 +171,13 @@ void MultiplayerPeer::poll() {
             _handle_disconnect(event.peer);
             break;
         case ENET_EVENT_TYPE_RECEIVE: {
-            // Copy out first, so the packet is destroyed whatever the handlers do.
-            Bytes data(event.packet->data, event.packet->data + event.packet->dataLength);
-            enet_packet_destroy(event.packet);
-            _handle_receive(event.peer, data.data(), data.size());
+            // The packet is ours now and outlives the host: it is destroyed after the handlers, whatever
+            // they do (close this peer included), and its payload is copied only once, for them.
+            struct Release {
+                ENetPacket* packet;
+                ~Release() { enet_packet_destroy(packet); }
+            } release{event.packet};
+            _handle_receive(event.peer, event.packet->data, event.packet->dataLength);
             break;
         }
         case ENET_EVENT_TYPE_NONE:
@@ -262,6 +265,8 @@ void MultiplayerPeer::_handle_receive(ENetPeer* peer, const uint8_t* data, size_
     int sender = peer_id_of(peer);
     // A client before its id, a connection refused for lack of slots, or a stale peer.
     if (sender == 0 || !_peers.count(sender)) return _drop_packet(peer, "payload from a peer without an id");
+    if (_payload_handler) _payload_handler(sender, data + 1, size - 1);
+    if (packet_received.get_connection_count() == 0) return;
     Bytes payload(data + 1, data + size);
     packet_received.emit(sender, payload);
 }

@@ -18,9 +18,9 @@ class RefusalLog {
     // Peer-chosen text (a call name) is cut to this many bytes in a log line.
     static constexpr size_t MAX_TEXT_BYTES = 64;
 
-    // A warning `message` (category "Network", through the engine's log sink) with `context`, plus "suppressed": n when n refusals of
-    // this `kind` went unlogged since its last line; nothing while the kind's interval runs. `kind` is
-    // one of the caller's fixed names, never text from a peer.
+    // A warning `message` (category "Network", through the engine's log sink) with `context`, plus
+    // "suppressed": n when n refusals of this `kind` went unlogged since its last line; nothing while the
+    // kind's interval runs. `kind` is one of the caller's fixed names, never text from a peer.
     void refuse(const std::string& kind, const std::string& message, Dict context);
 
     // `text` cut to MAX_TEXT_BYTES (with "..." when cut).
