@@ -333,7 +333,10 @@ void GlCanvasRenderer::render(SceneTree& tree, Viewport& main, int width, int he
     const Color& c = main.get_clear_color();
     glClearColor(c.r, c.g, c.b, main.has_transparent_background() ? 0.0f : 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
+    _background_storage = Color{c.r, c.g, c.b, 1.0f};
+    _target_background = main.has_transparent_background() ? nullptr : &_background_storage;
     draw_list(list.items, &list, width, height, true);
+    _target_background = nullptr;
 }
 
 void GlCanvasRenderer::release_group(GroupCache& group) {
@@ -344,7 +347,8 @@ void GlCanvasRenderer::release_group(GroupCache& group) {
 
 GlCanvasRenderer::TextureInfo GlCanvasRenderer::render_group(const CanvasDrawItem& root,
                                                              const std::vector<CanvasDrawItem>& items,
-                                                             int width, int height) {
+                                                             int width, int height, const Color* background,
+                                                             bool to_window) {
     GroupCache& g = _groups[root.item->get_serial()];
     g.last_frame = _frames;
     std::vector<GroupEntry> entries;
@@ -356,8 +360,10 @@ GlCanvasRenderer::TextureInfo GlCanvasRenderer::render_group(const CanvasDrawIte
                            d.clipped, d.clipped ? d.clip : Rect2{}});
     }
     const TextureInfo picture{g.texture, false, width, height};
+    const bool baked = background != nullptr;
     if (g.fbo && g.width == width && g.height == height && g.atlas == _atlas_generation &&
-        !(g.reads_targets && _targets_drawn) && entries == g.entries)
+        !(g.reads_targets && _targets_drawn) && g.baked == baked && (!baked || g.background == *background) &&
+        g.window_rows == (baked && to_window) && entries == g.entries)
         return picture;
 
     if (!g.fbo || g.width != width || g.height != height) {
@@ -377,11 +383,20 @@ GlCanvasRenderer::TextureInfo GlCanvasRenderer::render_group(const CanvasDrawIte
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
     glViewport(0, 0, width, height);
-    glClearColor(0, 0, 0, 0);
+    if (baked)
+        glClearColor(background->r, background->g, background->b, 1.0f);
+    else
+        glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
     _reading_target = false;
-    draw_list(items, nullptr, width, height, false);
+    const Color* outer_background = _target_background;
+    _target_background = nullptr; // nothing inside the branch is cached again
+    draw_list(items, nullptr, width, height, baked && to_window);
+    _target_background = outer_background;
     g.reads_targets = _reading_target;
+    g.baked = baked;
+    if (baked) g.background = *background;
+    g.window_rows = baked && to_window;
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
     glViewport(0, 0, width, height);
     g.entries = std::move(entries);
@@ -421,7 +436,10 @@ void GlCanvasRenderer::render_sub_viewports(const std::vector<SubViewport*>& vie
         else
             glClearColor(c.r, c.g, c.b, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
+        _background_storage = Color{c.r, c.g, c.b, 1.0f};
+        _target_background = vp->has_transparent_background() ? nullptr : &_background_storage;
         draw_list(list.items, &list, target.width, target.height, false);
+        _target_background = nullptr;
         ++_stats.sub_viewports;
         _targets_drawn = true;
     }
@@ -515,20 +533,38 @@ void GlCanvasRenderer::draw_list(const std::vector<CanvasDrawItem>& items, const
                                  int width, int height, bool to_window) {
     // Cached branches first: each is drawn into its own picture (when it changed), which this list
     // then shows as one quad.
+    // A branch drawn first on an opaque target holds the whole frame up to there: its picture is drawn
+    // over the target's background and copied in, without blending or a shader.
     std::vector<TextureInfo> pictures;
+    GLuint copy_first = 0;
     if (list && !list->groups.empty()) {
         pictures.resize(list->groups.size());
-        for (const CanvasDrawItem& d : items)
-            if (d.group >= 0)
-                pictures[static_cast<size_t>(d.group)] =
-                    render_group(d, list->groups[static_cast<size_t>(d.group)], width, height);
+        for (size_t k = 0; k < items.size(); ++k) {
+            const CanvasDrawItem& d = items[k];
+            if (d.group < 0) continue;
+            const bool first_on_opaque = k == 0 && _target_background && !d.clipped;
+            pictures[static_cast<size_t>(d.group)] =
+                render_group(d, list->groups[static_cast<size_t>(d.group)], width, height,
+                             first_on_opaque ? _target_background : nullptr, to_window);
+            if (first_on_opaque) copy_first = _groups[d.item->get_serial()].fbo;
+        }
+    }
+    if (copy_first) {
+        GLint target = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, copy_first);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(target));
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+        ++_stats.draw_calls;
     }
     _vertices.clear();
     _batches.clear();
-    for (const CanvasDrawItem& d : items) {
+    for (size_t k = 0; k < items.size(); ++k) {
+        const CanvasDrawItem& d = items[k];
         ++_stats.items;
         if (d.group >= 0) {
-            if (pictures.empty()) continue;
+            if (pictures.empty() || (k == 0 && copy_first)) continue;
             DrawState s;
             s.program = _default_program.get();
             s.texture = pictures[static_cast<size_t>(d.group)];

@@ -127,6 +127,11 @@ class GlCanvasRenderer {
         uint64_t atlas = 0;
         uint64_t last_frame = 0;
         bool reads_targets = false; // samples a sub-viewport's picture, which may have changed
+        // Drawn over the target's own background in the target's orientation (it comes first on an
+        // opaque target), so the picture replaces the frame by a copy; else over transparency.
+        bool baked = false;
+        Color background;
+        bool window_rows = false;
         std::vector<GroupEntry> entries;
     };
 
@@ -135,7 +140,7 @@ class GlCanvasRenderer {
                    int height, bool to_window);
     // Draws a cached branch into its picture unless that is still current; returns the picture.
     TextureInfo render_group(const CanvasDrawItem& root, const std::vector<CanvasDrawItem>& items, int width,
-                             int height);
+                             int height, const Color* background, bool to_window);
     void emit_text(const DrawString& text, const Transform2D& transform, const Color& modulate,
                    DrawState state);
     void push(const DrawState& state, size_t first_vertex);
@@ -173,6 +178,10 @@ class GlCanvasRenderer {
     std::unordered_map<uint64_t, GroupCache> _groups; // by the branch root's serial
     bool _targets_drawn = false;                      // a sub-viewport was drawn this frame
     bool _reading_target = false;                     // the list being drawn sampled a render target
+    // The background of the target being drawn when it is opaque (null: see-through), set by render and
+    // render_sub_viewports for the list they draw.
+    const Color* _target_background = nullptr;
+    Color _background_storage;
     FrameStats _stats;
     float _time = 0.0f;
     uint64_t _frames = 0;

@@ -268,3 +268,18 @@ TEST_F(RendererTest, StackedTexturesLetDifferentPicturesShareOneDrawCall) {
     EXPECT_PIXEL_NEAR(img, 230, 530, (Color{0, 1, 1}));
     EXPECT_EQ(media_display().renderer()->last_stats().draw_calls, 1);
 }
+
+TEST_F(RendererTest, CachedBranchOverEarlierDrawingBlendsLikeItsItems) {
+    // Something drawn before the branch: the picture is laid over it as its items would be.
+    add_rect(scene, "Backdrop", {0, 560, 400, 100}, BLUE, -1);
+    auto* cached = scene->add_child_as(std::make_unique<Node2D>("Cached"));
+    cached->set_draw_cached(true);
+    add_rect(cached, "Half", {20, 580, 60, 60}, RED.with_alpha(0.5f));
+    add_rect(scene, "Direct", {220, 580, 60, 60}, RED.with_alpha(0.5f));
+    for (int frame = 0; frame < 2; ++frame) {
+        Image img = render_frame(*h.tree);
+        EXPECT_PIXEL_NEAR(img, 50, 610, (Color{0.5f, 0, 0.5f}));
+        EXPECT_TRUE(test::color_near(img.get_pixel(50, 610), img.get_pixel(250, 610))) << "frame " << frame;
+        EXPECT_PIXEL_NEAR(img, 150, 610, BLUE); // the branch's see-through part leaves the backdrop
+    }
+}
