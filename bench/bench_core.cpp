@@ -52,6 +52,21 @@ BENCHMARK(BM_CodecDecodeWideMap)
     ->Arg(200'000)
     ->Unit(benchmark::kMillisecond);
 
+// Writing a decoded wide map again: time per key must stay flat here too.
+static void BM_CodecEncodeWideMap(benchmark::State& state) {
+    DecodeResult decoded = ValueCodec::decode(test::wide_map_bytes(static_cast<uint32_t>(state.range(0))));
+    if (!decoded.ok) state.SkipWithError(decoded.error.c_str());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ValueCodec::encode(decoded.value));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_CodecEncodeWideMap)
+    ->Arg(1 << 10)
+    ->Arg(1 << 13)
+    ->Arg(1 << 16)
+    ->Arg(200'000)
+    ->Unit(benchmark::kMillisecond);
+
 // Nesting far past the limit is refused at the limit: the cost does not grow with the input.
 static void BM_JsonDeepNestingRefused(benchmark::State& state) {
     const auto depth = static_cast<size_t>(state.range(0));

@@ -11,6 +11,7 @@
 #include "foundation/audio_manager.hpp"
 #include "foundation/program.hpp"
 #include "hud/battle_ui.hpp"
+#include "hud/mech_paper_doll.hpp"
 #include "hud/mech_status_indicators.hpp"
 
 int main(int argc, char** argv) {
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     vordane::BattleScene::register_scenes();
     vordane::MechStatusIndicators::install();
     vordane::BattleUI::install();
+    vordane::MechPaperDoll::register_scene();
     // DatabaseManager, AuthManager, PlayerData; the program starts the services in its fixed order.
     vordane::register_account_services();
     vordane::register_account_scenes();

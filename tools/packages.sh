@@ -1,7 +1,9 @@
-# Debian packages the build, the game and the tests need; sourced by run.sh and test.sh.
+# Debian packages the build, the game and the tests need (clang and its runtimes for the sanitizer and
+# fuzz builds, clang-format for the format check); sourced by run.sh, test.sh and the tools/ scripts.
 # ensure_packages installs the missing ones (as root), or prints the exact command and stops.
 VORDANE_PACKAGES=(
   g++ cmake ninja-build pkg-config
+  clang clang-format libclang-rt-14-dev
   nlohmann-json3-dev libssl-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
   libepoxy-dev libgl1-mesa-dri libegl-mesa0

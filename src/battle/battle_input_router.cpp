@@ -132,6 +132,7 @@ bool BattleInputRouter::process_input(const InputEvent& event) {
 
     if (is_touch(event, true) || is_left(event, true)) {
         if (touch_points.size() <= 1) {
+            _long_press_fired = false;
             long_press_active = true;
             long_press_timer = 0.0;
             long_press_start_pos = event.position;
@@ -295,7 +296,9 @@ void BattleInputRouter::_zoom_camera(Vector2 zoom) {
 
 bool BattleInputRouter::_handle_touch_release(const InputEvent& event) {
     touch_start_positions.erase(event.finger_index);
-    if (touch_points.empty() && !long_press_active && !has_moved_significantly &&
+    const bool was_long_press = _long_press_fired;
+    if (touch_points.empty()) _long_press_fired = false;
+    if (touch_points.empty() && !long_press_active && !has_moved_significantly && !was_long_press &&
         !is_tap_blocked(event.position)) {
         _emit_tap();
         _last_click_frame = _frame;
@@ -307,7 +310,10 @@ bool BattleInputRouter::_handle_touch_release(const InputEvent& event) {
 void BattleInputRouter::_handle_mouse_release(const InputEvent& event) {
     // The left release a platform makes up from the touch that has just tapped.
     if (_last_click_frame == _frame) return;
-    if (!long_press_active && !has_moved_significantly && !is_tap_blocked(event.position)) _emit_tap();
+    const bool was_long_press = _long_press_fired;
+    _long_press_fired = false;
+    if (!long_press_active && !has_moved_significantly && !was_long_press && !is_tap_blocked(event.position))
+        _emit_tap();
     touch_start_positions.erase(0);
     movement_flag_reset_requested.emit();
 }
@@ -393,6 +399,7 @@ bool BattleInputRouter::update_long_press_timer(double delta) {
     long_press_timer += delta;
     if (long_press_timer < LONG_PRESS_DURATION) return false;
     long_press_active = false;
+    _long_press_fired = true;
     hex_long_pressed.emit(long_press_start_hex);
     return true;
 }

@@ -7,6 +7,9 @@
 // The hex under the pointer is always taken from the pointer's world position through the camera, minus
 // the board's origin; an event's own position serves only for distances and the HUD tests.
 //
+// A press held until its long press fires is a long press only: its release taps nothing, so
+// inspecting a unit never also orders a move or an attack on its hex.
+//
 // Mouse events the platform synthesises from a touch (`emulated_from_touch`) are passed over: the touch
 // events carry the same gesture, and a synthesised motion would otherwise pan an armed finger pan with
 // no dead zone and spoil every tap. Platforms that do not flag them are still covered: a left release
@@ -167,6 +170,8 @@ class BattleInputRouter : public Object {
     Vector2 _pointer_position;
     int64_t _frame = 0;
     int64_t _last_click_frame = -1;
+    // The press now held has already fired its long press: its release is not also a tap.
+    bool _long_press_fired = false;
 };
 
 } // namespace vordane

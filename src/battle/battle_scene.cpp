@@ -972,7 +972,10 @@ void BattleScene::_show_active_mech_indicator(Mech* unit) {
         _hud_widget_error_logged = true;
         return;
     }
-    active_mech_indicator = add_child_as(std::move(banner));
+    // On the screen, not on the map: the banner keeps its place at the top whatever the camera does.
+    auto* layer = dynamic_cast<CanvasLayer*>(get_node_or_null(BANNER_LAYER_NAME));
+    if (!layer) layer = add_child_as(std::make_unique<CanvasLayer>(BANNER_LAYER_NAME, BANNER_LAYER));
+    active_mech_indicator = layer->add_child_as(std::move(banner));
     active_mech_indicator->show_for_unit(unit->mech_name);
 }
 

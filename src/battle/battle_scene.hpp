@@ -59,6 +59,9 @@ class BattleScene : public Node2D,
     static constexpr float START_ZOOM = 0.8f;
     static constexpr int OVERLAY_LAYER = 100;
     static constexpr int LONG_PRESS_LAYER = 100;
+    // The screen layer of the active-unit banner, above the HUD.
+    static constexpr int BANNER_LAYER = 100;
+    static constexpr const char* BANNER_LAYER_NAME = "ActiveMechIndicatorLayer";
     static constexpr int EFFECTS_Z_INDEX = 500;
     static constexpr int END_SCREEN_LAYER = 200;
     // Rows of each side's deployment zone at its edge of the board.

@@ -108,6 +108,8 @@ void BattleUI::build() {
     build_top_bar();
     build_unit_panel();
     build_dialogs();
+    _result_presenter = std::make_unique<CombatResultPresenter>(
+        [this](const std::string& text, const Color& color) { add_combat_message(text, color); });
     _built = true;
 }
 
@@ -381,6 +383,8 @@ void BattleUI::update_phase_display(const std::string& phase) {
 
 void BattleUI::update_unit_info(Mech* unit) {
     if (!unit || !info_panel) return;
+    // A new active unit: the line-of-sight shading is recomputed from where everyone stands now.
+    if (eye_menu_panel) eye_menu_panel->refresh_los_overlay();
     bool players = false;
     if (_scene) {
         const auto& mine = _scene->get_player_mechs();

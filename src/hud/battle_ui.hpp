@@ -24,6 +24,7 @@
 #include "hud/battle_dialogs.hpp"
 #include "hud/battle_menus.hpp"
 #include "hud/battle_ui_factory.hpp"
+#include "hud/combat_result_presenter.hpp"
 #include "hud/hud_layout.hpp"
 #include "hud/hud_widgets.hpp"
 #include "hud/vordane_styles.hpp"
@@ -180,6 +181,9 @@ class BattleUI : public CanvasLayer, public BattleHud {
     void show_mech_paper_doll_dialog(Mech* mech);
     void hide_mech_inspector();
     MechInspectorBase* get_mech_inspector() const { return _inspector.get(); }
+    // The presenter of an online match's results, writing into this HUD's combat log (made when the HUD
+    // is built; the online battle feeds it the server's records).
+    CombatResultPresenter* get_combat_result_presenter() const { return _result_presenter.get(); }
 
     // ============ Binding and the widgets the battle places ============
     void attach_battle_scene(BattleHudHost& scene) override;
@@ -221,6 +225,7 @@ class BattleUI : public CanvasLayer, public BattleHud {
     TextureHandle _dot_filled;
     TextureHandle _dot_empty;
     std::unique_ptr<MechInspectorBase> _inspector;
+    std::unique_ptr<CombatResultPresenter> _result_presenter;
     std::shared_ptr<Tween> _announcement_tween;
     // The unit last shown in the unit panel, for show_main_ui.
     Mech* _shown_unit = nullptr;

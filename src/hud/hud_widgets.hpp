@@ -1,9 +1,9 @@
 // The widgets the battle HUD holds but does not define itself: the facing selector, the weapon-fire
 // selector, the combat log panel, the map-overlay menu, the mech inspector, the paper doll, and the
 // active-unit banner and long-press ring that the battle places itself. BattleUI
-// talks to each only through the base class here and gets them from a BattleUIWidgetFactories, so the
-// full widgets replace the plain ones of hud_basic_widgets.hpp without any change to BattleUI: fill
-// BattleUIWidgetFactories::defaults() (or hand BattleUI other factories before it enters the tree).
+// talks to each only through the base class here and gets them from a BattleUIWidgetFactories:
+// BattleUIWidgetFactories::defaults() (hud_basic_widgets.cpp) names the game's own, and a test or tool
+// may hand BattleUI others before it enters the tree.
 // A factory may return nullptr for a widget the HUD can do without (overlay menu, paper doll).
 #pragma once
 

@@ -189,7 +189,7 @@ TEST_F(RouterTest, TouchMovedBeyondTheThresholdPansTheFullDistanceAndDoesNotTap)
     EXPECT_FALSE(router.is_dragging);
 }
 
-TEST_F(RouterTest, LongPressFiresOnceAtHalfASecondAndTheReleaseStillTaps) {
+TEST_F(RouterTest, LongPressFiresOnceAtHalfASecondAndItsReleaseIsNoTap) {
     struct Case {
         const char* name;
         bool touch;
@@ -225,8 +225,15 @@ TEST_F(RouterTest, LongPressFiresOnceAtHalfASecondAndTheReleaseStillTaps) {
         EXPECT_FALSE(router.is_long_press_active()) << c.name;
         frames(30); // a released press is no longer timed
         EXPECT_EQ(long_presses.size(), c.fires ? 1u : 0u) << c.name;
-        EXPECT_EQ(clicks, std::vector<HexCoord>{TARGET}) << c.name;
+        // A long press only inspects; a shorter press is a tap.
+        EXPECT_EQ(clicks, c.fires ? std::vector<HexCoord>{} : std::vector<HexCoord>{TARGET}) << c.name;
         frames(1);
+        // The next press taps as usual.
+        c.touch ? touch(0, p, true) : left(p, true);
+        c.touch ? touch(0, p, false) : left(p, false);
+        frames(1);
+        EXPECT_EQ(clicks.size(), c.fires ? 1u : 2u) << c.name;
+        frames(30);
     }
 }
 
@@ -241,7 +248,8 @@ TEST_F(RouterTest, MouseMovedBeyondTheThresholdCancelsLongPressAndTap) {
         left(p, false);
         const size_t expected = distance > BattleInputRouter::TOUCH_MOVE_THRESHOLD ? 0u : 1u;
         EXPECT_EQ(long_presses.size(), expected) << distance;
-        EXPECT_EQ(clicks.size(), expected) << distance;
+        // Moved away: no tap; held still that long: a long press, which is no tap either.
+        EXPECT_TRUE(clicks.empty()) << distance;
         frames(1);
     }
 }

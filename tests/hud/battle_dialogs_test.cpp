@@ -1,6 +1,8 @@
 // The order dialogs, driven by taps on their buttons: the movement-type texts and enabled states (with
 // and without the tutorial), the physical-attack verdicts and damage, the confirmation's callables and
 // click cool-downs, the facing choice's delayed hand-over and the weapon selection handed to the scene.
+#include "hud/battle_weapon_selector_panel.hpp"
+#include "hud/facing_selector.hpp"
 #include "hud/hud_basic_widgets.hpp"
 #include "hud/hud_test_support.hpp"
 
@@ -175,18 +177,19 @@ TEST_F(Dialogs, ConfirmationRunsTheCallableOfTheButtonAfterSettingTheClickCooldo
 TEST_F(Dialogs, FacingChoiceReachesTheSceneATenthOfASecondAfterTheSelectorHides) {
     build();
     ui->show_facing_selector_with_current({300, 300}, 0, 2, HexCoord{3, 4});
-    auto* selector = dynamic_cast<BasicFacingSelector*>(ui->facing_selector);
+    auto* selector = dynamic_cast<FacingSelector*>(ui->facing_selector);
     ASSERT_TRUE(selector);
     EXPECT_TRUE(ui->is_facing_selector_visible());
     // Anchored to the hex: the position comes from the scene.
     frame();
     EXPECT_NEAR(selector->get_global_rect().center().x, scene->hex_screen_position.x, 0.5f);
-    EXPECT_EQ(selector->get_facing_button(0)->get_text(), "N\nCURRENT");
-    EXPECT_EQ(selector->get_facing_button(3)->get_text(), "S\n✗ 3 MP");
-    EXPECT_TRUE(selector->get_facing_button(3)->is_disabled());
-    EXPECT_EQ(selector->get_facing_button(5)->get_text(), "NW\n1 MP");
+    auto cost = [&](int i) { return selector->get_arrow(i).cost_label->get_text(); };
+    EXPECT_EQ(cost(0), "CURRENT");
+    EXPECT_EQ(cost(3), "✗ 3 MP");
+    EXPECT_TRUE(selector->get_arrow(3).button->is_disabled());
+    EXPECT_EQ(cost(5), "1 MP");
     EXPECT_EQ(selector->get_info_text(), "Available MPs: 2");
-    tap(selector->get_facing_button(1));
+    tap(selector->get_arrow(1).button);
     EXPECT_FALSE(ui->is_facing_selector_visible());
     EXPECT_TRUE(scene->called("start_ignore_click_timer 200"));
     EXPECT_EQ(scene->count("on_facing_selected"), 0);
@@ -199,18 +202,16 @@ TEST_F(Dialogs, FacingChoiceReachesTheSceneATenthOfASecondAfterTheSelectorHides)
     ui->show_facing_selector({200, 200});
     EXPECT_EQ(selector->get_info_text(), "Deployment - No MP cost");
     for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(selector->get_facing_button(i)->get_text().substr(
-                      selector->get_facing_button(i)->get_text().find('\n') + 1),
-                  "FREE");
+        EXPECT_EQ(cost(i), "FREE");
     tap(selector->get_cancel_button());
     wait(0.11);
     EXPECT_TRUE(scene->called("on_facing_selected -1"));
 
     // The tutorial allows one facing.
     ui->show_facing_selector_tutorial({200, 200}, 0, HexCoord{1, 1});
-    EXPECT_FALSE(selector->get_facing_button(0)->is_disabled());
+    EXPECT_FALSE(selector->get_arrow(0).button->is_disabled());
     for (int i = 1; i < 6; ++i)
-        EXPECT_TRUE(selector->get_facing_button(i)->is_disabled());
+        EXPECT_TRUE(selector->get_arrow(i).button->is_disabled());
 }
 
 TEST_F(Dialogs, FireHandsTheSceneEveryChosenWeaponInSwitchOnOrder) {
@@ -221,15 +222,15 @@ TEST_F(Dialogs, FireHandsTheSceneEveryChosenWeaponInSwitchOnOrder) {
               Dict{{"name", "LRM 10"}, {"damage", 6}, {"heat", 4}, {"min_range", 6}, {"long_range", 21}},
               Dict{{"name", "SRM 4"}, {"damage", 8}, {"heat", 3}, {"long_range", 9}}};
     ui->show_weapon_selector(unit, enemy, 6);
-    auto* selector = dynamic_cast<BasicWeaponSelector*>(ui->weapon_selector);
+    auto* selector = dynamic_cast<BattleWeaponSelectorPanel*>(ui->weapon_selector);
     ASSERT_TRUE(selector);
-    const auto& rows = selector->get_weapon_buttons();
+    const auto& rows = selector->get_rows();
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_TRUE(selector->get_fire_button()->is_disabled());
     for (int i : {2, 0, 3})
-        tap(rows[static_cast<size_t>(i)]);
-    tap(rows[3]);
-    tap(rows[1]);
+        tap(rows[static_cast<size_t>(i)].weapon_switch);
+    tap(rows[3].weapon_switch);
+    tap(rows[1].weapon_switch);
     EXPECT_EQ(selector->get_selected_weapons(), (std::vector<int>{2, 0, 1}));
     tap(selector->get_fire_button());
     EXPECT_EQ(scene->last_weapon_indices, (std::vector<int>{2, 0, 1}));
@@ -239,9 +240,9 @@ TEST_F(Dialogs, FireHandsTheSceneEveryChosenWeaponInSwitchOnOrder) {
 
     // Out of range (one below the minimum, beyond the long range): shown, not selectable.
     ui->show_weapon_selector(unit, enemy, 10);
-    EXPECT_TRUE(selector->get_weapon_buttons()[0]->is_disabled());
-    EXPECT_NE(selector->get_weapon_buttons()[0]->get_text().find("  [OUT OF RANGE]"), std::string::npos);
-    EXPECT_FALSE(selector->get_weapon_buttons()[2]->is_disabled());
+    EXPECT_FALSE(selector->get_rows()[0].weapon_switch->is_enabled());
+    EXPECT_NE(selector->get_rows()[0].label->get_text().find("  [OUT OF RANGE]"), std::string::npos);
+    EXPECT_TRUE(selector->get_rows()[2].weapon_switch->is_enabled());
     tap(selector->get_cancel_button());
     EXPECT_EQ(ui->log_panel->get_message_history().back().text, "Weapon attack cancelled");
 }
@@ -251,8 +252,9 @@ TEST_F(Dialogs, TutorialHearsOfTheChosenWeapons) {
     build();
     unit->weapons = Array{Dict{{"name", "Medium Laser"}, {"damage", 5}, {"heat", 3}}};
     ui->show_weapon_selector(unit, enemy, 3);
-    auto* selector = dynamic_cast<BasicWeaponSelector*>(ui->weapon_selector);
-    tap(selector->get_weapon_buttons()[0]);
+    auto* selector = dynamic_cast<BattleWeaponSelectorPanel*>(ui->weapon_selector);
+    ASSERT_TRUE(selector);
+    tap(selector->get_rows()[0].weapon_switch);
     tap(selector->get_fire_button());
     EXPECT_EQ(tutorial->weapons_selected, 1);
     EXPECT_EQ(scene->last_weapon_indices, std::vector<int>{0});

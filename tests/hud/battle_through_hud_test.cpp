@@ -1,11 +1,14 @@
 // A local battle played through the real battle scene and the real HUD, the player's side driven only by
 // synthetic pointer events: taps on hexes of the map (panned with middle-button drags when a hex lies
 // under the HUD), on the initiative screen's buttons, on the movement-type dialog, the "Confirm Movement"
-// ✓, the facing chooser, the weapon list and FIRE, the physical-attack dialog and END, from the first
-// activation to the end-of-battle screen and its MAIN MENU button.
+// ✓, the facing dial, the weapon switches and FIRE, the physical-attack dialog and END, from the first
+// activation to the end-of-battle screen and its MAIN MENU button. Along the way the combat log's views
+// and chat line, the overlay menu's line-of-sight shading, a weapon's information popup and the unit
+// inspector (by a long press, which must not also tap the hex) are used the same way.
 #include "battle/battle_scene.hpp"
 #include "battle/initiative_screen.hpp"
 #include "battle/turn_manager.hpp"
+#include "battlefield/hex_board_drawing.hpp"
 #include "battlefield/hex_grid.hpp"
 #include "engine/core/camera_2d.hpp"
 #include "engine/core/random.hpp"
@@ -13,6 +16,7 @@
 #include "hud/hud_basic_widgets.hpp"
 #include "hud/hud_player.hpp"
 #include "hud/hud_test_support.hpp"
+#include "hud/hud_widget_checks.hpp"
 
 #include <limits>
 
@@ -27,12 +31,16 @@ TEST(BattleThroughTheHud, ALocalBattleFromTheFirstActivationToTheEndScreen) {
     });
     TreeHarness h;
     Viewport::main().set_size(1280, 720);
+    // The board with its terrain renderer, whose labels and overlays the overlay menu switches.
+    HexGrid::set_drawing_factory([] { return std::make_unique<HexBoardDrawing>(); });
     BattleScene* scene = add_short_battle(*h.tree);
     auto* ui = dynamic_cast<BattleUI*>(scene->ui);
     ASSERT_TRUE(ui) << "the battle scene builds the real HUD";
     EXPECT_EQ(ui->get_battle_scene(), scene);
 
     HudPlayer player(*h.tree, *scene, *ui);
+    HudWidgetChecks checks(*h.tree, *scene, *ui, player);
+    player.before = [&](const std::string& what) { checks.before(what); };
     int own_activations = 0;
     scene->turn_manager->unit_activated.connect([&](Mech* m) {
         if (std::find(scene->player_mechs.begin(), scene->player_mechs.end(), m) != scene->player_mechs.end())
@@ -68,7 +76,12 @@ TEST(BattleThroughTheHud, ALocalBattleFromTheFirstActivationToTheEndScreen) {
     EXPECT_GE(player.end_presses, 1) << "END starts the next round";
     EXPECT_GE(player.initiative_presses, 2);
     EXPECT_GE(own_activations, 2);
+    // The weapons were switched on in the selector, and the log, the overlay menu and the inspector
+    // were used along the way.
+    EXPECT_GE(player.switches, 2);
+    checks.expect_all_done();
 
+    HexGrid::set_drawing_factory({});
     h.advance(0.5);
     end_screen->main_menu_button->press();
     ASSERT_FALSE(scenes_made.empty());

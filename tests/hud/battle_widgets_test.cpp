@@ -2,6 +2,7 @@
 // the long-press ring's progress and visibility as the router times a press, and combat-log lines shown as
 // literal text.
 #include "battle/battle_input_router.hpp"
+#include "hud/battle_combat_log_panel.hpp"
 #include "hud/battle_ui_components.hpp"
 #include "hud/hud_basic_widgets.hpp"
 #include "hud/hud_test_support.hpp"
@@ -90,12 +91,12 @@ TEST_F(HudFixture, LogLinesShowAsWrittenInTheirColour) {
     build();
     ui->add_combat_message("[12:30] [color=red]not a tag[/color]", colors::YELLOW);
     ui->add_combat_message("");
-    auto* log = dynamic_cast<BasicCombatLog*>(ui->log_panel);
+    auto* log = dynamic_cast<BattleCombatLogPanel*>(ui->log_panel);
     ASSERT_TRUE(log);
-    std::string shown = log->get_text()->get_parsed_text();
+    std::string shown = log->get_log()->get_parsed_text();
     EXPECT_NE(shown.find("[12:30] [color=red]not a tag[/color]"), std::string::npos) << shown;
     bool yellow = false;
-    for (const RichTextSpan& span : log->get_text()->get_spans())
+    for (const RichTextSpan& span : log->get_log()->get_spans())
         if (span.text.find("not a tag") != std::string::npos)
             yellow = span.color && *span.color == colors::YELLOW;
     EXPECT_TRUE(yellow);

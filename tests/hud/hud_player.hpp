@@ -9,6 +9,8 @@
 #include "battlefield/hex_grid.hpp"
 #include "engine/core/camera_2d.hpp"
 #include "engine/core/random.hpp"
+#include "hud/battle_weapon_selector_panel.hpp"
+#include "hud/facing_selector.hpp"
 #include "hud/hud_basic_widgets.hpp"
 #include "hud/hud_test_support.hpp"
 #include "rules/lance_data.hpp"
@@ -27,7 +29,7 @@ class HudPlayer {
     int taps = 0;
     int movement_choices = 0, confirmations = 0, facings = 0, fires = 0, physical_choices = 0,
         end_presses = 0;
-    int initiative_presses = 0, map_taps = 0, pans = 0;
+    int initiative_presses = 0, map_taps = 0, pans = 0, switches = 0;
     // Called before each answer to an open dialog ("movement", "confirmation", "facing", "weapons",
     // "physical") and before the first target tap of a weapon-attack activation ("attack").
     std::function<void(const std::string&)> before;
@@ -73,6 +75,21 @@ class HudPlayer {
         }
     }
 
+    // Where a hex's centre shows on the screen now.
+    Vector2 screen_of(HexCoord hex) const {
+        return _scene.camera->world_to_screen(_scene.hex_grid->get_global_position() +
+                                              _scene.hex_grid->hex_to_pixel(hex));
+    }
+    // The part of the screen where the map shows through the HUD.
+    Rect2 open_map() const {
+        Vector2 v = Viewport::main().get_size();
+        Rect2 log = _ui.log_panel->get_global_rect();
+        float left = _ui.help_label->get_global_rect().end().x + 20;
+        float right =
+            _ui.info_panel->is_visible() ? _ui.info_panel->get_global_rect().position.x - 20 : v.x - 60;
+        return {{left, 130}, {right - left, log.position.y - 150}};
+    }
+
   private:
     void notify(const std::string& what) {
         if (before) before(what);
@@ -90,19 +107,6 @@ class HudPlayer {
         if (auto* b = dynamic_cast<const Button*>(c); b && b->is_disabled()) return false;
         press_at(c->get_global_rect().center());
         return true;
-    }
-    Vector2 screen_of(HexCoord hex) const {
-        return _scene.camera->world_to_screen(_scene.hex_grid->get_global_position() +
-                                              _scene.hex_grid->hex_to_pixel(hex));
-    }
-    // The part of the screen where the map shows through the HUD.
-    Rect2 open_map() const {
-        Vector2 v = Viewport::main().get_size();
-        Rect2 log = _ui.log_panel->get_global_rect();
-        float left = _ui.help_label->get_global_rect().end().x + 20;
-        float right =
-            _ui.info_panel->is_visible() ? _ui.info_panel->get_global_rect().position.x - 20 : v.x - 60;
-        return {{left, 130}, {right - left, log.position.y - 150}};
     }
     // A middle-button drag that moves the map by `delta` (in steps, all inside the open map).
     void pan(Vector2 delta) {
@@ -179,21 +183,25 @@ class HudPlayer {
             ++confirmations;
             return tap(_ui.confirmation_panel->confirm_button);
         }
-        if (auto* facing = dynamic_cast<BasicFacingSelector*>(_ui.facing_selector);
+        if (auto* facing = dynamic_cast<FacingSelector*>(_ui.facing_selector);
             facing && facing->is_visible()) {
             notify("facing");
-            // The first facing it offers, north first (towards the enemy's edge).
+            // The first facing the dial offers, north first (towards the enemy's edge).
             for (int f : {0, 1, 5, 2, 4, 3})
-                if (!facing->get_facing_button(f)->is_disabled()) {
+                if (!facing->get_arrow(f).button->is_disabled()) {
                     ++facings;
-                    return tap(facing->get_facing_button(f));
+                    return tap(facing->get_arrow(f).button);
                 }
             return tap(facing->get_cancel_button());
         }
-        if (auto* weapons = dynamic_cast<BasicWeaponSelector*>(_ui.weapon_selector);
-            weapons && weapons->is_visible()) {
-            for (Button* row : weapons->get_weapon_buttons())
-                if (!row->is_disabled() && !row->is_pressed()) return tap(row);
+        if (auto* weapons = dynamic_cast<BattleWeaponSelectorPanel*>(_ui.weapon_selector);
+            weapons && weapons->is_visible_panel()) {
+            // Every weapon that can fire, switched on one tap at a time, then FIRE.
+            for (const auto& row : weapons->get_rows())
+                if (row.weapon_switch->is_enabled() && !row.weapon_switch->is_toggled()) {
+                    ++switches;
+                    return tap(row.weapon_switch);
+                }
             if (!weapons->get_fire_button()->is_disabled()) {
                 notify("weapons");
                 ++fires;

@@ -4,10 +4,13 @@
 // screen. Each picture is kept as hud_<what>_<W>x<H>.png and probed where its panel must show.
 #include "battlefield/hex_board_drawing.hpp"
 #include "battlefield/hex_grid.hpp"
+#include "battlefield/hex_surface_renderer.hpp"
 #include "engine/core/camera_2d.hpp"
 #include "engine/core/random.hpp"
 #include "engine/media/media_display.hpp"
 #include "hud/battle_end_screen.hpp"
+#include "hud/battle_overlay_menu.hpp"
+#include "hud/battle_weapon_selector_panel.hpp"
 #include "hud/hud_basic_widgets.hpp"
 #include "hud/hud_test_support.hpp"
 #include "hud/mech_status_indicators.hpp"
@@ -206,12 +209,31 @@ TEST_P(HudScreenshot, FacingAndWeaponChoosers) {
     expect_drawn(facing, without_hud(), ui->facing_selector, "facing selector", 0.4f);
     ui->hide_facing_selector();
     ui->show_weapon_selector(atlas, locust, 6);
-    auto* selector = dynamic_cast<BasicWeaponSelector*>(ui->weapon_selector);
+    auto* selector = dynamic_cast<BattleWeaponSelectorPanel*>(ui->weapon_selector);
     ASSERT_TRUE(selector);
-    selector->get_weapon_buttons()[0]->set_pressed(true);
-    selector->get_weapon_buttons()[3]->set_pressed(true);
+    selector->get_rows()[0].weapon_switch->toggle();
+    selector->get_rows()[3].weapon_switch->toggle();
     Image weapons = shoot("weapon_selector");
     expect_drawn(weapons, without_hud(), selector->get_fire_button(), "FIRE");
+}
+
+TEST_P(HudScreenshot, LineOfSightShadingAndLabels) {
+    // Over the hilly board the player's two units leave whole stretches out of sight.
+    tap(ui->eye_button);
+    auto* menu = dynamic_cast<BattleOverlayMenu*>(ui->eye_menu_panel);
+    ASSERT_TRUE(menu);
+    tap(menu->get_toggle_button("coords"));
+    tap(menu->get_toggle_button("los"));
+    ASSERT_TRUE(ui->get_los_overlay_visible());
+    const auto& shade = *ui->get_los_overlay_hexes();
+    EXPECT_GT(shade.size(), 10u);
+    // The fake scene has no overlay manager: the shading goes to the renderer as the manager would pass it.
+    HexBoardDrawing::get_renderer(*grid)->render_overlays(shade, grid);
+    Image img = shoot("shading_labels");
+    expect_drawn(img, without_hud(), menu, "overlay menu");
+    for (const Mech* own : {atlas, hunchback})
+        for (const HexOverlayEntry& e : shade)
+            EXPECT_NE(e.hex, own->hex_position) << own->mech_name;
 }
 
 TEST_P(HudScreenshot, PauseMenu) {

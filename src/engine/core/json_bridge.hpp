@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -37,8 +38,17 @@ template <class J> J to_nlohmann(const Value& v) {
     }
     case Value::Type::DICT: {
         J obj = J::object();
-        for (const auto& [key, item] : v.dict())
-            obj[key] = to_nlohmann<J>(item);
+        auto& members = obj.template get_ref<typename J::object_t&>();
+        for (const auto& [key, item] : v.dict()) {
+            if constexpr (std::is_same_v<J, nlohmann::ordered_json>) {
+                // The ordered map looks for the key before every insertion, which makes a wide map
+                // (one decoded from a peer, say) quadratic to write. A Dict's keys are distinct already.
+                using Members = typename J::object_t::Container;
+                static_cast<Members&>(members).emplace_back(key, to_nlohmann<J>(item));
+            } else {
+                members.emplace_hint(members.end(), key, to_nlohmann<J>(item));
+            }
+        }
         return obj;
     }
     }

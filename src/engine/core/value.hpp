@@ -55,17 +55,17 @@ class Dict {
 
     void set(std::string_view key, Value value);
     bool erase(std::string_view key);
-    void clear() { _items.clear(); }
-    size_t size() const { return _items.size(); }
-    bool empty() const { return _items.empty(); }
+    void clear();
+    size_t size() const;
+    bool empty() const;
     std::vector<std::string> keys() const;
     // Adds or overwrites every key of `other`, in its order.
     void merge(const Dict& other, bool overwrite = true);
 
-    iterator begin() { return _items.begin(); }
-    iterator end() { return _items.end(); }
-    const_iterator begin() const { return _items.begin(); }
-    const_iterator end() const { return _items.end(); }
+    iterator begin();
+    iterator end();
+    const_iterator begin() const;
+    const_iterator end() const;
 
     bool operator==(const Dict& other) const; // same keys and values; order does not matter
 
@@ -148,5 +148,29 @@ class Value {
   private:
     std::variant<std::monostate, bool, int64_t, double, std::string, Array, Dict> _v;
 };
+
+// Dict's members that touch its items are defined here, once Value is complete: a compiler may
+// instantiate std::pair<std::string, Value> for any inline use of the item vector.
+inline void Dict::clear() {
+    _items.clear();
+}
+inline size_t Dict::size() const {
+    return _items.size();
+}
+inline bool Dict::empty() const {
+    return _items.empty();
+}
+inline Dict::iterator Dict::begin() {
+    return _items.begin();
+}
+inline Dict::iterator Dict::end() {
+    return _items.end();
+}
+inline Dict::const_iterator Dict::begin() const {
+    return _items.begin();
+}
+inline Dict::const_iterator Dict::end() const {
+    return _items.end();
+}
 
 } // namespace vordane

@@ -12,8 +12,6 @@ namespace vordane {
 
 namespace {
 
-constexpr uint8_t FRAME_ASSIGN_ID = MultiplayerPeer::FRAME_ASSIGN_ID;
-constexpr uint8_t FRAME_PAYLOAD = MultiplayerPeer::FRAME_PAYLOAD;
 constexpr uint8_t CHANNEL = 0;
 
 bool ensure_enet() {
@@ -113,6 +111,15 @@ NetResult MultiplayerPeer::create_client(const std::string& address, int port) {
     _is_server = false;
     _unique_id = 0;
     _status = Status::CONNECTING;
+    return NetResult::success();
+}
+
+NetResult MultiplayerPeer::start_detached(bool as_server) {
+    if (_host) return NetResult::failure("Peer already active");
+    _reset_state();
+    _is_server = as_server;
+    _unique_id = as_server ? SERVER_PEER_ID : SERVER_PEER_ID + 1;
+    _status = Status::CONNECTED;
     return NetResult::success();
 }
 

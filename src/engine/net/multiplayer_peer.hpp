@@ -55,6 +55,10 @@ class MultiplayerPeer {
     // (read it back with get_bound_port).
     NetResult create_server(int port, int max_clients, const std::string& bind_address = "*");
     NetResult create_client(const std::string& address, int port);
+    // Takes the server's or a client's role, connected, with no host and no socket: in-memory tests and
+    // fuzzers hand payloads to the remote calls through packet_received. Nothing can be sent. Refused
+    // while a host is active; creating a server or client later replaces it.
+    NetResult start_detached(bool as_server);
     // Tells every peer goodbye and waits briefly for the acknowledgements (at most `grace_ms`), so the
     // other side learns of the departure at once instead of after its time-out. No signals are emitted.
     void close(uint32_t grace_ms = 200);

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 using namespace vordane;
 
 namespace {
@@ -134,6 +138,24 @@ TEST(ValueCodecTest, WideMapsDecodeAndRepeatedKeysAreRefused) {
     ASSERT_TRUE(json.ok);
     EXPECT_EQ(json.value.dict().keys(), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(json.value.get_int("a"), 3);
+}
+
+// A wide map that came from a peer or a file can be written again, in either format, without a search per
+// key (that made the widest map a call may carry take minutes): the binary form is the very bytes it came
+// in, the JSON text keeps the keys in order and reads back as the same map.
+TEST(ValueCodecTest, WideMapsWriteBackInBothFormats) {
+    const Bytes wide = test::wide_map_bytes(200'000);
+    DecodeResult r = ValueCodec::decode(wide);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(ValueCodec::encode(r.value), wide);
+    JsonParseResult json = parse_json(to_json(r.value));
+    ASSERT_TRUE(json.ok) << json.error_message;
+    EXPECT_EQ(json.value.dict().keys(), r.value.dict().keys());
+    JsonParseResult sorted = parse_json(to_json_sorted(r.value));
+    ASSERT_TRUE(sorted.ok) << sorted.error_message;
+    std::vector<std::string> keys = r.value.dict().keys();
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(sorted.value.dict().keys(), keys);
 }
 
 // Nesting beyond the limit is refused where it starts, before anything walks the value (tens of thousands

@@ -263,6 +263,53 @@ TEST_F(NetFixture, AClientWithNoServerReportsConnectionFailed) {
     EXPECT_EQ(client.get_peer().get_connection_status(), MultiplayerPeer::Status::DISCONNECTED);
 }
 
+// A detached peer takes a role without a socket: delivered payloads go through the same checks and
+// handlers as arriving packets, and nothing can be sent.
+TEST(DetachedPeer, DeliveredCallsPassTheReceiversChecks) {
+    struct Case {
+        bool server;
+        int sender;
+        Bytes payload;
+        bool runs;
+    };
+    std::vector<Case> cases = {
+        {true, 5, MultiplayerApi::encode_call("server_ping", {7, "x"}), true},
+        {true, 5, MultiplayerApi::encode_call("client_pong", {7, Dict{}}), false},
+        {true, 5, MultiplayerApi::encode_call("server_ping", {"7", "x"}), false},
+        {false, 1, MultiplayerApi::encode_call("client_pong", {7, Dict{}}), true},
+        {false, 3, MultiplayerApi::encode_call("client_pong", {7, Dict{}}), false},
+        {false, 1, Bytes{0x01, 0xC1}, false},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        MultiplayerApi api;
+        ASSERT_TRUE(api.get_peer().start_detached(c.server).ok);
+        EXPECT_EQ(api.is_server(), c.server);
+        int ran = 0, remote = 0;
+        RpcTable table{
+            {"server_ping", RpcDirection::TO_SERVER, {RpcArg::INT, RpcArg::STRING}, {}},
+            {"client_pong", RpcDirection::TO_CLIENT, {RpcArg::INT, RpcArg::DICT}, {}},
+        };
+        for (const char* name : {"server_ping", "client_pong"})
+            table.set_handler(name, [&](int sender, const Array&) {
+                ++ran;
+                remote = api.get_remote_sender_id();
+                EXPECT_EQ(sender, c.sender);
+            });
+        api.set_table(std::move(table));
+        api.get_peer().packet_received.emit(c.sender, c.payload);
+        EXPECT_EQ(ran, c.runs ? 1 : 0) << "case " << i;
+        EXPECT_EQ(api.get_dropped_call_count(), c.runs ? 0u : 1u) << "case " << i;
+        EXPECT_EQ(remote, c.runs ? c.sender : 0) << "case " << i;
+        EXPECT_FALSE(
+            api.rpc(c.server ? "client_pong" : "server_ping", c.server ? Array{1, Dict{}} : Array{1, "x"})
+                .ok);
+    }
+    MultiplayerPeer hosted;
+    ASSERT_TRUE(hosted.create_server(0, 1, "127.0.0.1").ok);
+    EXPECT_FALSE(hosted.start_detached(true).ok);
+}
+
 TEST(MultiplayerPeerSetup, RejectsBadArgumentsAndDoubleStarts) {
     MultiplayerPeer peer;
     EXPECT_FALSE(peer.create_server(0, 4, "not-an-ip").ok);

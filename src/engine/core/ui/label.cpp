@@ -19,10 +19,23 @@ void Label::set_text(std::string text) {
 
 std::vector<std::string> Label::get_lines() const {
     float width = _autowrap ? std::max(1.0f, get_size().x) : -1.0f;
-    return ResourceCache::get().wrap_text(get_theme_font(), _text, get_font_size(), width);
+    return ResourceCache::get().wrap_text(get_theme_font(), _text, get_draw_font_size(), width);
+}
+
+int Label::get_draw_font_size() const {
+    int size = get_font_size();
+    if (!_fit_text || _autowrap) return size;
+    ResourceCache& cache = ResourceCache::get();
+    for (; size > 6; --size) {
+        Vector2 need = cache.get_string_size(get_theme_font(), _text, size);
+        need.y = std::max(need.y, cache.get_font_metrics(get_theme_font(), size).height);
+        if (need.x <= get_size().x && need.y <= get_size().y) break;
+    }
+    return size;
 }
 
 Vector2 Label::_get_minimum_size() const {
+    if (_fit_text && !_autowrap) return {};
     ResourceCache& cache = ResourceCache::get();
     int size = get_font_size();
     float line_h = cache.get_font_metrics(get_theme_font(), size).height;
@@ -37,7 +50,7 @@ Vector2 Label::_get_minimum_size() const {
 void Label::_draw() {
     ResourceCache& cache = ResourceCache::get();
     FontHandle font = get_theme_font();
-    int size = get_font_size();
+    int size = get_draw_font_size();
     FontMetrics m = cache.get_font_metrics(font, size);
     auto lines = get_lines();
     float total = m.height * static_cast<float>(lines.size());

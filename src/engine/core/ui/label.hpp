@@ -31,6 +31,15 @@ class Label : public Control {
         queue_redraw();
     }
     bool get_autowrap() const { return _autowrap; }
+    // Shrink-to-fit (without autowrap): the text sets no minimum size, and its font shrinks (never below
+    // 6) until the text fits the label's width and height.
+    void set_text_fit(bool fit) {
+        _fit_text = fit;
+        queue_redraw();
+    }
+    bool is_text_fit() const { return _fit_text; }
+    // The font size the text is drawn at (the theme's, or less when fitting).
+    int get_draw_font_size() const;
     // The lines as drawn at the current width.
     std::vector<std::string> get_lines() const;
     int get_font_size() const { return get_theme_font_size("font_size"); }
@@ -44,6 +53,7 @@ class Label : public Control {
     HorizontalAlignment _h_align = HorizontalAlignment::LEFT;
     VerticalAlignment _v_align = VerticalAlignment::TOP;
     bool _autowrap = false;
+    bool _fit_text = false;
 };
 
 } // namespace vordane

@@ -321,6 +321,7 @@ void RichTextLabel::set_scroll(float y) {
     if (v == _scroll) return;
     _scroll = v;
     queue_redraw();
+    scroll_changed.emit(_scroll);
 }
 
 void RichTextLabel::scroll_to_end() {
@@ -348,11 +349,13 @@ void RichTextLabel::_gui_input(InputEvent& event) {
 }
 
 void RichTextLabel::_draw() {
+    const float before = _scroll;
     if (_pending_end) {
         _pending_end = false;
         _scroll = get_max_scroll();
     }
     _scroll = std::clamp(_scroll, 0.0f, get_max_scroll());
+    if (_scroll != before) scroll_changed.emit(_scroll);
     set_clip_rect(Rect2{Vector2{}, get_size()});
     if (auto box = get_theme_stylebox("normal")) box->draw(*this, {Vector2{}, get_size()});
     FontHandle font = get_theme_font();

@@ -72,6 +72,9 @@ class RichTextLabel : public Control {
     // The wrapped lines at the current width.
     std::vector<Line> layout_lines() const;
 
+    // The scroll position changed (the wheel, a drag, set_scroll, or following the end when drawn).
+    Signal<float> scroll_changed;
+
   protected:
     Vector2 _get_minimum_size() const override;
     void _gui_input(InputEvent& event) override;

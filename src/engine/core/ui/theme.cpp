@@ -65,6 +65,11 @@ ThemeHandle build_default_theme() {
     t->set_color("grabber_highlight_color", "HSlider", colors::WHITE);
     t->set_constant("grabber_radius", "HSlider", 9);
 
+    t->set_stylebox("scroll", "VScrollBar", make_style_box({0.1f, 0.1f, 0.12f, 1}, 3));
+    t->set_stylebox("grabber", "VScrollBar", make_style_box({0.35f, 0.37f, 0.42f, 1}, 3));
+    t->set_stylebox("grabber_highlight", "VScrollBar", make_style_box({0.45f, 0.48f, 0.55f, 1}, 3));
+    t->set_stylebox("grabber_pressed", "VScrollBar", make_style_box({0.55f, 0.6f, 0.7f, 1}, 3));
+
     t->set_constant("separation", "VBoxContainer", 4);
     t->set_constant("separation", "HBoxContainer", 4);
     t->set_constant("h_separation", "GridContainer", 4);
