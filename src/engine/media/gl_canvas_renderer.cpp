@@ -585,6 +585,9 @@ void GlCanvasRenderer::draw_list(const std::vector<CanvasDrawItem>& items, const
         }
         DrawState base;
         base.program = program_for(d.item->get_material());
+        // Faded out completely under the plain shader: every colour it blends has alpha 0, which leaves
+        // the target as it is (a unit's smoke between shutdowns).
+        if (base.program == _default_program.get() && d.modulate.a == 0.0f) continue;
         base.material = base.program == _default_program.get() ? nullptr : d.item->get_material().get();
         base.repeat = d.texture_repeat;
         base.clipped = d.clipped;

@@ -6,8 +6,9 @@
 namespace vordane {
 
 MultiplayerApi::MultiplayerApi() {
-    _peer.set_payload_handler(
-        [this](int sender_id, const uint8_t* data, size_t size) { _on_packet(sender_id, data, size); });
+    _peer.packet_received.connect([this](int sender_id, const Bytes& payload) {
+        _on_packet(sender_id, payload.data(), payload.size());
+    });
 }
 
 Bytes MultiplayerApi::encode_call(const std::string& name, const Array& args) {

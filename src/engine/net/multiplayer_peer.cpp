@@ -272,8 +272,6 @@ void MultiplayerPeer::_handle_receive(ENetPeer* peer, const uint8_t* data, size_
     int sender = peer_id_of(peer);
     // A client before its id, a connection refused for lack of slots, or a stale peer.
     if (sender == 0 || !_peers.count(sender)) return _drop_packet(peer, "payload from a peer without an id");
-    if (_payload_handler) _payload_handler(sender, data + 1, size - 1);
-    if (packet_received.get_connection_count() == 0) return;
     Bytes payload(data + 1, data + size);
     packet_received.emit(sender, payload);
 }

@@ -12,7 +12,6 @@
 #include "engine/net/refusal_log.hpp"
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -102,13 +101,8 @@ class MultiplayerPeer {
     Signal<> server_disconnected;
     // A payload from a connected peer; the id is the transport's, never the payload's.
     Signal<int, const Bytes&> packet_received;
-    // The same payload, read in place before the signal's listeners (the remote-call layer): the bytes
-    // are valid while it runs. The payload is copied for the signal only when it has listeners.
-    using PayloadHandler = std::function<void(int sender_id, const uint8_t* data, size_t size)>;
-    void set_payload_handler(PayloadHandler handler) { _payload_handler = std::move(handler); }
 
   private:
-    PayloadHandler _payload_handler;
     void _handle_connect(_ENetPeer* peer);
     void _handle_disconnect(_ENetPeer* peer);
     void _handle_receive(_ENetPeer* peer, const uint8_t* data, size_t size);
