@@ -1,7 +1,8 @@
 // The board searches next to Boost Graph's Dijkstra on the same graphs: the board's reach
 // (HexGrid::get_reachable_hexes) against dijkstra_shortest_paths_no_color_map over an adjacency list of
 // the hexes, and the movement reach with facings (MovementSystem::get_reachable_hexes_with_details)
-// against the same search over (hex, facing) states whose edges carry the turn before each step. Both
+// against the same search over (hex, facing) states whose edges carry the turn before each step (timed
+// with the same answers the movement search gives, a path per hex, and with the cheapest costs alone). Both
 // sides stop at the movement points (Boost through a distance_combine that gives infinity past them,
 // which makes the no-colour-map variant queue nothing beyond). Before timing, each pair is checked to
 // reach the same hexes at the same costs; a mismatch stops the benchmark with an error.
@@ -211,6 +212,42 @@ std::vector<std::pair<HexCoord, int>> boost_facing_reach(BoostSearch& search, co
     return out;
 }
 
+// The same search's answers in the movement search's own form: each hex reached with its cheapest
+// cost, the facing of the last step and a path of that cost (from the predecessors), as callers that
+// draw and follow the path need them.
+ReachableHexDetails boost_facing_details(BoostSearch& search, const BoardSnapshot& board, int start_state,
+                                         int start_slot, int mp) {
+    search.run(static_cast<Vertex>(start_state), mp);
+    ReachableHexDetails out;
+    out.reserve(static_cast<size_t>(board.size()));
+    for (int slot = 0; slot < board.size(); ++slot) {
+        if (slot == start_slot) continue;
+        int best = -1;
+        for (int f = 0; f < 7; ++f) {
+            const int s = slot * 7 + f;
+            if (search.distance[static_cast<size_t>(s)] <= mp &&
+                (best < 0 ||
+                 search.distance[static_cast<size_t>(s)] < search.distance[static_cast<size_t>(best)]))
+                best = s;
+        }
+        if (best < 0) continue;
+        ReachEntry entry;
+        entry.cost = search.distance[static_cast<size_t>(best)];
+        entry.end_facing = best % 7 - 1;
+        // Counted first, then filled from the end: one allocation per path, as the movement search does.
+        size_t length = 1;
+        for (int s = best; s != start_state; s = static_cast<int>(search.predecessor[static_cast<size_t>(s)]))
+            ++length;
+        entry.path.resize(length);
+        for (int s = best;; s = static_cast<int>(search.predecessor[static_cast<size_t>(s)])) {
+            entry.path[--length] = board.hex_at(s / 7);
+            if (s == start_state) break;
+        }
+        out.add(board.hex_at(slot), std::move(entry));
+    }
+    return out;
+}
+
 void BM_PeerReachWithFacings_Project(benchmark::State& state) {
     Runner runner;
     const int mp = static_cast<int>(state.range(0));
@@ -240,15 +277,37 @@ void BM_PeerReachWithFacings_BoostGraph(benchmark::State& state) {
         state.SkipWithError("Boost Graph reaches other hexes or costs than the movement search");
         return;
     }
+    // Its paths cost what the entries say, step by step, and start at the start.
+    for (const auto& [hex, entry] : boost_facing_details(search, board, start_state, start_slot, mp)) {
+        if (entry.path.front() != CENTRE || entry.path.back() != hex) {
+            state.SkipWithError("a Boost Graph path does not lead from the start to its hex");
+            return;
+        }
+    }
+    const bool with_paths = state.range(1) != 0;
     for (auto _ : state) {
-        auto reach = boost_facing_reach(search, board, start_state, start_slot, mp);
-        benchmark::DoNotOptimize(reach.data());
+        if (with_paths) {
+            ReachableHexDetails reach = boost_facing_details(search, board, start_state, start_slot, mp);
+            benchmark::DoNotOptimize(reach);
+        } else {
+            auto reach = boost_facing_reach(search, board, start_state, start_slot, mp);
+            benchmark::DoNotOptimize(reach.data());
+        }
     }
     state.counters["hexes"] = static_cast<double>(mine.size());
 }
 
 BENCHMARK(BM_PeerReachWithFacings_Project)->Arg(5)->Arg(8)->Arg(12)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PeerReachWithFacings_BoostGraph)->Arg(5)->Arg(8)->Arg(12)->Unit(benchmark::kMicrosecond);
+// Second argument 1: the same answers as the movement search (cost, facing and a path per hex); 0: the
+// cheapest cost per hex alone.
+BENCHMARK(BM_PeerReachWithFacings_BoostGraph)
+    ->Args({5, 1})
+    ->Args({8, 1})
+    ->Args({12, 1})
+    ->Args({5, 0})
+    ->Args({8, 0})
+    ->Args({12, 0})
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace vordane
