@@ -37,8 +37,10 @@ vec3 face_normal(float face) {
 }
 
 vec3 bent_normal(vec3 n) {
+    // Sampled before the branch: inside one, llvmpipe works out the detail level pixel by pixel
+    // instead of once per quad of pixels.
+    vec3 m = texture(normal_layers, vec3(v_uv, max(v_instance.x - 1.0, 0.0))).rgb * 2.0 - 1.0;
     if (v_instance.x < 0.5) return n;
-    vec3 m = texture(normal_layers, vec3(v_uv, v_instance.x - 1.0)).rgb * 2.0 - 1.0;
     m.y = -m.y;
     // Tangent frame around the surface normal: east and south on a top, along the edge and down on a face.
     vec3 up = abs(n.z) > 0.9 ? vec3(0.0, 1.0, 0.0) : vec3(0.0, 0.0, 1.0);

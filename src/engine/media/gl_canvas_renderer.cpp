@@ -361,10 +361,21 @@ GlCanvasRenderer::TextureInfo GlCanvasRenderer::render_group(const CanvasDrawIte
     }
     const TextureInfo picture{g.texture, false, width, height};
     const bool baked = background != nullptr;
-    if (g.fbo && g.width == width && g.height == height && g.atlas == _atlas_generation &&
-        !(g.reads_targets && _targets_drawn) && g.baked == baked && (!baked || g.background == *background) &&
-        g.window_rows == (baked && to_window) && entries == g.entries)
+    const bool same_drawing =
+        g.atlas == _atlas_generation && !(g.reads_targets && _targets_drawn) && entries == g.entries;
+    if (g.picture_current && g.fbo && g.width == width && g.height == height && g.baked == baked &&
+        (!baked || g.background == *background) && g.window_rows == (baked && to_window) && same_drawing)
         return picture;
+    if (!same_drawing) {
+        g.change_streak = g.last_change + 1 == _frames ? g.change_streak + 1 : 1;
+        g.last_change = _frames;
+        if (g.change_streak >= 2) {
+            g.entries = std::move(entries);
+            g.atlas = _atlas_generation;
+            g.picture_current = false;
+            return {0, false, width, height};
+        }
+    }
 
     if (!g.fbo || g.width != width || g.height != height) {
         if (!g.fbo) glGenFramebuffers(1, &g.fbo);
@@ -401,6 +412,7 @@ GlCanvasRenderer::TextureInfo GlCanvasRenderer::render_group(const CanvasDrawIte
     glViewport(0, 0, width, height);
     g.entries = std::move(entries);
     g.atlas = _atlas_generation;
+    g.picture_current = true;
     return {g.texture, false, width, height};
 }
 
@@ -537,6 +549,7 @@ void GlCanvasRenderer::draw_list(const std::vector<CanvasDrawItem>& items, const
     // over the target's background and copied in, without blending or a shader.
     std::vector<TextureInfo> pictures;
     GLuint copy_first = 0;
+    bool has_direct = false;
     if (list && !list->groups.empty()) {
         pictures.resize(list->groups.size());
         for (size_t k = 0; k < items.size(); ++k) {
@@ -546,9 +559,26 @@ void GlCanvasRenderer::draw_list(const std::vector<CanvasDrawItem>& items, const
             pictures[static_cast<size_t>(d.group)] =
                 render_group(d, list->groups[static_cast<size_t>(d.group)], width, height,
                              first_on_opaque ? _target_background : nullptr, to_window);
-            if (first_on_opaque) copy_first = _groups[d.item->get_serial()].fbo;
+            if (pictures[static_cast<size_t>(d.group)].id == 0) {
+                has_direct = true;
+            } else if (first_on_opaque) {
+                copy_first = _groups[d.item->get_serial()].fbo;
+            }
         }
     }
+    // Branches drawn directly this frame: their items take the branch's place in the list.
+    std::vector<CanvasDrawItem> expanded;
+    if (has_direct) {
+        for (const CanvasDrawItem& d : items) {
+            if (d.group >= 0 && pictures[static_cast<size_t>(d.group)].id == 0) {
+                const auto& inner = list->groups[static_cast<size_t>(d.group)];
+                expanded.insert(expanded.end(), inner.begin(), inner.end());
+            } else {
+                expanded.push_back(d);
+            }
+        }
+    }
+    const std::vector<CanvasDrawItem>& walk = has_direct ? expanded : items;
     if (copy_first) {
         GLint target = 0;
         glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
@@ -560,8 +590,8 @@ void GlCanvasRenderer::draw_list(const std::vector<CanvasDrawItem>& items, const
     }
     _vertices.clear();
     _batches.clear();
-    for (size_t k = 0; k < items.size(); ++k) {
-        const CanvasDrawItem& d = items[k];
+    for (size_t k = 0; k < walk.size(); ++k) {
+        const CanvasDrawItem& d = walk[k];
         ++_stats.items;
         if (d.group >= 0) {
             if (pictures.empty() || (k == 0 && copy_first)) continue;

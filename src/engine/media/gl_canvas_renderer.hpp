@@ -132,13 +132,19 @@ class GlCanvasRenderer {
         bool baked = false;
         Color background;
         bool window_rows = false;
+        // A branch that changes frame after frame is drawn straight into the target until it holds still
+        // for a frame: caching it would only add a copy.
+        bool picture_current = false;
+        uint64_t last_change = 0;
+        int change_streak = 0;
         std::vector<GroupEntry> entries;
     };
 
     void render_sub_viewports(const std::vector<SubViewport*>& viewports);
     void draw_list(const std::vector<CanvasDrawItem>& items, const CanvasRenderList* list, int width,
                    int height, bool to_window);
-    // Draws a cached branch into its picture unless that is still current; returns the picture.
+    // Draws a cached branch into its picture unless that is still current; returns the picture, or a
+    // texture id of 0 when the branch is to be drawn directly this frame.
     TextureInfo render_group(const CanvasDrawItem& root, const std::vector<CanvasDrawItem>& items, int width,
                              int height, const Color* background, bool to_window);
     void emit_text(const DrawString& text, const Transform2D& transform, const Color& modulate,

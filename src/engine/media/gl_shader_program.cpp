@@ -52,7 +52,10 @@ uniform vec2 SCREEN_PIXEL_SIZE;
 uniform float TIME;
 out vec4 frag_color;
 vec4 engine_texture(vec2 uv) {
-    if (v_layer > 0.5) return texture(TEXTURE_LAYERS, vec3(uv, v_layer - 1.0));
+    // The layer is sampled before the branch: inside one, llvmpipe works out the detail level pixel by
+    // pixel instead of once per quad of pixels.
+    vec4 layered = texture(TEXTURE_LAYERS, vec3(uv, max(v_layer - 1.0, 0.0)));
+    if (v_layer > 0.5) return layered;
     // A draw without a picture samples a one-texel white texture: read that texel without filtering.
     if (TEXTURE_PIXEL_SIZE == vec2(1.0)) return texelFetch(TEXTURE, ivec2(0), 0);
     return texture(TEXTURE, uv);
