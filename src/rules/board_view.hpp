@@ -75,6 +75,9 @@ class BoardView {
         _snapshot.rebuild(*this);
         return _snapshot;
     }
+    // The snapshot when the board keeps one (then as snapshot()), else nullptr: for a short query that
+    // is cheaper asked hex by hex than by building a snapshot.
+    virtual const BoardSnapshot* kept_snapshot() const { return nullptr; }
 
   protected:
     // A snapshot kept for the map with this stamp and size; rebuilt when either differs.
@@ -104,6 +107,7 @@ class CellMapBoard : public BoardView {
     int get_grid_height() const override { return cells.height(); }
     const HexCell* get_cell(HexCoord hex) const override { return cells.find(hex); }
     const BoardSnapshot& snapshot() const override { return _snapshot_of(cells); }
+    const BoardSnapshot* kept_snapshot() const override { return &_snapshot_of(cells); }
 
     HexCellMap cells;
 };

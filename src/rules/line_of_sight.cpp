@@ -44,42 +44,85 @@ int LineOfSight::obstacle_height(TerrainType::Type terrain, int elevation) {
 
 namespace {
 
+// What line of sight reads of a hex. A hex without a cell (off the board) reads as CLEAR at level 0.
+struct HexInfo {
+    bool occupied = false;
+    TerrainType::Type terrain = TerrainType::CLEAR;
+    int elevation = 0;
+    int obstacle = 0;
+};
+
+// Reads a board's kept snapshot: index arithmetic and a neighbour table.
+struct SnapshotReader {
+    const BoardSnapshot& board;
+
+    HexInfo at(HexCoord hex) const {
+        const BoardSnapshot::Cell* c = board.find(hex);
+        if (!c) return {false, TerrainType::CLEAR, 0, LineOfSight::obstacle_height(TerrainType::CLEAR, 0)};
+        return {c->has(BoardSnapshot::OCCUPIED), static_cast<TerrainType::Type>(c->terrain), c->elevation,
+                c->obstacle};
+    }
+    // f(direction index, level) for each neighbour on the board.
+    template <typename F> void for_neighbours(HexCoord hex, F f) const {
+        if (board.contains(hex)) {
+            const int index = board.index_of(hex);
+            for (int i = 0; i < 6; ++i) {
+                const int n = board.neighbour(index, i);
+                if (n != BoardSnapshot::NO_NEIGHBOUR) f(i, board.cell(n).elevation);
+            }
+            return;
+        }
+        for (int i = 0; i < 6; ++i) {
+            const HexCoord n = hex + HEX_DIRECTIONS[static_cast<size_t>(i)];
+            if (board.contains(n)) f(i, board.cell(board.index_of(n)).elevation);
+        }
+    }
+};
+
+// Reads any board through its view, hex by hex (a board that keeps no snapshot, such as a view over
+// another board: building one for a single line would cost more than the line).
+struct ViewReader {
+    const BoardView& board;
+
+    HexInfo at(HexCoord hex) const {
+        const HexCell* c = board.get_cell(hex);
+        if (!c) return {false, TerrainType::CLEAR, 0, LineOfSight::obstacle_height(TerrainType::CLEAR, 0)};
+        return {c->unit != nullptr, c->terrain, c->elevation,
+                LineOfSight::obstacle_height(c->terrain, c->elevation)};
+    }
+    template <typename F> void for_neighbours(HexCoord hex, F f) const {
+        for (int i = 0; i < 6; ++i) {
+            const HexCoord n = hex + HEX_DIRECTIONS[static_cast<size_t>(i)];
+            if (board.is_valid_hex(n)) f(i, board.get_elevation(n));
+        }
+    }
+};
+
 // Some on-board neighbour of the hex differs from it by a level or more, and the line passes below the
 // higher of the two.
-bool crosses_elevation_edge(const BoardSnapshot& board, HexCoord hex, int elevation, double line_height) {
-    const bool on_board = board.contains(hex);
-    const int index = on_board ? board.index_of(hex) : 0;
-    for (int i = 0; i < 6; ++i) {
-        int n;
-        if (on_board) {
-            n = board.neighbour(index, i);
-        } else {
-            const HexCoord h = hex + HEX_DIRECTIONS[static_cast<size_t>(i)];
-            n = board.contains(h) ? board.index_of(h) : BoardSnapshot::NO_NEIGHBOUR;
-        }
-        if (n == BoardSnapshot::NO_NEIGHBOUR) continue;
-        const int other = board.cell(n).elevation;
+template <typename Reader>
+bool crosses_elevation_edge(const Reader& board, HexCoord hex, int elevation, double line_height) {
+    bool crosses = false;
+    board.for_neighbours(hex, [&](int, int other) {
         const int diff = other - elevation;
-        if ((diff >= 1 || diff <= -1) && line_height < static_cast<double>(std::max(elevation, other))) {
-            return true;
-        }
-    }
-    return false;
+        if ((diff >= 1 || diff <= -1) && line_height < static_cast<double>(std::max(elevation, other)))
+            crosses = true;
+    });
+    return crosses;
 }
 
-bool target_is_hull_down(const BoardSnapshot& board, HexCoord attacker, HexCoord target) {
-    const int index = board.index_of(target);
-    const int target_elevation = board.cell(index).elevation;
+template <typename Reader> bool target_is_hull_down(const Reader& board, HexCoord attacker, HexCoord target) {
+    const int target_elevation = board.at(target).elevation;
     int64_t aq = static_cast<int64_t>(attacker.q) - target.q;
     int64_t ar = static_cast<int64_t>(attacker.r) - target.r;
-    for (int i = 0; i < 6; ++i) {
-        const int n = board.neighbour(index, i);
-        if (n == BoardSnapshot::NO_NEIGHBOUR || board.cell(n).elevation != target_elevation + 1) continue;
+    bool hull_down = false;
+    board.for_neighbours(target, [&](int i, int level) {
+        if (level != target_elevation + 1) return;
         const HexCoord d = HEX_DIRECTIONS[static_cast<size_t>(i)];
         int64_t dot = static_cast<int64_t>(d.q) * aq + static_cast<int64_t>(d.r) * ar;
-        if (dot > 0) return true;
-    }
-    return false;
+        if (dot > 0) hull_down = true;
+    });
+    return hull_down;
 }
 
 // The verdict with its message and hexes, each made once.
@@ -122,17 +165,15 @@ std::vector<HexCoord> LineOfSight::get_line_hexes(HexCoord from, HexCoord to) {
     return out;
 }
 
-LineOfSight::LoSData LineOfSight::calculate_los(const BoardView& hex_grid, HexCoord attacker_hex,
-                                                HexCoord target_hex, int attacker_height, int target_height) {
-    if (!hex_grid.is_valid_hex(attacker_hex) || !hex_grid.is_valid_hex(target_hex))
-        return verdict(Result::BLOCKED, 0, CoverType::NONE, true, {}, "Invalid hex");
-    if (attacker_hex == target_hex) return LoSData{};
+namespace {
 
-    const BoardSnapshot& board = hex_grid.snapshot();
-    const int64_t attacker_eye =
-        static_cast<int64_t>(board.cell(board.index_of(attacker_hex)).elevation) + attacker_height;
-    const int64_t target_eye =
-        static_cast<int64_t>(board.cell(board.index_of(target_hex)).elevation) + target_height;
+template <typename Reader>
+LineOfSight::LoSData los_between(const Reader& board, HexCoord attacker_hex, HexCoord target_hex,
+                                 int attacker_height, int target_height) {
+    using Result = LineOfSight::Result;
+    using CoverType = LineOfSight::CoverType;
+    const int64_t attacker_eye = static_cast<int64_t>(board.at(attacker_hex).elevation) + attacker_height;
+    const int64_t target_eye = static_cast<int64_t>(board.at(target_hex).elevation) + target_height;
 
     const int d = hex_distance(attacker_hex, target_hex);
     const int n = d > 1 ? d - 1 : 0;
@@ -148,17 +189,15 @@ LineOfSight::LoSData LineOfSight::calculate_los(const BoardView& hex_grid, HexCo
     int light_woods = 0;
     int heavy_woods = 0;
     for (int i = 0; i < n; ++i) {
-        const HexCoord hex = line_hex_at(attacker_hex, target_hex, i + 1, d);
+        const HexCoord hex = LineOfSight::line_hex_at(attacker_hex, target_hex, i + 1, d);
         // Line points lie between two hexes of the board; one rounded off it reads as off the board does.
-        const BoardSnapshot::Cell* cell = board.find(hex);
-        static const BoardSnapshot::Cell off_board = BoardSnapshot::make_cell(nullptr);
-        const BoardSnapshot::Cell& c = cell ? *cell : off_board;
-        if (c.has(BoardSnapshot::OCCUPIED)) {
+        const HexInfo c = board.at(hex);
+        if (c.occupied) {
             list(hex, i);
             return verdict(Result::BLOCKED, modifier, CoverType::MECH_BLOCKING, true, std::move(hexes),
                            "Mech blocking line of sight");
         }
-        const TerrainType::Type terrain = static_cast<TerrainType::Type>(c.terrain);
+        const TerrainType::Type terrain = c.terrain;
         // The product is exact, so a line that mathematically meets a whole level meets it exactly.
         const double line_height =
             static_cast<double>(attacker_eye) +
@@ -225,6 +264,18 @@ LineOfSight::LoSData LineOfSight::calculate_los(const BoardView& hex_grid, HexCo
             text += " and hull-down (+1 additional, upper locations only)";
     }
     return verdict(result, modifier, cover, all_locations, std::move(hexes), std::move(text));
+}
+
+} // namespace
+
+LineOfSight::LoSData LineOfSight::calculate_los(const BoardView& hex_grid, HexCoord attacker_hex,
+                                                HexCoord target_hex, int attacker_height, int target_height) {
+    if (!hex_grid.is_valid_hex(attacker_hex) || !hex_grid.is_valid_hex(target_hex))
+        return verdict(Result::BLOCKED, 0, CoverType::NONE, true, {}, "Invalid hex");
+    if (attacker_hex == target_hex) return LoSData{};
+    if (const BoardSnapshot* kept = hex_grid.kept_snapshot())
+        return los_between(SnapshotReader{*kept}, attacker_hex, target_hex, attacker_height, target_height);
+    return los_between(ViewReader{hex_grid}, attacker_hex, target_hex, attacker_height, target_height);
 }
 
 bool LineOfSight::can_shoot(const BoardView& hex_grid, HexCoord attacker_hex, HexCoord target_hex) {

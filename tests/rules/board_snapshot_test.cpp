@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace vordane {
 namespace {
 
@@ -79,6 +81,41 @@ TEST(BoardSnapshot, OccupantsNeighboursAndRebuildAfterWrites) {
     board.cells = HexCellMap(5, 5);
     EXPECT_EQ(board.snapshot().size(), 25);
     EXPECT_FALSE(board.snapshot().cell(board.snapshot().index_of({1, 1})).has(S::OCCUPIED));
+}
+
+} // namespace
+} // namespace vordane
+
+namespace vordane {
+namespace {
+
+// A board that keeps no snapshot (as a view over another board): line of sight reads it hex by hex and
+// must give every verdict the kept snapshot gives.
+struct PassThroughBoard : BoardView {
+    const BoardView& inner;
+    explicit PassThroughBoard(const BoardView& b) : inner(b) {}
+    int get_grid_width() const override { return inner.get_grid_width(); }
+    int get_grid_height() const override { return inner.get_grid_height(); }
+    const HexCell* get_cell(HexCoord hex) const override { return inner.get_cell(hex); }
+};
+
+TEST(BoardSnapshot, LineOfSightIsTheSameWithAndWithoutAKeptSnapshot) {
+    CellMapBoard board(6, 7);
+    const T::Type kinds[] = {T::CLEAR, T::LIGHT_WOODS, T::HEAVY_WOODS, T::BUILDING, T::WATER, T::ROUGH};
+    UnitView unit;
+    for (auto [hex, cell] : board.cells) {
+        cell.terrain = kinds[static_cast<size_t>((hex.q * 5 + hex.r * 3) % 6)];
+        cell.elevation = (hex.q * 7 + hex.r * 11) % 4 - 1;
+    }
+    board.cells.at({3, 3}).unit = &unit;
+    const PassThroughBoard view(board);
+    ASSERT_EQ(view.kept_snapshot(), nullptr);
+    ASSERT_NE(board.kept_snapshot(), nullptr);
+    for (auto [a, ca] : std::as_const(board.cells))
+        for (auto [b, cb] : std::as_const(board.cells))
+            EXPECT_EQ(LineOfSight::calculate_los(view, a, b).to_dict(),
+                      LineOfSight::calculate_los(board, a, b).to_dict())
+                << a << " -> " << b;
 }
 
 } // namespace
