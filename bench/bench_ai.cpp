@@ -1,6 +1,8 @@
-// The computer opponent's movement decision on a generated 12 x 16 map: target choice, movement type and
-// the scoring of every reachable hex (line of sight from each), for a running heavy mech facing a full
-// lance. The think delay is not part of it.
+// The computer opponent's decisions on a generated 12 x 16 map: the movement decision (target choice,
+// movement type and the scoring of every reachable hex, line of sight from each) for a running heavy mech
+// facing a full lance, and one whole computer activation on a full board (four against four): the move
+// choice and then the attack choice (target, weapons, physical attack) from the hex it moved to. The think
+// delays are not part of them.
 #include "battle/battle_ai.hpp"
 #include "battlefield/hex_grid.hpp"
 #include "battlefield/mech.hpp"
@@ -61,7 +63,7 @@ void BM_AiMovementDecision(benchmark::State& state) {
     AiBoard b = make_board(72);
     BattleAI ai;
     ai.set_difficulty(static_cast<BattleAI::Difficulty>(state.range(0)));
-    ai.setup(b.grid.get(), b.players, {});
+    ai.setup(b.grid.get(), b.players, nullptr);
     BattleAI::MovementPlan plan;
     for (auto _ : state) {
         plan = ai.plan_movement(*b.unit);
@@ -72,6 +74,42 @@ void BM_AiMovementDecision(benchmark::State& state) {
     state.SetLabel(BattleAI::difficulty_name(ai.difficulty));
 }
 BENCHMARK(BM_AiMovementDecision)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
+void BM_AiActivation(benchmark::State& state) {
+    AiBoard b = make_board(72);
+    // The computer's own lance beside the mover: a full board of eight units.
+    std::vector<Mech*> computer = {b.unit};
+    for (auto [name, hex] : {std::pair{"E2", HexCoord{4, 13}}, std::pair{"E3", HexCoord{8, 12}},
+                             std::pair{"E4", HexCoord{10, 13}}})
+        computer.push_back(b.place(name, hex));
+    BattleAI ai;
+    ai.set_difficulty(static_cast<BattleAI::Difficulty>(state.range(0)));
+    ai.setup(b.grid.get(), b.players, nullptr);
+    size_t next = 0;
+    int attacks = 0;
+    for (auto _ : state) {
+        Mech* unit = computer[next++ % computer.size()];
+        unit->reset_movement();
+        const BattleAI::MovementPlan plan = ai.plan_movement(*unit);
+        // The attack is chosen from where the move ends.
+        const HexCoord from = unit->hex_position;
+        unit->hex_position = plan.destination;
+        Mech* target = ai.difficulty == BattleAI::Difficulty::EASY ? ai.find_closest_visible_target(*unit)
+                                                                   : ai.find_best_target(*unit);
+        if (target) {
+            const int distance = hex_distance(unit->hex_position, target->hex_position);
+            benchmark::DoNotOptimize(ai.choose_weapons(*unit, distance));
+            ++attacks;
+        }
+        if (Mech* adjacent = ai.find_closest_adjacent_target(*unit))
+            benchmark::DoNotOptimize(ai.choose_physical_attack(*unit, *adjacent));
+        unit->hex_position = from;
+    }
+    state.counters["with_target"] =
+        benchmark::Counter(static_cast<double>(attacks), benchmark::Counter::kAvgIterations);
+    state.SetLabel(BattleAI::difficulty_name(ai.difficulty));
+}
+BENCHMARK(BM_AiActivation)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace vordane

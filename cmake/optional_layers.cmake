@@ -23,6 +23,9 @@ vordane_library(vordane_net src/engine/net LIBS vordane_core PkgConfig::ENET CUR
 # login screen on the UI toolkit, digests and ciphers through OpenSSL's libcrypto (via the core).
 vordane_library(vordane_account src/account LIBS vordane_foundation vordane_net)
 
+# The front end: main menu, mech bay services, loadout browser and editor, team setup.
+vordane_library(vordane_frontend src/frontend LIBS vordane_rules vordane_battle vordane_hud vordane_account)
+
 add_library(vordane_app_libs INTERFACE)
 target_link_libraries(vordane_app_libs INTERFACE vordane_battlefield vordane_battle vordane_hud vordane_media
-  vordane_net vordane_account)
+  vordane_net vordane_account vordane_frontend)

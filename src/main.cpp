@@ -1,6 +1,7 @@
 // Program entry: hands the command line to the host, then runs the program's lifecycle (services, first
 // scene, main loop until a quit request or SIGINT/SIGTERM, clean teardown). With a display (or a
-// screenshot asked for) the media layer opens the window; `--scene PATH` picks the first scene.
+// screenshot asked for) the media layer opens the window; the main menu is the first scene (it hands a
+// headless or dedicated-server run to the server scene), and `--scene PATH` picks another.
 #include "account/account_registration.hpp"
 #include "battle/battle_scene.hpp"
 #include "battlefield/battlefield_registration.hpp"
@@ -10,6 +11,7 @@
 #include "engine/media/media_test_scene.hpp"
 #include "foundation/audio_manager.hpp"
 #include "foundation/program.hpp"
+#include "frontend/frontend_scenes.hpp"
 #include "hud/battle_ui.hpp"
 #include "hud/mech_paper_doll.hpp"
 #include "hud/mech_status_indicators.hpp"
@@ -19,6 +21,7 @@ int main(int argc, char** argv) {
     vordane::Program::install_signal_handlers();
     vordane::register_media_test_scene();
     vordane::register_battlefield_client();
+    vordane::register_frontend();
     vordane::BattleScene::register_scenes();
     vordane::MechStatusIndicators::install();
     vordane::BattleUI::install();
@@ -32,9 +35,6 @@ int main(int argc, char** argv) {
     if (auto scene = vordane::Host::get().arg_value("--scene"); scene && !scene->empty())
         options.first_scene = *scene;
     auto media = vordane::MediaLayer::create_if_wanted();
-    // Until the main menu exists, a windowed run shows the drawing layer's test picture.
-    if (media && !vordane::SceneRegistry::has_scene(options.first_scene))
-        options.first_scene = vordane::MediaTestScene::SCENE_PATH;
     vordane::Program program(options);
     if (media) program.add_layer(std::move(media));
     return program.run();

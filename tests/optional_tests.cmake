@@ -19,3 +19,7 @@ vordane_test(test_hud_gl hud_gl LIBS vordane_hud vordane_media GL)
 vordane_test(test_account account LIBS vordane_account PkgConfig::HTTPLIB TIMEOUT 60)
 # The login screen drawn by the GL renderer at 1280 x 720 and 720 x 1280.
 vordane_test(test_account_gl account_gl LIBS vordane_account vordane_media PkgConfig::HTTPLIB GL TIMEOUT 120)
+# The front end headless (services, store, conversion, screens driven through synthetic pointer events)
+# and drawn by the GL renderer for screenshots.
+vordane_test(test_frontend frontend LIBS vordane_frontend vordane_battle)
+vordane_test(test_frontend_gl frontend_gl LIBS vordane_frontend vordane_media GL)

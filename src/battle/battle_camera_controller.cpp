@@ -231,9 +231,8 @@ bool BattleCameraController::is_click_over_ui(Vector2 screen_pos) const {
         return _ui_root->is_facing_selector_node(node);
     });
     if (!button) return false;
-    log_debug(LOG_CATEGORY, format_text("Click blocked - over button: %s at (%g, %g)", button->text.c_str(),
-                                        static_cast<double>(button->rect.position.x),
-                                        static_cast<double>(button->rect.position.y)));
+    log_debug(LOG_CATEGORY, format_text("Click blocked - over button: %s at %s", button->text.c_str(),
+                                        hud_rect_text(button->rect).c_str()));
     return true;
 }
 

@@ -62,11 +62,11 @@ std::string vec_text(Vector2 v) {
     return format_text("(%g, %g)", static_cast<double>(v.x), static_cast<double>(v.y));
 }
 
-std::string rect_text(const Rect2& r) {
+} // namespace
+
+std::string hud_rect_text(const Rect2& r) {
     return "[P: " + vec_text(r.position) + ", S: " + vec_text(r.size) + "]";
 }
-
-} // namespace
 
 void BattleInputRouter::setup(HexGrid* p_hex_grid, Camera2D* p_camera, BattleHud* p_ui) {
     _hex_grid = p_hex_grid;
@@ -343,7 +343,7 @@ bool BattleInputRouter::is_tap_blocked(Vector2 position) const {
     }
     if (auto button = find_button_at(position)) {
         log_debug(LOG_CATEGORY, format_text("Click blocked - over button: %s at %s", button->text.c_str(),
-                                            rect_text(button->rect).c_str()));
+                                            hud_rect_text(button->rect).c_str()));
         return true;
     }
 

@@ -49,6 +49,8 @@ struct HudButtonFace {
 // its whole subtree, and a hidden ancestor of the root hides everything.
 std::optional<HudButtonFace> find_visible_hud_button(const Node& root, Vector2 position,
                                                      const std::function<bool(const Node&)>& skip);
+// A rectangle as the tap blockers' debug lines print it: "[P: (x, y), S: (w, h)]".
+std::string hud_rect_text(const Rect2& rect);
 
 class BattleInputRouter : public Object {
   public:

@@ -369,21 +369,8 @@ void BattleScene::_setup_battle() {
 
 std::vector<Dict> BattleScene::_player_lance() const {
     if (!player_lance_override.empty()) return player_lance_override;
-    // The lance team setup handed over, when there is one.
-    if (Node* mech_bay = get_tree()->get_service(MECH_BAY_SERVICE)) {
-        const Value& lance = mech_bay->get_meta("battle_lance");
-        std::vector<Dict> chosen;
-        for (const Value& row : lance.array_or_empty())
-            if (row.is_dict() && !row.dict().empty()) chosen.push_back(row.dict());
-        if (!chosen.empty()) {
-            if (chosen.size() > static_cast<size_t>(LanceData::LANCE_SIZE))
-                chosen.resize(LanceData::LANCE_SIZE);
-            log_info("Match", "Using the lance from team setup",
-                     Dict{{"mech_count", static_cast<int>(chosen.size())}});
-            return chosen;
-        }
-    }
-    return LanceData::load_player_lance_data(get_tree(), mech_factory.get());
+    // The lance team setup handed over when there is one, else the built-in roster.
+    return LanceData::load_battle_player_lance(get_tree(), mech_factory.get());
 }
 
 std::vector<Dict> BattleScene::_enemy_lance() const {
@@ -802,6 +789,8 @@ void BattleScene::_on_unit_activated(Mech* unit) {
     _state.selected_hex = HexCoord::invalid();
     _state.pending_turn_only = false;
     _state.pending_movement_selection = false;
+    // The previous unit's targets are not this unit's: a tap must never pick them.
+    battle_components->clear_all_phase_state();
     battle_components->set_movement_selected_unit(unit);
     battle_components->set_active_unit_hex(unit->hex_position);
     battle_components->center_camera_on_unit(unit, 0.5);
@@ -1186,10 +1175,24 @@ void BattleScene::_handle_weapon_attack_click(HexCoord hex) {
     battle_components->handle_weapon_attack_click(hex, _state.selected_unit);
 }
 
+bool BattleScene::_may_attack(Mech* attacker, const char* what) {
+    const bool own_turn = turn_manager && turn_manager->get_active_unit() == attacker &&
+                          turn_manager->get_open_activation() == _activation && _activation != 0;
+    if (own_turn && attacker->can_act() && !_completion_scheduled &&
+        !battle_components->is_attack_resolving())
+        return true;
+    log_warning("Combat", std::string(what) + " refused: not the acting unit's turn, or it cannot act now",
+                Dict{{"attacker", attacker->mech_name}});
+    // The computer has no second try: its activation ends rather than waiting for ever.
+    if (own_turn && !_is_player_unit(attacker) && !_completion_scheduled) _complete_activation(_activation);
+    return false;
+}
+
 void BattleScene::execute_weapon_attack(Mech* attacker, Mech* target, std::vector<int> weapon_indices,
                                         int range_hexes) {
     if (_state.is_multiplayer_mode) return; // the online client sends the fire request
     if (!attacker || !target) return;
+    if (!_may_attack(attacker, "Weapon attack")) return;
     current_attack_target = target;
     battle_components->execute_weapon_attack(attacker, target, std::move(weapon_indices), range_hexes);
 }
@@ -1242,6 +1245,7 @@ void BattleScene::_handle_physical_targeting_click(HexCoord hex) {
 void BattleScene::execute_physical_attack(Mech* attacker, Mech* target, const std::string& attack_type) {
     if (_state.is_multiplayer_mode) return; // the online client sends the request
     if (!attacker || !target) return;
+    if (!_may_attack(attacker, "Physical attack")) return;
     current_attack_target = target;
     battle_components->execute_physical_attack(attacker, target, attack_type);
 }

@@ -277,6 +277,9 @@ class BattleScene : public Node2D,
     void _complete_activation(uint64_t activation);
     Task<> _complete_activation_after(double seconds, uint64_t activation);
     void _execute_movement(Mech* unit, HexCoord hex, const std::vector<HexCoord>& path);
+    // Only the acting unit attacks, once per activation, while it can act; a refused computer attack ends
+    // its activation.
+    bool _may_attack(Mech* attacker, const char* what);
     void _handle_movement_click(HexCoord hex);
     void _handle_weapon_attack_click(HexCoord hex);
     void _handle_physical_targeting_click(HexCoord hex);

@@ -223,4 +223,28 @@ std::vector<MechData> LanceData::load_enemy_lance_data(const SceneTree* tree) {
     return load_enemy_lance_data(find_mech_library(tree));
 }
 
+std::vector<MechData> LanceData::load_battle_player_lance(const BattleHandOver* hand_over,
+                                                          const LoadoutSelection* loadout_manager,
+                                                          MechLibrary* mech_bay_manager,
+                                                          LoadoutConverter* mech_factory) {
+    if (hand_over != nullptr) {
+        std::vector<MechData> chosen;
+        for (const Value& row : hand_over->chosen_battle_lance())
+            if (row.is_dict() && !row.dict().empty() && chosen.size() < static_cast<size_t>(LANCE_SIZE))
+                chosen.push_back(row.dict());
+        if (!chosen.empty()) {
+            log_info("Match", "Using the lance chosen in team setup",
+                     Dict{{"mech_count", static_cast<int64_t>(chosen.size())}});
+            return chosen;
+        }
+    }
+    return load_player_lance_data(loadout_manager, mech_bay_manager, mech_factory);
+}
+
+std::vector<MechData> LanceData::load_battle_player_lance(const SceneTree* tree,
+                                                          LoadoutConverter* mech_factory) {
+    return load_battle_player_lance(find_battle_hand_over(tree), find_loadout_selection(tree),
+                                    find_mech_library(tree), mech_factory);
+}
+
 } // namespace vordane

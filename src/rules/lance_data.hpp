@@ -35,6 +35,15 @@ class LanceData {
                                                         LoadoutConverter* mech_factory);
     static std::vector<MechData> load_enemy_lance_data(const SceneTree* tree);
 
+    // The player's lance of a single-player battle: the rows chosen in team setup (one to four, each a
+    // copy) when a lance was chosen, otherwise the four of load_player_lance_data.
+    static std::vector<MechData> load_battle_player_lance(const BattleHandOver* hand_over,
+                                                          const LoadoutSelection* loadout_manager,
+                                                          MechLibrary* mech_bay_manager,
+                                                          LoadoutConverter* mech_factory);
+    static std::vector<MechData> load_battle_player_lance(const SceneTree* tree,
+                                                          LoadoutConverter* mech_factory);
+
     // The library's answer for the row's "name" (empty variant) when it is a non-empty dictionary,
     // otherwise the row itself.
     static MechData lookup_row(const MechData& row, MechLibrary* mech_bay_manager);

@@ -15,4 +15,8 @@ LoadoutSelection* find_loadout_selection(const SceneTree* tree) {
                            : nullptr;
 }
 
+BattleHandOver* find_battle_hand_over(const SceneTree* tree) {
+    return tree != nullptr ? dynamic_cast<BattleHandOver*>(tree->get_service(MECH_BAY_SERVICE)) : nullptr;
+}
+
 } // namespace vordane

@@ -1,4 +1,4 @@
-// Seams to the mech bay services the lance loaders consult. The front end's MechBayManager and
+// Seams to the mech bay services the lance loaders and the battle consult. The front end's MechBayManager and
 // SelectedLoadoutManager implement these interfaces and are found among the scene tree's services by
 // their names; the unit builder implements the loadout conversion. Any of them may be absent, and the
 // loaders then fall back to the built-in rows.
@@ -40,6 +40,17 @@ class LoadoutConverter {
     virtual std::optional<Dict> convert_loadout_to_mech_data(const Dict& loadout) = 0;
 };
 
+// What team setup hands to the next single-player battle (service "MechBayManager").
+class BattleHandOver {
+  public:
+    virtual ~BattleHandOver() = default;
+    // The lance chosen in team setup, one to four MechData rows in slot order; empty when none was chosen.
+    virtual Array chosen_battle_lance() const = 0;
+    // The computer opponent's difficulty chosen in team setup (0 easy, 1 normal, 2 hard); absent when
+    // none was handed over.
+    virtual std::optional<int> chosen_ai_difficulty() const = 0;
+};
+
 inline constexpr const char* MECH_BAY_SERVICE = "MechBayManager";
 inline constexpr const char* SELECTED_LOADOUT_SERVICE = "SelectedLoadoutManager";
 
@@ -47,5 +58,6 @@ inline constexpr const char* SELECTED_LOADOUT_SERVICE = "SelectedLoadoutManager"
 // (also for a null tree).
 MechLibrary* find_mech_library(const SceneTree* tree);
 LoadoutSelection* find_loadout_selection(const SceneTree* tree);
+BattleHandOver* find_battle_hand_over(const SceneTree* tree);
 
 } // namespace vordane

@@ -32,6 +32,7 @@ void LineEdit::set_codepoints(std::u32string cps, int caret, bool notify) {
     if (_max_length > 0 && cps.size() > static_cast<size_t>(_max_length))
         cps.resize(static_cast<size_t>(_max_length));
     bool changed = cps != _cps;
+    _all_selected = false;
     _cps = std::move(cps);
     _text = encode(_cps);
     _caret = std::clamp(caret, 0, static_cast<int>(_cps.size()));
@@ -52,6 +53,13 @@ void LineEdit::set_max_length(int n) {
 
 void LineEdit::set_caret_column(int c) {
     _caret = std::clamp(c, 0, static_cast<int>(_cps.size()));
+    _all_selected = false;
+    queue_redraw();
+}
+
+void LineEdit::select_all() {
+    _caret = static_cast<int>(_cps.size());
+    _all_selected = !_cps.empty();
     queue_redraw();
 }
 
@@ -112,7 +120,9 @@ void LineEdit::_gui_input(InputEvent& event) {
     if (!has_focus()) return;
     if (event.type == InputEvent::Type::TEXT) {
         accept_event();
-        if (_editable) insert_text_at_caret(event.text);
+        if (!_editable) return;
+        if (_all_selected) set_codepoints({}, 0, false);
+        insert_text_at_caret(event.text);
         return;
     }
     if (event.type != InputEvent::Type::KEY || !event.pressed) return;
@@ -120,6 +130,9 @@ void LineEdit::_gui_input(InputEvent& event) {
     if (key == keys::ENTER || key == keys::KP_ENTER) {
         accept_event();
         text_submitted.emit(_text);
+    } else if ((key == keys::BACKSPACE || key == KEY_DELETE) && _all_selected) {
+        accept_event();
+        if (_editable) set_codepoints({}, 0, true);
     } else if (key == keys::BACKSPACE) {
         accept_event();
         if (_editable && _caret > 0) {
@@ -166,6 +179,14 @@ void LineEdit::_draw() {
     std::string shown = placeholder ? _placeholder : get_display_text();
     Color color = placeholder ? get_theme_color("font_placeholder_color") : get_theme_color("font_color");
     if (!_editable && !placeholder) color = get_theme_color("font_disabled_color");
+    if (_all_selected && !placeholder) {
+        float width = cache.get_string_width(font, shown, size);
+        float x = left;
+        if (_align != HorizontalAlignment::LEFT)
+            x += _align == HorizontalAlignment::CENTER ? std::floor((inner - width) * 0.5f) : inner - width;
+        draw_rect({{x, baseline - m.ascent}, {std::min(width, inner), m.ascent + m.descent}},
+                  Color{0.2f, 0.42f, 0.75f, 0.7f});
+    }
     draw_string(font, {left, baseline}, shown, _align, inner, size, color);
     if (has_focus() && _editable) {
         std::u32string prefix_cps;

@@ -47,6 +47,11 @@ class LineEdit : public Control {
         queue_redraw();
     }
 
+    // Selects the whole text: the next typed text replaces it, Backspace or Delete clears it, a click or a
+    // caret move drops the selection.
+    void select_all();
+    bool has_selection() const { return _all_selected; }
+
     int get_caret_column() const { return _caret; }
     void set_caret_column(int c);
     // Inserts at the caret as typing does (emits text_changed when something changed).
@@ -73,6 +78,7 @@ class LineEdit : public Control {
     int _caret = 0;
     bool _secret = false;
     bool _editable = true;
+    bool _all_selected = false;
     HorizontalAlignment _align = HorizontalAlignment::LEFT;
 };
 
