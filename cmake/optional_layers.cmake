@@ -26,6 +26,10 @@ vordane_library(vordane_account src/account LIBS vordane_foundation vordane_net)
 # The front end: main menu, mech bay services, loadout browser and editor, team setup.
 vordane_library(vordane_frontend src/frontend LIBS vordane_rules vordane_battle vordane_hud vordane_account)
 
+# The guided tutorial (subsystem 8): its service, step machine and hint popup over the battle and its HUD,
+# behind the front end's tutorial interface.
+vordane_library(vordane_tutorial src/tutorial LIBS vordane_frontend vordane_battle vordane_hud vordane_foundation)
+
 add_library(vordane_app_libs INTERFACE)
 target_link_libraries(vordane_app_libs INTERFACE vordane_battlefield vordane_battle vordane_hud vordane_media
-  vordane_net vordane_account vordane_frontend)
+  vordane_net vordane_account vordane_frontend vordane_tutorial)

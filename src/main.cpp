@@ -15,6 +15,7 @@
 #include "hud/battle_ui.hpp"
 #include "hud/mech_paper_doll.hpp"
 #include "hud/mech_status_indicators.hpp"
+#include "tutorial/tutorial_registration.hpp"
 
 int main(int argc, char** argv) {
     vordane::Program::init_host(argc, argv);
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
     vordane::register_account_scenes();
     vordane::Program::register_service("AudioManager",
                                        [] { return std::make_unique<vordane::AudioManager>(); });
+    vordane::register_tutorial_service();
     vordane::ProgramOptions options;
     if (auto scene = vordane::Host::get().arg_value("--scene"); scene && !scene->empty())
         options.first_scene = *scene;

@@ -23,3 +23,8 @@ vordane_test(test_account_gl account_gl LIBS vordane_account vordane_media PkgCo
 # and drawn by the GL renderer for screenshots.
 vordane_test(test_frontend frontend LIBS vordane_frontend vordane_battle)
 vordane_test(test_frontend_gl frontend_gl LIBS vordane_frontend vordane_media GL)
+# The guided tutorial: its content, step machine, service and hint popup, and whole tutorials played
+# through the real battle scene, HUD and popup with synthetic taps.
+vordane_test(test_tutorial tutorial LIBS vordane_tutorial TIMEOUT 180)
+# The tutorial's hints over the battle drawn by the GL renderer at 1280 x 720 and 720 x 1280.
+vordane_test(test_tutorial_gl tutorial_gl LIBS vordane_tutorial vordane_media GL TIMEOUT 180)

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Keeps the layers apart (docs/architecture.md): a layer uses only the layers below it, in the headers it
 # includes and in the type names its code uses. Checks src/<layer> and the tests of each layer
-# (tests/<layer>, and the GL test folders of the battlefield, the battle, the HUD, the accounts and the
-# front end). Comments and string literals do not count, so a comment may still name the class that
-# implements an interface.
+# (tests/<layer>, and the GL test folders of the battlefield, the battle, the HUD, the accounts, the front
+# end and the tutorial). Comments and string literals do not count, so a comment may still name the class
+# that implements an interface.
 #
 # Usage: tools/check_layers.sh [repository root]. Prints every offending line and fails when there is one.
 set -euo pipefail
@@ -17,7 +17,7 @@ declare -A RANK=([engine/core]=0 [engine/media]=1 [engine/net]=1 [foundation]=2 
                  [battle]=5 [hud]=6 [account]=7 [frontend]=8 [tutorial]=9 [online]=10 [server]=11)
 # Test folders checked as the layer they test; tests/app (the assembled program) and tests/support are not.
 declare -A TEST_LAYER=([battlefield_gl]=battlefield [units_gl]=hud [account_gl]=account [battle_gl]=battle
-                       [battle_gl_portrait]=battle [hud_gl]=hud [frontend_gl]=frontend)
+                       [battle_gl_portrait]=battle [hud_gl]=hud [frontend_gl]=frontend [tutorial_gl]=tutorial)
 for layer in "${LAYERS[@]}"; do TEST_LAYER[$layer]=$layer; done
 
 # Source lines without comments, string and character literals, as "file:line:code".

@@ -9,7 +9,7 @@ VORDANE_PACKAGES=(
   libepoxy-dev libgl1-mesa-dri libegl-mesa0
   libenet-dev libcurl4-openssl-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core fonts-symbola xvfb xauth
+  fonts-dejavu-core fonts-symbola fonts-unifont xvfb xauth
   libboost-graph-dev  # benchmarks only: the searches are compared with Boost Graph
 )
 

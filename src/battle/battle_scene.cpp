@@ -146,6 +146,8 @@ void BattleScene::_ready() {
 
     auto* ring_layer =
         add_child_as(std::make_unique<CanvasLayer>("LongPressIndicatorLayer", LONG_PRESS_LAYER));
+    // Made now, before the tutorial's hint popup on the same layer, so a hint is drawn over the banner.
+    add_child(std::make_unique<CanvasLayer>(BANNER_LAYER_NAME, BANNER_LAYER));
 
     hex_grid = get_node_as<HexGrid>("HexGrid");
     turn_manager = get_node_as<TurnManager>("TurnManager");

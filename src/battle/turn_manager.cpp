@@ -153,16 +153,32 @@ void TurnManager::_build_activation_order() {
     units_to_activate.clear();
     for (Mech* unit : player_units())
         if (unit && !unit->is_destroyed) units_to_activate.push_back(unit);
+    const size_t player_count = units_to_activate.size();
     for (Mech* unit : enemy_units())
         if (unit && !unit->is_destroyed) units_to_activate.push_back(unit);
-    // Stable, so equal initiatives keep the list order (players first) and every run orders alike.
+    // A tie counts as the player's win, as the game server and the tutorial count it: the winner moves
+    // last and attacks first, so on equal initiative the enemy moves first and the player attacks first.
+    // Within a side the list order holds (stable sort), so every run orders alike.
+    struct Entry {
+        Mech* unit;
+        bool player;
+    };
+    std::vector<Entry> entries;
+    for (size_t i = 0; i < units_to_activate.size(); ++i)
+        entries.push_back({units_to_activate[i], i < player_count});
     if (current_phase == GameEnums::TurnPhase::MOVEMENT) {
-        std::stable_sort(units_to_activate.begin(), units_to_activate.end(),
-                         [](const Mech* a, const Mech* b) { return a->initiative < b->initiative; });
+        std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+            if (a.unit->initiative != b.unit->initiative) return a.unit->initiative < b.unit->initiative;
+            return !a.player && b.player;
+        });
     } else {
-        std::stable_sort(units_to_activate.begin(), units_to_activate.end(),
-                         [](const Mech* a, const Mech* b) { return a->initiative > b->initiative; });
+        std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+            if (a.unit->initiative != b.unit->initiative) return a.unit->initiative > b.unit->initiative;
+            return a.player && !b.player;
+        });
     }
+    for (size_t i = 0; i < entries.size(); ++i)
+        units_to_activate[i] = entries[i].unit;
 }
 
 bool TurnManager::complete_unit_activation() {

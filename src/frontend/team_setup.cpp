@@ -169,8 +169,8 @@ void TeamSetup::_rebuild_list() {
                            std::to_string(e.get_int("mech_tonnage", 0)) + " tons)";
         const bool used = _in_a_slot(name);
         if (used) text = "✓ " + text + " - SELECTED";
-        Button* button =
-            add_button(_mech_list, "Loadout", text, [this, name] { choose_saved_loadout(name); }, {0, 40});
+        Button* button = add_button(_mech_list, "Loadout", text,
+                                    [this, name = name] { choose_saved_loadout(name); }, {0, 40});
         button->set_text_alignment(HorizontalAlignment::LEFT);
         button->set_disabled(used);
     }

@@ -160,8 +160,13 @@ TEST_F(TurnManagerTest, ActivationOrderPerPhase) {
     };
     const std::vector<Case> cases = {
         {{{"A", 3}, {"B", 9}}, {{"C", 5}}, {"A", "C", "B"}, {"B", "C", "A"}},
-        // Equal initiatives keep players before enemies, each side in its list order.
-        {{{"P1", 5}, {"P2", 5}}, {{"E1", 5}, {"E2", 2}}, {"E2", "P1", "P2", "E1"}, {"P1", "P2", "E1", "E2"}},
+        // A tie counts as the player's win: the enemy moves first, the player attacks first; each side
+        // keeps its list order.
+        {{{"P1", 5}, {"P2", 5}}, {{"E1", 5}, {"E2", 2}}, {"E2", "E1", "P1", "P2"}, {"P1", "P2", "E1", "E2"}},
+        {{{"P1", 4}, {"P2", 7}},
+         {{"E1", 7}, {"E2", 4}, {"E3", 7}},
+         {"E2", "P1", "E1", "E3", "P2"},
+         {"P2", "E1", "E3", "P1", "E2"}},
     };
     for (const auto& c : cases) {
         make_manager();

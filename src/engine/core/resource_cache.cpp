@@ -16,6 +16,9 @@ const char* DEFAULT_FONT = "assets/fonts/DejaVuSans.ttf";
 const char* SYMBOL_FONT = "assets/fonts/Symbola.ttf";
 const char* SYSTEM_DEFAULT_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char* SYSTEM_SYMBOL_FONT = "/usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf";
+// The symbol face stops at Unicode 9; GNU Unifont's upper planes draw the newer emoji (🦿, 🧭) after it.
+// Its licence keeps it out of our assets, so only the system copy is used (tools/packages.sh installs it).
+const char* SYSTEM_LATE_EMOJI_FONT = "/usr/share/fonts/opentype/unifont/unifont_upper.otf";
 
 bool file_exists(const std::string& path) {
     std::error_code ec;
@@ -160,6 +163,10 @@ FontHandle ResourceCache::get_default_font() {
             report(true, "Font not found", Dict{{"path", face.asset}});
         }
     }
+    if (file_exists(SYSTEM_LATE_EMOJI_FONT))
+        chain.push_back(SYSTEM_LATE_EMOJI_FONT);
+    else
+        report(false, "Font not found, newer emoji show as boxes", Dict{{"path", SYSTEM_LATE_EMOJI_FONT}});
     _default_font = std::make_shared<Font>(std::move(chain));
     return _default_font;
 }

@@ -71,7 +71,8 @@ TEST_F(ResourceCacheTest, TextWrapsAtSpacesAndCutsOverlongWords) {
     ResourceCache& cache = ResourceCache::get();
     FontHandle font = cache.get_default_font();
     ASSERT_TRUE(font);
-    ASSERT_EQ(font->get_chain().size(), 2u); // the main face and the symbol face
+    // The main face, the symbol face and the face of the newer emoji.
+    ASSERT_EQ(font->get_chain().size(), 3u);
     // Headless metrics: 0.6 x size per character, so 10 px characters at size 16.67 are awkward;
     // size 10 gives 6 px each.
     auto lines = cache.wrap_text(font, "aaa bbb ccc\ndddddddddd", 10, 45.0f); // 7 characters per line

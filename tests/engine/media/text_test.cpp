@@ -64,8 +64,8 @@ class TextTest : public ::testing::Test {
 TEST_F(TextTest, EverySymbolTheGamePrintsHasAGlyphInTheChain) {
     ASSERT_GE(font->get_chain().size(), 2u) << "the symbol face is missing from the default chain";
     FontLibrary& fonts = SdlResourceBackend::installed()->fonts();
-    for (char32_t cp :
-         {U'Á', U'ñ', U'⚔', U'★', U'☠', U'⚡', U'🔥', U'🏆', U'═', U'⚠', U'❌', U'🔄', U'🏠', U'→', U'✓'})
+    for (char32_t cp : {U'Á', U'ñ', U'⚔', U'★', U'☠', U'⚡', U'🔥', U'🏆', U'═', U'⚠', U'❌', U'🔄', U'🏠', U'→',
+                        U'✓', U'🦿', U'🧭'})
         EXPECT_TRUE(fonts.has_glyph(*font, cp, 16))
             << "no face has U+" << std::hex << static_cast<uint32_t>(cp);
 }
