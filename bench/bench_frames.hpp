@@ -44,6 +44,7 @@ void time_frames(benchmark::State& state, MediaDisplay& display, SceneTree& tree
     state.counters["items"] = stats.items;
     state.counters["draw_calls"] = stats.draw_calls;
     state.counters["vertices"] = stats.vertices;
+    state.counters["sub_viewports"] = stats.sub_viewports;
 }
 
 } // namespace vordane::bench

@@ -108,3 +108,16 @@ static void BM_TerrainSurfaceUpdate(benchmark::State& state) {
     state.counters["surfaces"] = static_cast<double>(field.renderer->drawn_slot_count());
 }
 BENCHMARK(BM_TerrainSurfaceUpdate)->Unit(benchmark::kMicrosecond);
+
+// The driver's own cost of a frame with nothing on it (clear and finish): the floor under every figure
+// above, and a gauge of how busy the machine's cores are during the run.
+static void BM_EmptyFrame(benchmark::State& state) {
+    MediaDisplay* display = bench::bench_display();
+    if (!display) {
+        state.SkipWithError("no OpenGL 3.3 renderer");
+        return;
+    }
+    SceneTree tree;
+    bench::time_frames(state, *display, tree, [] {});
+}
+BENCHMARK(BM_EmptyFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);

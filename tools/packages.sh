@@ -10,6 +10,7 @@ VORDANE_PACKAGES=(
   libenet-dev libcurl4-openssl-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-symbola fonts-unifont xvfb xauth
+  libboost-graph-dev  # benchmarks only: the searches are compared with Boost Graph
 )
 
 ensure_packages() {

@@ -156,6 +156,10 @@ std::vector<HexCoord> HexGrid::get_hexes_in_range(HexCoord center, int range_val
 
 void HexGrid::set_unit(HexCoord hex, UnitView* unit) {
     if (!is_valid_hex(hex)) return;
+    // Units move all battle long: rather than rebuild the snapshot at the next search, a current one
+    // takes the change of this one hex.
+    const bool snapshot_current = hex_data.stamp() == _snapshot_stamp && _snapshot.width() == grid_width &&
+                                  _snapshot.height() == grid_height;
     HexCell* cell = hex_data.find(hex);
     if (!cell) return;
     cell->unit = unit;
@@ -163,6 +167,10 @@ void HexGrid::set_unit(HexCoord hex, UnitView* unit) {
         cell->walkable = false;
     } else {
         cell->walkable = cell->map_walkable;
+    }
+    if (snapshot_current) {
+        _snapshot.refresh(hex, cell);
+        _snapshot_stamp = hex_data.stamp();
     }
 }
 
@@ -196,20 +204,13 @@ int HexGrid::_get_movement_cost(HexCoord from, HexCoord to) const {
     return get_terrain_cost(to) + (climb > 0 ? climb : 0);
 }
 
-namespace {
-// The step cost between two cells that exist (the searches' fast form of _get_movement_cost).
-int step_cost(const HexCell& from, const HexCell& to) {
-    int climb = to.elevation - from.elevation;
-    return TerrainType::get_movement_cost(to.terrain) + (climb > 0 ? climb : 0);
-}
-} // namespace
-
 std::vector<HexCoord> HexGrid::find_path(HexCoord start, HexCoord goal, int max_distance) const {
     const HexCell* start_cell = _search_cell(start);
     if (!start_cell || !is_valid_hex(goal)) return {};
     // An occupied goal is unwalkable, so a unit's path to its own hex is [] too.
     if (!_walkable_for_search(goal)) return {};
 
+    const BoardSnapshot& board = snapshot();
     SearchScratch& s = _scratch;
     s.reset(static_cast<size_t>(grid_width) * static_cast<size_t>(grid_height));
     const int start_index = _index(start);
@@ -219,6 +220,7 @@ std::vector<HexCoord> HexGrid::find_path(HexCoord start, HexCoord goal, int max_
     s.came_from[static_cast<size_t>(start_index)] = NO_PARENT;
     s.cost[static_cast<size_t>(start_index)] = 0;
 
+    constexpr uint8_t ENTERABLE = BoardSnapshot::HAS_CELL | BoardSnapshot::WALKABLE;
     while (!s.frontier.empty()) {
         // The first of the cheapest: among equal costs the hex that entered the frontier first.
         size_t best = 0;
@@ -235,21 +237,22 @@ std::vector<HexCoord> HexGrid::find_path(HexCoord start, HexCoord goal, int max_
         s.queued[static_cast<size_t>(current)] = 0;
         if (current == goal_index) break;
 
-        const HexCoord current_hex = _hex(current);
-        const HexCell& current_cell = *_search_cell(current_hex);
-        for (HexCoord d : HEX_DIRECTIONS) {
-            const HexCoord n = current_hex + d;
-            const HexCell* cell = _search_cell(n);
-            if (!cell || !cell->is_walkable()) continue;
-            const int new_cost = best_cost + step_cost(current_cell, *cell);
+        const int current_elevation = board.cell(current).elevation;
+        for (int i = 0; i < 6; ++i) {
+            const int ni = board.neighbour(current, i);
+            if (ni == BoardSnapshot::NO_NEIGHBOUR) continue;
+            const BoardSnapshot::Cell& cell = board.cell(ni);
+            if ((cell.flags & ENTERABLE) != ENTERABLE) continue;
+            const int climb = cell.elevation - current_elevation;
+            const int new_cost = best_cost + cell.board_cost + (climb > 0 ? climb : 0);
             if (max_distance > 0 && new_cost > max_distance) continue;
-            const size_t ni = static_cast<size_t>(_index(n));
-            if (s.cost[ni] < 0 || new_cost < s.cost[ni]) {
-                s.cost[ni] = new_cost;
-                s.came_from[ni] = current;
-                if (!s.queued[ni]) {
-                    s.frontier.push_back(static_cast<int>(ni));
-                    s.queued[ni] = 1;
+            const size_t n = static_cast<size_t>(ni);
+            if (s.cost[n] < 0 || new_cost < s.cost[n]) {
+                s.cost[n] = new_cost;
+                s.came_from[n] = current;
+                if (!s.queued[n]) {
+                    s.frontier.push_back(ni);
+                    s.queued[n] = 1;
                 }
             }
         }
@@ -267,43 +270,46 @@ std::vector<HexCoord> HexGrid::get_reachable_hexes(HexCoord start, int movement_
     std::vector<HexCoord> reachable;
     if (grid_width <= 0 || grid_height <= 0 || hex_data.empty()) return reachable;
 
+    const BoardSnapshot& board = snapshot();
     SearchScratch& s = _scratch;
     s.reset(static_cast<size_t>(grid_width) * static_cast<size_t>(grid_height));
     // A start off the board (level 0 there) is expanded once, like any other, but has no slot of its
     // own: the queue holds OFF_BOARD_START for it, and no neighbour can ever be it.
     constexpr int OFF_BOARD_START = -1;
     const HexCell* start_cell = _search_cell(start);
-    if (start_cell) {
-        const int start_index = _index(start);
-        s.cost[static_cast<size_t>(start_index)] = 0;
-        s.frontier.push_back(start_index);
-    } else {
-        s.frontier.push_back(OFF_BOARD_START);
-    }
+    const int start_index = start_cell ? _index(start) : OFF_BOARD_START;
+    if (start_cell) s.cost[static_cast<size_t>(start_index)] = 0;
+    s.frontier.push_back(start_index);
 
     // A first-in first-out queue; a hex is queued again each time its cost improves.
     for (size_t head = 0; head < s.frontier.size(); ++head) {
         const int current = s.frontier[head];
         const bool off_board = current == OFF_BOARD_START;
-        const HexCoord current_hex = off_board ? start : _hex(current);
-        const int current_elevation = off_board ? 0 : _search_cell(current_hex)->elevation;
+        const int current_elevation = off_board ? 0 : board.cell(current).elevation;
         const int c = off_board ? 0 : s.cost[static_cast<size_t>(current)];
-        for (HexCoord d : HEX_DIRECTIONS) {
-            const HexCoord n = current_hex + d;
-            const HexCell* cell = _search_cell(n);
-            if (!cell) continue;
-            const bool is_start = n == start;
-            if (!is_start && !cell->is_walkable()) continue;
-            const int climb = cell->elevation - current_elevation;
-            const int new_cost = c + TerrainType::get_movement_cost(cell->terrain) + (climb > 0 ? climb : 0);
-            const size_t ni = static_cast<size_t>(_index(n));
-            if (new_cost <= movement_points && (s.cost[ni] < 0 || new_cost < s.cost[ni])) {
-                s.cost[ni] = new_cost;
-                const bool empty = cell->unit == nullptr;
-                if (is_start || empty) s.frontier.push_back(static_cast<int>(ni));
-                if (!is_start && empty && !s.listed[ni]) {
-                    s.listed[ni] = 1;
-                    reachable.push_back(n);
+        for (int i = 0; i < 6; ++i) {
+            int ni;
+            if (off_board) {
+                const HexCoord n = start + HEX_DIRECTIONS[static_cast<size_t>(i)];
+                ni = board.contains(n) ? board.index_of(n) : BoardSnapshot::NO_NEIGHBOUR;
+            } else {
+                ni = board.neighbour(current, i);
+            }
+            if (ni == BoardSnapshot::NO_NEIGHBOUR) continue;
+            const BoardSnapshot::Cell& cell = board.cell(ni);
+            if (!cell.has(BoardSnapshot::HAS_CELL)) continue;
+            const bool is_start = ni == start_index;
+            if (!is_start && !cell.has(BoardSnapshot::WALKABLE)) continue;
+            const int climb = cell.elevation - current_elevation;
+            const int new_cost = c + cell.board_cost + (climb > 0 ? climb : 0);
+            const size_t n = static_cast<size_t>(ni);
+            if (new_cost <= movement_points && (s.cost[n] < 0 || new_cost < s.cost[n])) {
+                s.cost[n] = new_cost;
+                const bool empty = !cell.has(BoardSnapshot::OCCUPIED);
+                if (is_start || empty) s.frontier.push_back(ni);
+                if (!is_start && empty && !s.listed[n]) {
+                    s.listed[n] = 1;
+                    reachable.push_back(board.hex_at(ni));
                 }
             }
         }

@@ -51,6 +51,9 @@ class HexGrid : public Node2D, public BoardView {
     int get_grid_width() const override { return grid_width; }
     int get_grid_height() const override { return grid_height; }
     const HexCell* get_cell(HexCoord hex) const override;
+    // Rebuilt when hex_data or the size changed; set_unit updates it in place.
+    const BoardSnapshot& snapshot() const override { return _snapshot_of(hex_data); }
+    const BoardSnapshot* kept_snapshot() const override { return &_snapshot_of(hex_data); }
 
     // --- Geometry ---
     // The centre of the hex in the board's frame; raised by 10 px per level when asked and on the board.
@@ -66,7 +69,7 @@ class HexGrid : public Node2D, public BoardView {
     // --- Occupancy ---
     // The cell's unit becomes `unit`; an occupied hex is unwalkable, and a hex left empty returns to its
     // map's own walkability (so a WATER hex stays unwalkable after a unit jumped in and out). Off the
-    // board: ignored.
+    // board: ignored. A current snapshot stays current (its entry for the hex is refreshed).
     void set_unit(HexCoord hex, UnitView* unit);
     // The battle unit on the hex, for the battle code that needs more than the rules' view of it;
     // nullptr when the hex is empty, off the board or holds a unit of another kind.

@@ -74,17 +74,24 @@ void HexSurfaceRenderer::_ready() {
 }
 
 void HexSurfaceRenderer::_build_tree() {
-    main_root = add_child_as(std::make_unique<Node2D>("SurfaceRoot"));
+    // Surfaces, borders, highlights and decorators change only with the board: the renderer keeps their
+    // picture between frames. Units, labels and effects always draw above them.
+    terrain_image = add_child_as(std::make_unique<Node2D>("TerrainImage"));
+    terrain_image->set_draw_cached(true);
+    main_root = terrain_image->add_child_as(std::make_unique<Node2D>("SurfaceRoot"));
     main_root->set_z_index(0);
     // Terrain textures tile across the big texel spans of the surface coordinates.
     main_root->set_texture_repeat(CanvasItem::TextureRepeat::ENABLED);
-    _debug_main_container = main_root->add_child_as(std::make_unique<Node2D>("DebugMainContainer"));
+    _debug_main_container = add_child_as(std::make_unique<Node2D>("DebugMainContainer"));
 
     label_root = add_child_as(std::make_unique<Node2D>("LabelRoot"));
     label_root->set_z_index(4096);
 
-    decorator_root = add_child_as(std::make_unique<Node2D>("DecoratorRoot"));
+    decorator_root = terrain_image->add_child_as(std::make_unique<Node2D>("DecoratorRoot"));
     decorator_root->set_z_index(200);
+    // As the surfaces, so the decorators between them do not break their draw call (their pictures have
+    // clear edges, so wrapping changes nothing).
+    decorator_root->set_texture_repeat(CanvasItem::TextureRepeat::ENABLED);
 
     Vector2 main_size = Viewport::main().get_size();
     int w =
@@ -92,7 +99,8 @@ void HexSurfaceRenderer::_build_tree() {
     int h =
         std::clamp(static_cast<int>(main_size.y * depth_viewport_scale), 1, std::max(1, max_depth_size.y));
     depth_viewport = add_child_as(std::make_unique<SubViewport>("DepthViewport", w, h));
-    depth_viewport->set_update_mode(SubViewport::UpdateMode::ALWAYS);
+    // The depth image changes only with the board: it is drawn again after each update, not every frame.
+    depth_viewport->set_update_mode(SubViewport::UpdateMode::ONCE);
     depth_viewport->set_clear_color(colors::BLACK);
     depth_root = depth_viewport->add_child_as(std::make_unique<Node2D>("DepthRoot"));
     depth_bg = depth_root->add_child_as(std::make_unique<Polygon2D>("DepthBackground"));
@@ -128,6 +136,7 @@ void HexSurfaceRenderer::set_depth_viewport_scale(float vp_scale) {
     int h =
         std::clamp(static_cast<int>(main_size.y * depth_viewport_scale), 1, std::max(1, max_depth_size.y));
     depth_viewport->set_size(w, h);
+    _refresh_depth_image();
     if (depth_bg) depth_bg->set_polygon(rect_points({0, 0}, {static_cast<float>(w), static_cast<float>(h)}));
 }
 
@@ -160,6 +169,61 @@ Vector3 HexSurfaceRenderer::surface_normal_for(std::optional<int> face_direction
     default:
         return {0.0f, 0.0f, 1.0f};
     }
+}
+
+void HexSurfaceRenderer::_refresh_depth_image() {
+    if (depth_viewport) depth_viewport->set_update_mode(SubViewport::UpdateMode::ONCE);
+}
+
+void HexSurfaceRenderer::_ensure_terrain_material() {
+    if (!occlusion_shader) return;
+    if (!_terrain_material) {
+        _terrain_material = std::make_shared<ShaderMaterial>(occlusion_shader);
+        // The decorators first: they are known from the start, the terrain pictures as the board names them.
+        for (const auto& [key, tex] : decorator_textures)
+            _layer_of(_picture_stack, tex, false);
+    }
+    MaterialHandle& m = _terrain_material;
+    m->set_shader_parameter("depth_tex", depth_viewport ? depth_viewport->get_texture() : TextureHandle{});
+    m->set_shader_parameter("occlusion_eps", 999.0f);
+    m->set_shader_parameter("occlusion_hardness", occlusion_hardness);
+    m->set_shader_parameter("depth_uv_scale", Vector2{1.0f, 1.0f});
+    m->set_shader_parameter("depth_uv_offset", Vector2{0.0f, 0.0f});
+    m->set_shader_parameter("light_direction", LIGHT_DIRECTION);
+    m->set_shader_parameter("ambient_intensity", 0.4f);
+    m->set_shader_parameter("diffuse_intensity", 0.6f);
+}
+
+int HexSurfaceRenderer::_layer_of(std::vector<TextureHandle>& stack, const TextureHandle& texture,
+                                  bool normals) {
+    if (!texture) return -1;
+    auto it = std::find(stack.begin(), stack.end(), texture);
+    if (it != stack.end()) return static_cast<int>(it - stack.begin());
+    stack.push_back(texture);
+    // A new stack object: the GL side builds its array once per object.
+    if (_terrain_material)
+        _terrain_material->set_shader_parameter(normals ? "normal_layers" : "TEXTURE_LAYERS",
+                                                std::make_shared<const TextureLayers>(stack));
+    return static_cast<int>(stack.size()) - 1;
+}
+
+void HexSurfaceRenderer::_use_terrain_material(CanvasItem& item, const Color& instance) {
+    item.set_material(_terrain_material);
+    item.set_instance_data(_terrain_material ? instance : Color{0.0f, 0.0f, 0.0f, 0.0f});
+}
+
+HexSurfaceRenderer::SurfaceShading HexSurfaceRenderer::shading_of(const CanvasItem& item) const {
+    SurfaceShading out;
+    const Color& d = item.get_instance_data();
+    out.lit = d.a > 0.5f && d.a < 1.5f;
+    if (!out.lit) return out;
+    int face = static_cast<int>(std::lround(d.b)) - 1;
+    out.normal = surface_normal_for(face >= 0 ? std::optional<int>(face) : std::nullopt);
+    out.depth = d.g;
+    int layer = static_cast<int>(std::lround(d.r)) - 1;
+    if (layer >= 0 && layer < static_cast<int>(_normal_stack.size()))
+        out.normal_map = _normal_stack[static_cast<size_t>(layer)];
+    return out;
 }
 
 TextureHandle HexSurfaceRenderer::_lookup_texture(const std::string& path) {
@@ -282,6 +346,7 @@ void HexSurfaceRenderer::update_surfaces(const std::vector<HexSurface>& surfaces
         entries.push_back(std::move(e));
     }
     std::stable_sort(entries.begin(), entries.end(), _surf_cmp);
+    _ensure_terrain_material();
 
     if (!pending_overlays.empty() && pending_overlays_hex_grid) {
         _merge_overlays(entries, base);
@@ -327,6 +392,7 @@ void HexSurfaceRenderer::update_surfaces(const std::vector<HexSurface>& surfaces
     }
     _hide_pools_from(i);
     _drawn_slots = i;
+    _refresh_depth_image();
 
     _cached_surf_entries = std::move(entries);
     _cached_base_elevation = base;
@@ -353,7 +419,7 @@ void HexSurfaceRenderer::_draw_overlay_slot(const SurfaceDrawEntry& entry, int s
     poly->set_z_index(trunc_to_int(entry.depth) + 1);
     poly->set_texture(nullptr);
     poly->set_uv({});
-    poly->set_material(nullptr);
+    _use_terrain_material(*poly, PLAIN_INSTANCE);
     poly->set_modulate(colors::WHITE);
     poly->show();
 }
@@ -420,32 +486,16 @@ void HexSurfaceRenderer::_draw_surface_slot(const SurfaceDrawEntry& entry, int s
         poly->set_uv({});
     }
 
-    if (occlusion_shader) {
-        MaterialHandle m = _slot_material(_main_materials, slot, occlusion_shader);
-        m->set_shader_parameter("depth_tex",
-                                depth_viewport ? depth_viewport->get_texture() : TextureHandle{});
-        m->set_shader_parameter("albedo_color", surface_color);
-        m->set_shader_parameter("surface_depth", d);
-        m->set_shader_parameter("occlusion_eps", 999.0f);
-        m->set_shader_parameter("occlusion_hardness", occlusion_hardness);
-        m->set_shader_parameter("depth_uv_scale", Vector2{1.0f, 1.0f});
-        m->set_shader_parameter("depth_uv_offset", Vector2{0.0f, 0.0f});
-        m->set_shader_parameter("light_direction", LIGHT_DIRECTION);
-        m->set_shader_parameter("ambient_intensity", 0.4f);
-        m->set_shader_parameter("diffuse_intensity", 0.6f);
-        m->set_shader_parameter("surface_normal", surface_normal_for(s.face_direction));
-        TextureHandle normal = _lookup_texture(s.normal_map);
-        if (normal) {
-            m->set_shader_parameter("normal_map", normal);
-            m->set_shader_parameter("use_normal_map", true);
-        } else {
-            // A reused material must not keep the previous surface's normal map.
-            m->set_shader_parameter("normal_map", TextureHandle{});
-            m->set_shader_parameter("use_normal_map", false);
-        }
-        poly->set_material(m);
+    if (_terrain_material) {
+        // A cliff face's neighbour index is 0..5; it travels as 1..6, 0 being a top.
+        const int face =
+            s.face_direction && *s.face_direction >= 0 && *s.face_direction < 6 ? *s.face_direction + 1 : 0;
+        const int normal_layer = _layer_of(_normal_stack, _lookup_texture(s.normal_map), true);
+        _use_terrain_material(*poly,
+                              {static_cast<float>(normal_layer + 1), d, static_cast<float>(face), 1.0f});
+        if (albedo) _layer_of(_picture_stack, albedo, false);
     } else {
-        poly->set_material(nullptr);
+        _use_terrain_material(*poly, {});
     }
 
     Line2D* border = border_pool[static_cast<size_t>(slot)];
@@ -457,6 +507,7 @@ void HexSurfaceRenderer::_draw_surface_slot(const SurfaceDrawEntry& entry, int s
         border->set_default_color(BORDER_COLOR);
         border->set_antialiased(true);
         border->set_z_index(z + 1);
+        _use_terrain_material(*border, PLAIN_INSTANCE);
         border->show();
     } else {
         border->hide();

@@ -4,6 +4,8 @@
 // overlap correctly whatever order the board lists them in. Beside the visible drawing it keeps a grey
 // depth image of the same polygons in an off-screen viewport for its surface shader. The same pass lays
 // the pending hex highlights, the per-hex labels and the terrain decorator sprites over the terrain.
+// Everything of the terrain shares one material, so the board is one draw call, and sits in a cached
+// branch (TerrainImage): a still board is shown from its kept picture; units and labels draw above it.
 //
 // Equal depths keep the order of the list they came in (a stable sort), so every frame of the same board
 // draws the same way.
@@ -77,6 +79,7 @@ class HexSurfaceRenderer : public Node2D {
     bool show_terrain_decorators = true;
 
     // The node tree built on entering the tree (owned by it; these only point into it).
+    Node2D* terrain_image = nullptr; // drawn cached: holds the surface and decorator roots
     SubViewport* depth_viewport = nullptr;
     Node2D* depth_root = nullptr;
     Node2D* label_root = nullptr;
@@ -140,6 +143,21 @@ class HexSurfaceRenderer : public Node2D {
     // "surface_normal" of a cliff face by its board neighbour index; straight up for anything else.
     static Vector3 surface_normal_for(std::optional<int> face_direction);
 
+    // Every surface, border, highlight and decorator draws with this one material (null without the
+    // surface shader), so the static board is a handful of draw calls: the pictures are stacked in its
+    // TEXTURE_LAYERS and "normal_layers", and what differs per surface is the item's instance data.
+    const MaterialHandle& terrain_material() const { return _terrain_material; }
+    // A surface's instance data read back: its normal, its depth, its normal map (null: none).
+    struct SurfaceShading {
+        bool lit = false; // false: drawn plainly (highlights, borders, decorators)
+        Vector3 normal;
+        float depth = 0.0f;
+        TextureHandle normal_map;
+    };
+    SurfaceShading shading_of(const CanvasItem& item) const;
+    // Instance data of the items drawn plainly with the terrain material.
+    static constexpr Color PLAIN_INSTANCE{0.0f, 0.0f, 0.0f, 2.0f};
+
     // Developer aids that nothing in the game calls.
     void _render_single_overlay(const SurfaceDrawEntry& s_entry, int idx, Vector2 bounds_min,
                                 Vector2 bounds_max, Vector2 bounds_size, float fit_scale,
@@ -169,6 +187,11 @@ class HexSurfaceRenderer : public Node2D {
     TextureHandle _lookup_texture(const std::string& path);
     MaterialHandle _slot_material(std::vector<MaterialHandle>& materials, int slot,
                                   const ShaderHandle& shader);
+    void _ensure_terrain_material();
+    // The layer of a picture in the stack, added (and the stack replaced) when new; -1 for null.
+    int _layer_of(std::vector<TextureHandle>& stack, const TextureHandle& texture, bool normals);
+    void _use_terrain_material(CanvasItem& item, const Color& instance);
+    void _refresh_depth_image();
     void _create_depth_test_quads();
     void _clear_depth_test_quads();
     void _free_debug_containers();
@@ -189,7 +212,9 @@ class HexSurfaceRenderer : public Node2D {
     int _cached_base_elevation = 0;
     std::map<std::string, TextureHandle> _texture_lookup;
     std::vector<MaterialHandle> _depth_materials;
-    std::vector<MaterialHandle> _main_materials;
+    MaterialHandle _terrain_material;
+    std::vector<TextureHandle> _picture_stack;
+    std::vector<TextureHandle> _normal_stack;
     int _drawn_slots = 0;
     uint64_t _label_generation = 0;
     bool _shader_error_reported = false;

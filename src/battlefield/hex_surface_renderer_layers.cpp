@@ -219,6 +219,8 @@ void HexSurfaceRenderer::_update_terrain_decorators(const std::vector<SurfaceDra
         }
         Sprite2D* sprite = decorator_pool[used++];
         sprite->set_texture(tex);
+        if (_terrain_material) _layer_of(_picture_stack, tex, false);
+        _use_terrain_material(*sprite, PLAIN_INSTANCE);
         sprite->set_position(center);
         sprite->show();
         float larger = std::max(tex->get_size().x, tex->get_size().y);
@@ -311,6 +313,7 @@ void HexSurfaceRenderer::_create_depth_test_quads() {
     main_quad({150, 150}, {250, 250}, {1.0f, 0.2f, 0.2f, 1.0f}, 0.8f, CanvasItem::Z_MAX - 1);
     EngineOutput::print("[TEST] Added HIGH main quad (red) with occlusion shader");
     _debug_test_created = true;
+    _refresh_depth_image();
     EngineOutput::print("[TEST] Debug test with occlusion shader created!");
 }
 
@@ -320,6 +323,7 @@ void HexSurfaceRenderer::_clear_depth_test_quads() {
         if (!q.alive.expired() && !q.node->is_queued_for_deletion()) q.node->queue_free();
     _debug_quads.clear();
     _debug_test_created = false;
+    _refresh_depth_image();
     EngineOutput::print("[TEST] Debug quads cleaned up");
 }
 
@@ -369,6 +373,7 @@ void HexSurfaceRenderer::_update_debug_test() {
         label->set_z_index(CanvasItem::Z_MAX);
         _debug_main_container->add_child(std::move(label));
     }
+    _refresh_depth_image();
     EngineOutput::print("[TEST] Debug test created - should see blue (LOW) and red (HIGH) with occlusion");
 }
 

@@ -84,9 +84,30 @@ HexNeighbors ProceduralMapGenerator::_get_neighbors(HexCoord hex) const {
 }
 
 void ProceduralMapGenerator::_build_neighbor_table() {
-    _neighbor_table.assign(static_cast<size_t>(_count()), HexNeighbors{});
-    for (int i = 0; i < _count(); ++i)
-        _neighbor_table[static_cast<size_t>(i)] = _get_neighbors(_hex(i));
+    thread_local std::shared_ptr<const BoardTables> last;
+    if (last && last->width == grid_width && last->height == grid_height) {
+        _tables = last;
+        return;
+    }
+    _tables.reset();
+    auto tables = std::make_shared<BoardTables>();
+    tables->width = grid_width;
+    tables->height = grid_height;
+    const size_t count = static_cast<size_t>(_count());
+    tables->hexes.resize(count);
+    tables->neighbors.resize(count);
+    tables->indices.resize(count);
+    for (int i = 0; i < _count(); ++i) {
+        const HexCoord hex{i / grid_height, i % grid_height};
+        tables->hexes[static_cast<size_t>(i)] = hex;
+        HexNeighbors& around = tables->neighbors[static_cast<size_t>(i)];
+        around = _get_neighbors(hex);
+        NeighborIndices& indices = tables->indices[static_cast<size_t>(i)];
+        for (HexCoord n : around)
+            indices.index[indices.count++] = _index(n);
+    }
+    _tables = tables;
+    last = std::move(tables);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -166,6 +187,81 @@ int ProceduralMapGenerator::_elevation_noise_term(HexCoord pos, ZoneType zone) c
     double v = total / 1.875;
     double mapped = (v + 1.0) / 2.0;
     return trunc_int(mapped * static_cast<double>(_rules(zone).elevation_range));
+}
+
+// The same mapped noise (0..1, before the zone's range) for every hex at once. The lattice values of each
+// octave are looked up once per lattice point instead of four times per hex; every other operation is
+// the one _elevation_noise_term performs, in the same order, so the values are the same to the bit.
+std::vector<double> ProceduralMapGenerator::_mapped_elevation_noise() const {
+    struct Octave {
+        double offset = 0.0, weight = 0.0, frequency = 0.0;
+        int x0 = 0, y0 = 0, columns = 0;
+        std::vector<double> lattice;
+    };
+    Octave octaves[4];
+    double weight = 1.0;
+    double frequency = 0.1;
+    for (int k = 0; k < 4; ++k) {
+        Octave& o = octaves[k];
+        o.offset = 17.0 * static_cast<double>(k);
+        o.weight = weight;
+        o.frequency = frequency;
+        // The lattice cells the board's sample points fall in: from the first hex's to one past the last.
+        o.x0 = static_cast<int>(std::floor(o.offset));
+        o.y0 = o.x0;
+        const int x1 =
+            static_cast<int>(std::floor(static_cast<double>(grid_width - 1) * frequency + o.offset)) + 1;
+        const int y1 =
+            static_cast<int>(std::floor(static_cast<double>(grid_height - 1) * frequency + o.offset)) + 1;
+        o.columns = x1 - o.x0 + 1;
+        o.lattice.resize(static_cast<size_t>(o.columns) * static_cast<size_t>(y1 - o.y0 + 1));
+        for (int y = o.y0; y <= y1; ++y)
+            for (int x = o.x0; x <= x1; ++x)
+                o.lattice[static_cast<size_t>((y - o.y0) * o.columns + (x - o.x0))] = _simple_noise(x, y);
+        weight *= 0.5;
+        frequency *= 2.0;
+    }
+    // A sample point's lattice cell and position in it depend on its column (x) or its row (y) alone.
+    struct Axis {
+        int cell = 0;
+        double t = 0.0;
+    };
+    std::vector<Axis> columns[4], rows[4];
+    for (int k = 0; k < 4; ++k) {
+        const Octave& o = octaves[k];
+        const auto axis = [&](int v, int origin) {
+            const double p = static_cast<double>(v) * o.frequency + o.offset;
+            const double f = std::floor(p);
+            return Axis{static_cast<int>(f) - origin, p - f};
+        };
+        for (int q = 0; q < grid_width; ++q)
+            columns[k].push_back(axis(q, o.x0));
+        for (int r = 0; r < grid_height; ++r)
+            rows[k].push_back(axis(r, o.y0));
+    }
+    const int count = _count();
+    std::vector<double> mapped(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const HexCoord pos = _hex(i);
+        double total = 0.0;
+        for (int k = 0; k < 4; ++k) {
+            const Octave& o = octaves[k];
+            const Axis& x = columns[k][static_cast<size_t>(pos.q)];
+            const Axis& y = rows[k][static_cast<size_t>(pos.r)];
+            const double* row = &o.lattice[static_cast<size_t>(y.cell * o.columns + x.cell)];
+            const double a = row[0];
+            const double b = row[1];
+            const double c = row[o.columns];
+            const double d = row[o.columns + 1];
+            const double top = a + (b - a) * x.t;
+            const double bottom = c + (d - c) * x.t;
+            const double v = top + (bottom - top) * y.t;
+            total += (v * 2.0 - 1.0) * o.weight;
+        }
+        const double v = total / 1.875;
+        mapped[static_cast<size_t>(i)] = (v + 1.0) / 2.0;
+    }
+    return mapped;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -250,10 +346,14 @@ double ProceduralMapGenerator::_distance_to_zone_center(HexCoord pos) const {
 void ProceduralMapGenerator::_assign_zone_elevations() {
     const int count = _count();
     std::vector<int> first(static_cast<size_t>(count));
+    const std::vector<double> noise = _mapped_elevation_noise();
     for (int i = 0; i < count; ++i) {
         ZoneType zone = zones[static_cast<size_t>(i)];
         const ZoneRules& rules = _rules(zone);
-        int e1 = rules.base_elevation + _elevation_noise_term(_hex(i), zone);
+        // _elevation_noise_term(_hex(i), zone), from the values worked out for the whole board.
+        const int term =
+            trunc_int(noise[static_cast<size_t>(i)] * static_cast<double>(rules.elevation_range));
+        int e1 = rules.base_elevation + term;
         first[static_cast<size_t>(i)] = clamp_int(e1, rules.first_min, rules.first_max);
     }
     for (int i = 0; i < count; ++i) {
@@ -324,21 +424,46 @@ void ProceduralMapGenerator::_smooth_elevation_transitions(int passes) {
     for (int pass = 0; pass < passes; ++pass) {
         for (int i = 0; i < count; ++i) {
             int e = current[static_cast<size_t>(i)];
-            const HexNeighbors& neighbors = _neighbors_of(i);
-            if (neighbors.empty()) {
+            const NeighborIndices& around = _tables->indices[static_cast<size_t>(i)];
+            if (around.count == 0) {
                 next[static_cast<size_t>(i)] = e;
                 continue;
             }
             int max_n = std::numeric_limits<int>::min();
             int min_n = std::numeric_limits<int>::max();
             int sum = 0;
-            for (HexCoord n : neighbors) {
-                int ne = current[static_cast<size_t>(_index(n))];
+            for (int k = 0; k < around.count; ++k) {
+                int ne = current[static_cast<size_t>(around.index[k])];
                 max_n = std::max(max_n, ne);
                 min_n = std::min(min_n, ne);
                 sum += ne;
             }
-            int a = sum / neighbors.size();
+            // The mean, truncated toward zero; the divisors are written out so each division becomes a
+            // multiplication.
+            int a = 0;
+            switch (around.count) {
+            case 1:
+                a = sum;
+                break;
+            case 2:
+                a = sum / 2;
+                break;
+            case 3:
+                a = sum / 3;
+                break;
+            case 4:
+                a = sum / 4;
+                break;
+            case 5:
+                a = sum / 5;
+                break;
+            case 6:
+                a = sum / 6;
+                break;
+            default:
+                a = sum / around.count;
+                break;
+            }
             const ZoneRules& rules = _rules(zones[static_cast<size_t>(i)]);
             int s = rules.smoothing_step;
             int x = e;

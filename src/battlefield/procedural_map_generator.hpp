@@ -12,6 +12,7 @@
 #include "rules/terrain_type.hpp"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace vordane {
@@ -70,13 +71,18 @@ class ProceduralMapGenerator {
 
     int _count() const { return grid_width * grid_height; }
     int _index(HexCoord hex) const { return hex.q * grid_height + hex.r; }
-    HexCoord _hex(int index) const { return {index / grid_height, index % grid_height}; }
+    HexCoord _hex(int index) const {
+        return _tables ? _tables->hexes[static_cast<size_t>(index)]
+                       : HexCoord{index / grid_height, index % grid_height};
+    }
     bool _is_valid_hex(HexCoord hex) const {
         return hex.q >= 0 && hex.q < grid_width && hex.r >= 0 && hex.r < grid_height;
     }
     HexNeighbors _get_neighbors(HexCoord hex) const;
     void _build_neighbor_table();
-    const HexNeighbors& _neighbors_of(int index) const { return _neighbor_table[static_cast<size_t>(index)]; }
+    const HexNeighbors& _neighbors_of(int index) const {
+        return _tables->neighbors[static_cast<size_t>(index)];
+    }
     HexCell& _cell(int index) { return hex_data.cell_at(index); }
 
     void _generate_zones();
@@ -85,6 +91,8 @@ class ProceduralMapGenerator {
     int _find_closest_zone(HexCoord pos) const;
     double _distance_to_zone_center(HexCoord pos) const;
     int _elevation_noise_term(HexCoord pos, ZoneType zone) const;
+    // For every hex in board order: the noise of _elevation_noise_term before the zone's range scales it.
+    std::vector<double> _mapped_elevation_noise() const;
     double _lattice_noise(double x, double y) const;
     void _assign_zone_elevations();
     TerrainType::Type _get_base_terrain_for_zone(ZoneType zone, HexCoord pos) const;
@@ -104,7 +112,19 @@ class ProceduralMapGenerator {
     void _validate_playability();
 
     std::vector<ZoneType> _zone_types;
-    std::vector<HexNeighbors> _neighbor_table;
+    // What depends on the board's size alone, shared by the generators of one thread while the size
+    // stays the same: each hex by index, its neighbours, and the same neighbours as indices.
+    struct NeighborIndices {
+        int index[6] = {0, 0, 0, 0, 0, 0};
+        int count = 0;
+    };
+    struct BoardTables {
+        int width = 0, height = 0;
+        std::vector<HexCoord> hexes;
+        std::vector<HexNeighbors> neighbors;
+        std::vector<NeighborIndices> indices;
+    };
+    std::shared_ptr<const BoardTables> _tables;
 };
 
 } // namespace vordane

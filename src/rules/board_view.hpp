@@ -4,6 +4,7 @@
 // elevation 0, no unit, not walkable, terrain cost 999.
 #pragma once
 
+#include "rules/board_snapshot.hpp"
 #include "rules/hex_cell.hpp"
 #include "rules/hex_coord.hpp"
 #include "rules/terrain_type.hpp"
@@ -65,6 +66,34 @@ class BoardView {
         return out;
     }
     static int hex_distance(HexCoord a, HexCoord b) { return vordane::hex_distance(a, b); }
+
+    // The board's cells as they are now, flat (what the searches and line of sight read). A board that
+    // cannot tell when its cells change builds it again at every call, which is always right; boards over
+    // a HexCellMap rebuild it only when the map's stamp or the size changed. The reference is valid until
+    // the next call.
+    virtual const BoardSnapshot& snapshot() const {
+        _snapshot.rebuild(*this);
+        return _snapshot;
+    }
+    // The snapshot when the board keeps one (then as snapshot()), else nullptr: for a short query that
+    // is cheaper asked hex by hex than by building a snapshot.
+    virtual const BoardSnapshot* kept_snapshot() const { return nullptr; }
+
+  protected:
+    // A snapshot kept for the map with this stamp and size; rebuilt when either differs.
+    const BoardSnapshot& _snapshot_of(const HexCellMap& cells) const {
+        const uint64_t stamp = cells.stamp();
+        if (stamp != _snapshot_stamp || _snapshot.width() != get_grid_width() ||
+            _snapshot.height() != get_grid_height()) {
+            _snapshot.rebuild(*this);
+            // Building reads the cells through const access only, so the stamp still holds.
+            _snapshot_stamp = cells.stamp();
+        }
+        return _snapshot;
+    }
+
+    mutable BoardSnapshot _snapshot;
+    mutable uint64_t _snapshot_stamp = 0;
 };
 
 // A board over a plain cell store, sized by the store itself.
@@ -77,6 +106,8 @@ class CellMapBoard : public BoardView {
     int get_grid_width() const override { return cells.width(); }
     int get_grid_height() const override { return cells.height(); }
     const HexCell* get_cell(HexCoord hex) const override { return cells.find(hex); }
+    const BoardSnapshot& snapshot() const override { return _snapshot_of(cells); }
+    const BoardSnapshot* kept_snapshot() const override { return &_snapshot_of(cells); }
 
     HexCellMap cells;
 };

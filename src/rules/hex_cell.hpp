@@ -1,12 +1,16 @@
 // The board store: one HexCell per hex, kept densely in board order (q from 0 upward, within it r from
 // 0 upward), which is also the order both map builders insert cells in. Lookups are index arithmetic,
-// so searches over the board allocate nothing.
+// so searches over the board allocate nothing. The map carries a stamp that changes on every access that
+// could change a cell (any non-const accessor, reset, assignment), by which a board's flat snapshot
+// (BoardSnapshot) knows it is out of date.
 #pragma once
 
 #include "rules/hex_coord.hpp"
 #include "rules/terrain_type.hpp"
 
+#include <atomic>
 #include <cassert>
+#include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -45,8 +49,38 @@ class HexCellMap {
     HexCellMap() = default;
     // Every hex of a width x height board, each with a default cell.
     HexCellMap(int width, int height) { reset(width, height); }
+    HexCellMap(const HexCellMap& o) : _width(o._width), _height(o._height), _cells(o._cells) {}
+    HexCellMap(HexCellMap&& o) noexcept : _width(o._width), _height(o._height), _cells(std::move(o._cells)) {
+        o._changed = true;
+    }
+    HexCellMap& operator=(const HexCellMap& o) {
+        _width = o._width;
+        _height = o._height;
+        _cells = o._cells;
+        _changed = true;
+        return *this;
+    }
+    HexCellMap& operator=(HexCellMap&& o) noexcept {
+        _width = o._width;
+        _height = o._height;
+        _cells = std::move(o._cells);
+        _changed = true;
+        o._changed = true;
+        return *this;
+    }
+
+    // Unique among all maps of the program; a new value after any access that could change a cell. A
+    // pointer or reference to a cell kept from an earlier access must not be written through later.
+    uint64_t stamp() const {
+        if (_changed) {
+            _stamp = next_stamp();
+            _changed = false;
+        }
+        return _stamp;
+    }
 
     void reset(int width, int height) {
+        _changed = true;
         _width = width > 0 ? width : 0;
         _height = height > 0 ? height : 0;
         _cells.assign(static_cast<size_t>(_width) * static_cast<size_t>(_height), HexCell{});
@@ -66,6 +100,7 @@ class HexCellMap {
     HexCoord hex_at(int index) const { return {index / _height, index % _height}; }
 
     HexCell* find(HexCoord hex) {
+        _changed = true;
         return contains(hex) ? &_cells[static_cast<size_t>(index_of(hex))] : nullptr;
     }
     const HexCell* find(HexCoord hex) const {
@@ -73,16 +108,23 @@ class HexCellMap {
     }
     HexCell& at(HexCoord hex) {
         assert(contains(hex));
+        _changed = true;
         return _cells[static_cast<size_t>(index_of(hex))];
     }
     const HexCell& at(HexCoord hex) const {
         assert(contains(hex));
         return _cells[static_cast<size_t>(index_of(hex))];
     }
-    HexCell& cell_at(int index) { return _cells[static_cast<size_t>(index)]; }
+    HexCell& cell_at(int index) {
+        _changed = true;
+        return _cells[static_cast<size_t>(index)];
+    }
     const HexCell& cell_at(int index) const { return _cells[static_cast<size_t>(index)]; }
 
-    bool operator==(const HexCellMap&) const = default;
+    // Cells and size; the stamp is not part of the value.
+    bool operator==(const HexCellMap& o) const {
+        return _width == o._width && _height == o._height && _cells == o._cells;
+    }
 
     // Iteration in board order yields {hex, cell&}: `for (auto [hex, cell] : map)`.
     template <class Map, class Cell> class Iter {
@@ -102,15 +144,26 @@ class HexCellMap {
     };
     using iterator = Iter<HexCellMap, HexCell>;
     using const_iterator = Iter<const HexCellMap, const HexCell>;
-    iterator begin() { return {this, 0}; }
+    iterator begin() {
+        _changed = true;
+        return {this, 0};
+    }
     iterator end() { return {this, static_cast<int>(_cells.size())}; }
     const_iterator begin() const { return {this, 0}; }
     const_iterator end() const { return {this, static_cast<int>(_cells.size())}; }
 
   private:
+    static uint64_t next_stamp() {
+        static std::atomic<uint64_t> counter{0};
+        return counter.fetch_add(1, std::memory_order_relaxed) + 1;
+    }
+
     int _width = 0;
     int _height = 0;
     std::vector<HexCell> _cells;
+    // The stamp is drawn lazily: writes only mark the map changed, the next stamp() query draws a new one.
+    mutable uint64_t _stamp = 0;
+    mutable bool _changed = true;
 };
 
 } // namespace vordane

@@ -9,9 +9,12 @@
 
 #include "rules/line_of_sight.hpp"
 
+#include "rules/board_snapshot.hpp"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 
 namespace vordane {
 
@@ -23,7 +26,9 @@ std::string format_int(const char* pattern, int value) {
     return buffer;
 }
 
-int obstacle_height(TerrainType::Type terrain, int elevation) {
+} // namespace
+
+int LineOfSight::obstacle_height(TerrainType::Type terrain, int elevation) {
     switch (terrain) {
     case TerrainType::FOREST:
     case TerrainType::HEAVY_WOODS:
@@ -37,29 +42,93 @@ int obstacle_height(TerrainType::Type terrain, int elevation) {
     }
 }
 
-// Some on-board neighbour of the hex differs from it by a level or more, and the line passes below the
-// higher of the two.
-bool crosses_elevation_edge(const BoardView& board, HexCoord hex, int elevation, double line_height) {
-    for (HexCoord n : board.get_neighbors(hex)) {
-        int other = board.get_elevation(n);
-        int diff = other - elevation;
-        if ((diff >= 1 || diff <= -1) && line_height < static_cast<double>(std::max(elevation, other))) {
-            return true;
+namespace {
+
+// What line of sight reads of a hex. A hex without a cell (off the board) reads as CLEAR at level 0.
+struct HexInfo {
+    bool occupied = false;
+    TerrainType::Type terrain = TerrainType::CLEAR;
+    int elevation = 0;
+    int obstacle = 0;
+};
+
+// Reads a board's kept snapshot: index arithmetic and a neighbour table.
+struct SnapshotReader {
+    const BoardSnapshot& board;
+
+    HexInfo at(HexCoord hex) const {
+        const BoardSnapshot::Cell* c = board.find(hex);
+        if (!c) return {false, TerrainType::CLEAR, 0, LineOfSight::obstacle_height(TerrainType::CLEAR, 0)};
+        return {c->has(BoardSnapshot::OCCUPIED), static_cast<TerrainType::Type>(c->terrain), c->elevation,
+                c->obstacle};
+    }
+    // f(direction index, level) for each neighbour on the board.
+    template <typename F> void for_neighbours(HexCoord hex, F f) const {
+        if (board.contains(hex)) {
+            const int index = board.index_of(hex);
+            for (int i = 0; i < 6; ++i) {
+                const int n = board.neighbour(index, i);
+                if (n != BoardSnapshot::NO_NEIGHBOUR) f(i, board.cell(n).elevation);
+            }
+            return;
+        }
+        for (int i = 0; i < 6; ++i) {
+            const HexCoord n = hex + HEX_DIRECTIONS[static_cast<size_t>(i)];
+            if (board.contains(n)) f(i, board.cell(board.index_of(n)).elevation);
         }
     }
-    return false;
+};
+
+// Reads any board through its view, hex by hex (a board that keeps no snapshot, such as a view over
+// another board: building one for a single line would cost more than the line).
+struct ViewReader {
+    const BoardView& board;
+
+    HexInfo at(HexCoord hex) const {
+        const HexCell* c = board.get_cell(hex);
+        if (!c) return {false, TerrainType::CLEAR, 0, LineOfSight::obstacle_height(TerrainType::CLEAR, 0)};
+        return {c->unit != nullptr, c->terrain, c->elevation,
+                LineOfSight::obstacle_height(c->terrain, c->elevation)};
+    }
+    template <typename F> void for_neighbours(HexCoord hex, F f) const {
+        for (int i = 0; i < 6; ++i) {
+            const HexCoord n = hex + HEX_DIRECTIONS[static_cast<size_t>(i)];
+            if (board.is_valid_hex(n)) f(i, board.get_elevation(n));
+        }
+    }
+};
+
+// Some on-board neighbour of the hex differs from it by a level or more, and the line passes below the
+// higher of the two.
+template <typename Reader>
+bool crosses_elevation_edge(const Reader& board, HexCoord hex, int elevation, double line_height) {
+    bool crosses = false;
+    board.for_neighbours(hex, [&](int, int other) {
+        const int diff = other - elevation;
+        if ((diff >= 1 || diff <= -1) && line_height < static_cast<double>(std::max(elevation, other)))
+            crosses = true;
+    });
+    return crosses;
 }
 
-bool target_is_hull_down(const BoardView& board, HexCoord attacker, HexCoord target) {
-    int target_elevation = board.get_elevation(target);
+template <typename Reader> bool target_is_hull_down(const Reader& board, HexCoord attacker, HexCoord target) {
+    const int target_elevation = board.at(target).elevation;
     int64_t aq = static_cast<int64_t>(attacker.q) - target.q;
     int64_t ar = static_cast<int64_t>(attacker.r) - target.r;
-    for (HexCoord n : board.get_neighbors(target)) {
-        if (board.get_elevation(n) != target_elevation + 1) continue;
-        int64_t dot = static_cast<int64_t>(n.q - target.q) * aq + static_cast<int64_t>(n.r - target.r) * ar;
-        if (dot > 0) return true;
-    }
-    return false;
+    bool hull_down = false;
+    board.for_neighbours(target, [&](int i, int level) {
+        if (level != target_elevation + 1) return;
+        const HexCoord d = HEX_DIRECTIONS[static_cast<size_t>(i)];
+        int64_t dot = static_cast<int64_t>(d.q) * aq + static_cast<int64_t>(d.r) * ar;
+        if (dot > 0) hull_down = true;
+    });
+    return hull_down;
+}
+
+// The verdict with its message and hexes, each made once.
+LineOfSight::LoSData verdict(LineOfSight::Result result, int modifier, LineOfSight::CoverType cover,
+                             bool all_locations, std::vector<HexCoord> hexes, std::string message) {
+    return LineOfSight::LoSData{result, modifier, cover, all_locations, std::move(hexes), std::move(message)};
 }
 
 } // namespace
@@ -96,99 +165,117 @@ std::vector<HexCoord> LineOfSight::get_line_hexes(HexCoord from, HexCoord to) {
     return out;
 }
 
-LineOfSight::LoSData LineOfSight::calculate_los(const BoardView& hex_grid, HexCoord attacker_hex,
-                                                HexCoord target_hex, int attacker_height, int target_height) {
-    LoSData data;
-    if (!hex_grid.is_valid_hex(attacker_hex) || !hex_grid.is_valid_hex(target_hex)) {
-        data.result = Result::BLOCKED;
-        data.message = "Invalid hex";
-        return data;
-    }
-    if (attacker_hex == target_hex) return data;
+namespace {
 
-    const int64_t attacker_eye = static_cast<int64_t>(hex_grid.get_elevation(attacker_hex)) + attacker_height;
-    const int64_t target_eye = static_cast<int64_t>(hex_grid.get_elevation(target_hex)) + target_height;
+template <typename Reader>
+LineOfSight::LoSData los_between(const Reader& board, HexCoord attacker_hex, HexCoord target_hex,
+                                 int attacker_height, int target_height) {
+    using Result = LineOfSight::Result;
+    using CoverType = LineOfSight::CoverType;
+    const int64_t attacker_eye = static_cast<int64_t>(board.at(attacker_hex).elevation) + attacker_height;
+    const int64_t target_eye = static_cast<int64_t>(board.at(target_hex).elevation) + target_height;
 
     const int d = hex_distance(attacker_hex, target_hex);
     const int n = d > 1 ? d - 1 : 0;
+    Result result = Result::CLEAR;
+    int modifier = 0;
+    CoverType cover = CoverType::NONE;
+    std::vector<HexCoord> hexes;
+    // Every hex of the line that gives cover is listed: room for all of them at the first.
+    const auto list = [&](HexCoord hex, int i) {
+        if (hexes.empty()) hexes.reserve(static_cast<size_t>(n - i));
+        hexes.push_back(hex);
+    };
     int light_woods = 0;
     int heavy_woods = 0;
     for (int i = 0; i < n; ++i) {
-        HexCoord hex = line_hex_at(attacker_hex, target_hex, i + 1, d);
-        if (hex_grid.has_unit(hex)) {
-            data.result = Result::BLOCKED;
-            data.message = "Mech blocking line of sight";
-            data.blocking_hexes.push_back(hex);
-            data.cover_type = CoverType::MECH_BLOCKING;
-            return data;
+        const HexCoord hex = LineOfSight::line_hex_at(attacker_hex, target_hex, i + 1, d);
+        // Line points lie between two hexes of the board; one rounded off it reads as off the board does.
+        const HexInfo c = board.at(hex);
+        if (c.occupied) {
+            list(hex, i);
+            return verdict(Result::BLOCKED, modifier, CoverType::MECH_BLOCKING, true, std::move(hexes),
+                           "Mech blocking line of sight");
         }
-        const TerrainType::Type terrain = hex_grid.get_terrain(hex);
-        const int elevation = hex_grid.get_elevation(hex);
-        const int obstacle = obstacle_height(terrain, elevation);
+        const TerrainType::Type terrain = c.terrain;
         // The product is exact, so a line that mathematically meets a whole level meets it exactly.
         const double line_height =
             static_cast<double>(attacker_eye) +
             static_cast<double>((target_eye - attacker_eye) * (i + 1)) / static_cast<double>(n + 1);
 
-        if (crosses_elevation_edge(hex_grid, hex, elevation, line_height)) {
-            data.result = Result::BLOCKED;
-            data.message = "Line crosses elevation edge";
-            data.blocking_hexes.push_back(hex);
-            return data;
+        if (crosses_elevation_edge(board, hex, c.elevation, line_height)) {
+            list(hex, i);
+            return verdict(Result::BLOCKED, modifier, cover, true, std::move(hexes),
+                           "Line crosses elevation edge");
         }
-        if (static_cast<double>(obstacle) >= line_height) {
-            data.result = Result::BLOCKED;
-            data.message = format_int("Obstacle blocks line of sight at elevation %d", obstacle);
-            data.blocking_hexes.push_back(hex);
-            return data;
+        if (static_cast<double>(c.obstacle) >= line_height) {
+            list(hex, i);
+            return verdict(Result::BLOCKED, modifier, cover, true, std::move(hexes),
+                           format_int("Obstacle blocks line of sight at elevation %d", c.obstacle));
         }
         if (terrain == TerrainType::LIGHT_WOODS) {
             ++light_woods;
-            data.blocking_hexes.push_back(hex);
+            list(hex, i);
         } else if (terrain == TerrainType::HEAVY_WOODS || terrain == TerrainType::FOREST) {
             ++heavy_woods;
-            data.blocking_hexes.push_back(hex);
+            list(hex, i);
         }
-        if (terrain == TerrainType::BUILDING && static_cast<double>(obstacle) >= line_height - 1.0) {
-            data.result = Result::PARTIAL;
-            data.to_hit_modifier += 2;
-            data.cover_type = CoverType::BUILDING;
-            data.blocking_hexes.push_back(hex);
+        if (terrain == TerrainType::BUILDING && static_cast<double>(c.obstacle) >= line_height - 1.0) {
+            result = Result::PARTIAL;
+            modifier += 2;
+            cover = CoverType::BUILDING;
+            list(hex, i);
         }
     }
 
     if (heavy_woods >= 2) {
-        data.result = Result::BLOCKED;
-        data.message = format_int("Heavy woods block line of sight (%d hexes)", heavy_woods);
-        data.cover_type = CoverType::HEAVY_WOODS;
-        return data;
+        return verdict(Result::BLOCKED, modifier, CoverType::HEAVY_WOODS, true, std::move(hexes),
+                       format_int("Heavy woods block line of sight (%d hexes)", heavy_woods));
     }
+    const char* message = nullptr;
     if (heavy_woods == 1) {
-        data.result = Result::PARTIAL;
-        data.to_hit_modifier += 2;
-        data.cover_type = CoverType::HEAVY_WOODS;
-        data.message = "Heavy woods provide cover (+2)";
+        result = Result::PARTIAL;
+        modifier += 2;
+        cover = CoverType::HEAVY_WOODS;
+        message = "Heavy woods provide cover (+2)";
     }
+    std::string light_message;
     if (light_woods > 0) {
-        if (data.result == Result::CLEAR) {
-            data.result = Result::PARTIAL;
-            data.cover_type = CoverType::LIGHT_WOODS;
+        if (result == Result::CLEAR) {
+            result = Result::PARTIAL;
+            cover = CoverType::LIGHT_WOODS;
         }
-        data.to_hit_modifier += light_woods;
-        data.message = format_int("Light woods provide cover (+%d)", light_woods);
+        modifier += light_woods;
+        light_message = format_int("Light woods provide cover (+%d)", light_woods);
     }
-    if (target_is_hull_down(hex_grid, attacker_hex, target_hex)) {
-        data.result = Result::PARTIAL;
-        data.to_hit_modifier += 1;
-        data.can_hit_all_locations = false;
-        data.cover_type = CoverType::HULL_DOWN;
-        if (data.message == "Clear line of sight") {
-            data.message = "Target is hull-down (+1, upper locations only)";
-        } else {
-            data.message += " and hull-down (+1 additional, upper locations only)";
-        }
+    bool all_locations = true;
+    const bool hull_down = target_is_hull_down(board, attacker_hex, target_hex);
+    if (hull_down) {
+        result = Result::PARTIAL;
+        modifier += 1;
+        all_locations = false;
+        cover = CoverType::HULL_DOWN;
     }
-    return data;
+    std::string text = light_woods > 0 ? std::move(light_message) : message ? message : "Clear line of sight";
+    if (hull_down) {
+        if (light_woods == 0 && !message)
+            text = "Target is hull-down (+1, upper locations only)";
+        else
+            text += " and hull-down (+1 additional, upper locations only)";
+    }
+    return verdict(result, modifier, cover, all_locations, std::move(hexes), std::move(text));
+}
+
+} // namespace
+
+LineOfSight::LoSData LineOfSight::calculate_los(const BoardView& hex_grid, HexCoord attacker_hex,
+                                                HexCoord target_hex, int attacker_height, int target_height) {
+    if (!hex_grid.is_valid_hex(attacker_hex) || !hex_grid.is_valid_hex(target_hex))
+        return verdict(Result::BLOCKED, 0, CoverType::NONE, true, {}, "Invalid hex");
+    if (attacker_hex == target_hex) return LoSData{};
+    if (const BoardSnapshot* kept = hex_grid.kept_snapshot())
+        return los_between(SnapshotReader{*kept}, attacker_hex, target_hex, attacker_height, target_height);
+    return los_between(ViewReader{hex_grid}, attacker_hex, target_hex, attacker_height, target_height);
 }
 
 bool LineOfSight::can_shoot(const BoardView& hex_grid, HexCoord attacker_hex, HexCoord target_hex) {

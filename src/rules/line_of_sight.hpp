@@ -64,6 +64,8 @@ struct LineOfSight {
     static std::vector<HexCoord> get_line_hexes(HexCoord from, HexCoord to);
     // The i-th point of that line (1 <= i < distance), without building the list.
     static HexCoord line_hex_at(HexCoord from, HexCoord to, int i, int distance);
+    // The top of what stands on a hex of this terrain and level: woods and buildings rise above it.
+    static int obstacle_height(TerrainType::Type terrain, int elevation);
 };
 
 } // namespace vordane

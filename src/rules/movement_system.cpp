@@ -3,12 +3,14 @@
 
 #include "engine/core/engine_output.hpp"
 #include "foundation/game_enums.hpp"
+#include "rules/board_snapshot.hpp"
 #include "rules/board_view.hpp"
 #include "rules/movement_restrictions.hpp"
 #include "rules/terrain_type.hpp"
 #include "rules/unit_view.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 
 namespace vordane {
@@ -71,7 +73,7 @@ int MovementSystem::calculate_jump_distance(const UnitView& mech) {
     return std::max(0, *jump - leg_reduction(mech, *jump));
 }
 
-int MovementSystem::_terrain_step_cost(int terrain, int movement_type) {
+int MovementSystem::terrain_step_cost(int terrain, int movement_type) {
     if (movement_type == JUMP) return 1;
     int cost = 1;
     if (movement_type == WALK || movement_type == RUN)
@@ -83,7 +85,7 @@ int MovementSystem::calculate_movement_cost(HexCoord from_hex, HexCoord to_hex, 
                                             const BoardView& hex_grid) {
     if (!hex_grid.is_valid_hex(to_hex)) return OFF_BOARD_STEP_COST;
     if (movement_type == JUMP) return 1;
-    int cost = _terrain_step_cost(hex_grid.get_terrain(to_hex), movement_type);
+    int cost = terrain_step_cost(hex_grid.get_terrain(to_hex), movement_type);
     const int climb = hex_grid.get_elevation(to_hex) - hex_grid.get_elevation(from_hex);
     if (climb > 0) cost += climb * ELEVATION_COST_PER_LEVEL;
     return cost;
@@ -121,6 +123,44 @@ int MovementSystem::neighbor_index_to_facing(int neighbor_index) {
     }
 }
 
+namespace {
+
+// The reach search's working arrays, kept between searches of a thread so a search clears nothing: a
+// state's entries count only when its `seen` mark is this search's number.
+struct ReachScratch {
+    // One state's entry, kept together so a step reads one place.
+    struct State {
+        uint32_t seen = 0;
+        int best = 0;
+        int parent = -1;
+        int depth = 0; // hexes on the path to the state, itself included
+    };
+    uint32_t search = 0;
+    std::vector<State> states;
+    std::vector<uint32_t> recorded;
+    // The queue: every queued state in one array, each bucket (a cost) a list through it in queue order.
+    struct Queued {
+        int state;
+        int next;
+    };
+    std::vector<Queued> queued;
+    std::vector<int> head, tail;
+
+    void begin(size_t state_count, size_t slots) {
+        if (states.size() < state_count) states.resize(state_count);
+        if (recorded.size() < slots) recorded.resize(slots, 0);
+        if (++search == 0) {
+            // After four billion searches the marks start over.
+            for (State& st : states)
+                st.seen = 0;
+            std::fill(recorded.begin(), recorded.end(), 0);
+            search = 1;
+        }
+    }
+};
+
+} // namespace
+
 ReachableHexDetails MovementSystem::get_reachable_hexes_with_details(HexCoord start_hex, int max_distance,
                                                                      int movement_type,
                                                                      const BoardView& hex_grid,
@@ -131,34 +171,55 @@ ReachableHexDetails MovementSystem::get_reachable_hexes_with_details(HexCoord st
     if (width <= 0 || height <= 0) return results;
 
     // Hexes are slots in board order; a start off the board gets the slot past the board's. What a step
-    // into a hex costs and whether it may be entered depend on that hex alone (plus the climb), so they
-    // are read from the board once per search instead of once per step.
+    // into a hex costs and whether it may be entered depend on that hex alone (plus the climb): the
+    // board's snapshot holds both, worked out once per hex.
+    const BoardSnapshot& board = hex_grid.snapshot();
     const int board_slots = width * height;
-    const auto hex_slot = [&](HexCoord h) {
-        return hex_grid.is_valid_hex(h) ? h.q * height + h.r : board_slots;
+    const bool start_on_board = hex_grid.is_valid_hex(start_hex);
+    const int start_slot = start_on_board ? start_hex.q * height + start_hex.r : board_slots;
+    const int start_elevation = hex_grid.get_elevation(start_hex);
+    const bool jumping = movement_type == JUMP;
+    const int step_kind = movement_type == WALK  ? BoardSnapshot::STEP_WALK
+                          : movement_type == RUN ? BoardSnapshot::STEP_RUN
+                                                 : BoardSnapshot::STEP_OTHER;
+    // can_enter_hex, the climb limit and the step costs, read from the snapshot's graph for this mover.
+    const BoardSnapshot::MoveGraph& moves = board.move_graph(movement_type, mech);
+    const void* own_identity = mech != nullptr ? mech->occupant_identity() : nullptr;
+    const auto enterable = [&](const BoardSnapshot::Cell& cell) {
+        if (mech == nullptr) return true;
+        if (!cell.has(BoardSnapshot::WALKABLE)) return false;
+        if (cell.occupant != nullptr && cell.occupant != own_identity) return false;
+        if (!jumping && cell.has(BoardSnapshot::DEEP_WATER)) return false;
+        if (movement_type == RUN && cell.has(BoardSnapshot::NO_RUNNING)) return false;
+        return true;
     };
-    std::vector<int> elevation(static_cast<size_t>(board_slots + 1));
-    std::vector<int> entry_cost(static_cast<size_t>(board_slots + 1));
-    std::vector<char> enterable(static_cast<size_t>(board_slots + 1), 0);
-    for (int q = 0; q < width; ++q) {
-        for (int r = 0; r < height; ++r) {
-            const HexCoord h{q, r};
-            const auto slot = static_cast<size_t>(q * height + r);
-            elevation[slot] = hex_grid.get_elevation(h);
-            entry_cost[slot] = _terrain_step_cost(hex_grid.get_terrain(h), movement_type);
-            enterable[slot] = mech == nullptr || can_enter_hex(h, movement_type, *mech, hex_grid);
+    // Turning from facing f (-1 .. 5, stored + 1) to the direction of neighbour i, and that direction.
+    struct TurnTable {
+        int facing[6];
+        int cost[7][6];
+    };
+    static const TurnTable turns = [] {
+        TurnTable t{};
+        for (int i = 0; i < 6; ++i) {
+            t.facing[i] = neighbor_index_to_facing(i);
+            for (int f = -1; f < 6; ++f)
+                t.cost[f + 1][i] = get_rotation_cost(f, t.facing[i]);
         }
-    }
-    elevation[static_cast<size_t>(board_slots)] = hex_grid.get_elevation(start_hex);
+        return t;
+    }();
 
     // States are (hex, facing) with facing -1..5 stored as 0..6.
     const auto state_of = [](int slot, int facing) { return slot * 7 + (facing + 1); };
     const int state_count = (board_slots + 1) * 7;
-    constexpr int UNSEEN = -1;
-    std::vector<int> best(static_cast<size_t>(state_count), UNSEEN);
-    std::vector<int> parent(static_cast<size_t>(state_count), -1);
-    std::vector<HexCoord> state_hex(static_cast<size_t>(state_count));
-    std::vector<char> recorded(static_cast<size_t>(board_slots + 1), 0);
+    thread_local ReachScratch scratch;
+    scratch.begin(static_cast<size_t>(state_count), static_cast<size_t>(board_slots + 1));
+    const uint32_t search = scratch.search;
+    std::vector<ReachScratch::State>& states = scratch.states;
+    std::vector<uint32_t>& recorded = scratch.recorded;
+    std::vector<ReachScratch::Queued>& queued = scratch.queued;
+    std::vector<int>& head = scratch.head;
+    std::vector<int>& tail = scratch.tail;
+    const auto hex_of_slot = [&](int slot) { return slot == board_slots ? start_hex : board.hex_at(slot); };
     results.reserve(static_cast<size_t>(board_slots));
 
     int start_facing = -1;
@@ -169,70 +230,95 @@ ReachableHexDetails MovementSystem::get_reachable_hexes_with_details(HexCoord st
     // Every step costs at least one point, so a queue of buckets by cost serves as the priority queue:
     // buckets are taken in ascending cost and each in the order its states were queued, which fixes the
     // order among equal costs independently of any sort.
-    std::vector<std::vector<int>> buckets(1);
+    size_t bucket_count = 1;
+    // With a limit every bucket exists from the start (a board's limits are small); without one the
+    // list grows as costs rise.
+    const size_t presized =
+        max_distance >= 0 && max_distance < 4096 ? static_cast<size_t>(max_distance) + 1 : 1;
+    queued.clear();
+    head.assign(presized, -1);
+    tail.assign(presized, -1);
     const auto push = [&](int cost, int state) {
-        if (static_cast<size_t>(cost) >= buckets.size()) buckets.resize(static_cast<size_t>(cost) + 1);
-        buckets[static_cast<size_t>(cost)].push_back(state);
+        const size_t c = static_cast<size_t>(cost);
+        if (c >= head.size()) {
+            head.resize(c + 1, -1);
+            tail.resize(c + 1, -1);
+        }
+        if (c >= bucket_count) bucket_count = c + 1;
+        const int at = static_cast<int>(queued.size());
+        queued.push_back({state, -1});
+        if (tail[c] < 0)
+            head[c] = at;
+        else
+            queued[static_cast<size_t>(tail[c])].next = at;
+        tail[c] = at;
     };
 
-    const int start_state = state_of(hex_slot(start_hex), start_facing);
-    best[static_cast<size_t>(start_state)] = 0;
-    state_hex[static_cast<size_t>(start_state)] = start_hex;
+    const int start_state = state_of(start_slot, start_facing);
+    states[static_cast<size_t>(start_state)] = {search, 0, -1, 1};
+    const int limit = max_distance >= 0 ? max_distance : std::numeric_limits<int>::max();
     push(0, start_state);
 
-    const bool jumping = movement_type == JUMP;
     int taken = 0;
-    for (size_t cost_index = 0; cost_index < buckets.size() && taken < MAX_SEARCH_ITERATIONS; ++cost_index) {
-        // Steps from this bucket land in later ones, so it does not change while it is read.
-        const std::vector<int> bucket = std::move(buckets[cost_index]);
-        for (size_t b = 0; b < bucket.size() && taken < MAX_SEARCH_ITERATIONS; ++b) {
+    for (size_t cost_index = 0; cost_index < bucket_count && taken < MAX_SEARCH_ITERATIONS; ++cost_index) {
+        // Steps from this bucket land in later ones, so its list does not change while it is read (the
+        // array may grow: read by index).
+        for (int at = head[cost_index]; at >= 0 && taken < MAX_SEARCH_ITERATIONS;
+             at = queued[static_cast<size_t>(at)].next) {
             const int cost = static_cast<int>(cost_index);
-            const int state = bucket[b];
+            const int state = queued[static_cast<size_t>(at)].state;
             ++taken;
             // A state improved after this entry was queued has been expanded already at its better cost.
-            if (cost > best[static_cast<size_t>(state)]) continue;
+            const ReachScratch::State here = states[static_cast<size_t>(state)];
+            if (cost > here.best) continue;
 
-            const HexCoord h = state_hex[static_cast<size_t>(state)];
             const int facing = state % 7 - 1;
             const int slot = state / 7;
 
-            if (h != start_hex && !recorded[static_cast<size_t>(slot)]) {
-                recorded[static_cast<size_t>(slot)] = 1;
+            if (slot != start_slot && recorded[static_cast<size_t>(slot)] != search) {
+                recorded[static_cast<size_t>(slot)] = search;
                 ReachEntry reach;
                 reach.cost = cost;
                 reach.end_facing = facing;
-                size_t length = 0;
-                for (int s = state; s != -1; s = parent[static_cast<size_t>(s)])
-                    ++length;
-                reach.path.resize(length);
-                for (int s = state; s != -1; s = parent[static_cast<size_t>(s)])
-                    reach.path[--length] = state_hex[static_cast<size_t>(s)];
-                results.add(h, std::move(reach));
+                size_t steps = static_cast<size_t>(here.depth);
+                reach.path.resize(steps);
+                for (int st = state; st != -1; st = states[static_cast<size_t>(st)].parent)
+                    reach.path[--steps] = hex_of_slot(st / 7);
+                results.add(board.hex_at(slot), std::move(reach));
             }
 
-            const int from_elevation = elevation[static_cast<size_t>(slot)];
-            for (int i = 0; i < 6; ++i) {
-                const HexCoord n = h + HEX_DIRECTIONS[static_cast<size_t>(i)];
-                if (n.q < 0 || n.q >= width || n.r < 0 || n.r >= height) continue;
-                const int n_slot = n.q * height + n.r;
-                if (!enterable[static_cast<size_t>(n_slot)]) continue;
-                const int climb = elevation[static_cast<size_t>(n_slot)] - from_elevation;
-                if (!jumping && climb > MovementRestrictions::MAX_ELEVATION_CLIMB) continue;
+            const int* turn_cost = turns.cost[facing + 1];
+            const auto relax = [&](int next, int direction, int step) {
                 // The unit turns to face the step's direction before it steps.
-                const int g = neighbor_index_to_facing(i);
-                const int step = jumping ? 1
-                                         : entry_cost[static_cast<size_t>(n_slot)] +
-                                               std::max(0, climb) * ELEVATION_COST_PER_LEVEL;
-                const int k = cost + get_rotation_cost(facing, g) + step;
-                if (max_distance >= 0 && k > max_distance) continue;
-                const int next = state_of(n_slot, g);
-                int& known = best[static_cast<size_t>(next)];
-                if (known == UNSEEN || k < known) {
-                    known = k;
-                    parent[static_cast<size_t>(next)] = state;
-                    state_hex[static_cast<size_t>(next)] = n;
+                const int k = cost + turn_cost[direction] + step;
+                if (k > limit) return;
+                ReachScratch::State& there = states[static_cast<size_t>(next)];
+                if (there.seen != search || k < there.best) {
+                    there = {search, k, state, here.depth + 1};
                     push(k, next);
                 }
+            };
+            if (slot != board_slots) {
+                const int32_t end = moves.first[static_cast<size_t>(slot) + 1];
+                for (int32_t e = moves.first[static_cast<size_t>(slot)]; e < end; ++e) {
+                    const BoardSnapshot::MoveEdge& edge = moves.edges[static_cast<size_t>(e)];
+                    relax(edge.to_state, edge.direction, edge.step);
+                }
+                continue;
+            }
+            // The start off the board: its steps onto the board, worked out here.
+            for (int i = 0; i < 6; ++i) {
+                const HexCoord n = start_hex + HEX_DIRECTIONS[static_cast<size_t>(i)];
+                if (!board.contains(n)) continue;
+                const int n_slot = board.index_of(n);
+                const BoardSnapshot::Cell& cell = board.cell(n_slot);
+                if (!enterable(cell)) continue;
+                const int climb = cell.elevation - start_elevation;
+                if (!jumping && climb > MovementRestrictions::MAX_ELEVATION_CLIMB) continue;
+                relax(state_of(n_slot, turns.facing[i]), i,
+                      jumping ? 1
+                              : cell.step_cost[static_cast<size_t>(step_kind)] +
+                                    std::max(0, climb) * ELEVATION_COST_PER_LEVEL);
             }
         }
     }

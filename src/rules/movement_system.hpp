@@ -92,10 +92,9 @@ class MovementSystem {
     // order (dq ascending, then dr ascending).
     static std::vector<HexCoord> hexes_in_range(HexCoord center, int range, const BoardView& hex_grid);
 
-  private:
     // The terrain part of a step: walking or running cost plus the terrain's modifier, at least 1; any
-    // other type 1.
-    static int _terrain_step_cost(int terrain, int movement_type);
+    // other type 1 plus the modifier, at least 1; jumping 1.
+    static int terrain_step_cost(int terrain, int movement_type);
 };
 
 } // namespace vordane

@@ -473,5 +473,45 @@ TEST(HexGridSearch, SearchesAgreeWithCheapestCostsOnGeneratedMaps) {
     }
 }
 
+// What the searches read must follow the battle: units placed, moved and removed update the kept
+// snapshot in place, and writes to the map are seen at the next search.
+TEST(HexGridSearch, SnapshotFollowsUnitsAndMapWrites) {
+    HexGrid g;
+    ProceduralMapGenerator gen(12, 16, 72);
+    g.hex_data = std::move(gen.generate_map());
+    const auto same_as_fresh = [&] {
+        BoardSnapshot fresh;
+        fresh.rebuild(g);
+        const BoardSnapshot& kept = g.snapshot();
+        ASSERT_EQ(kept.size(), fresh.size());
+        for (int i = 0; i < fresh.size(); ++i) {
+            const auto &a = kept.cell(i), &b = fresh.cell(i);
+            EXPECT_TRUE(a.flags == b.flags && a.elevation == b.elevation && a.board_cost == b.board_cost &&
+                        a.occupant == b.occupant && a.step_cost == b.step_cost && a.obstacle == b.obstacle)
+                << fresh.hex_at(i);
+        }
+    };
+    EXPECT_FALSE(g.get_reachable_hexes({6, 8}, 6).empty()); // builds the snapshot
+    const HexCoord moves[] = {{6, 7}, {6, 6}, {7, 6}, {7, 5}};
+    HexCoord at{6, 8};
+    g.set_unit(at, fake_unit(6));
+    for (HexCoord next : moves) {
+        g.set_unit(at, nullptr);
+        g.set_unit(next, fake_unit(6));
+        at = next;
+        same_as_fresh();
+        std::vector<HexCoord> reach = g.get_reachable_hexes({6, 10}, 8);
+        EXPECT_EQ(std::count(reach.begin(), reach.end(), at), 0) << "occupied " << at;
+        EXPECT_EQ(std::count(reach.begin(), reach.end(), HexCoord{6, 8}) > 0, g.is_walkable({6, 8}));
+    }
+    // A map write between searches: the hex turns to deep water and drops out of reach.
+    g.set_unit(at, nullptr);
+    g.hex_data.at({6, 9}).terrain = T::WATER;
+    g.hex_data.at({6, 9}).set_map_walkable(false);
+    same_as_fresh();
+    std::vector<HexCoord> reach = g.get_reachable_hexes({6, 10}, 8);
+    EXPECT_EQ(std::count(reach.begin(), reach.end(), HexCoord{6, 9}), 0);
+}
+
 } // namespace
 } // namespace vordane

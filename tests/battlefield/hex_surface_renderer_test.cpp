@@ -237,23 +237,39 @@ TEST_F(RendererTest, ShaderParametersAndNormalsPerFace) {
     renderer->update_surfaces(HexBoardDrawing::build_terrain_surfaces(*grid), -2);
     const auto& entries = renderer->cached_surf_entries();
     int faces_checked = 0;
+    const MaterialHandle& shared = renderer->terrain_material();
+    ASSERT_TRUE(shared);
     for (size_t i = 0; i < entries.size(); ++i) {
         const HexSurface& s = entries[i].surf;
         const Polygon2D* poly = renderer->main_pool[i];
-        Vector3 n = param<Vector3>(poly, "surface_normal");
+        // One material for the whole board; what differs per surface travels with the item.
+        EXPECT_EQ(poly->get_material(), shared);
+        HexSurfaceRenderer::SurfaceShading shading = renderer->shading_of(*poly);
+        ASSERT_TRUE(shading.lit);
         if (s.type == Type::SIDE) {
-            EXPECT_EQ(n, HexSurfaceRenderer::surface_normal_for(s.face_direction));
+            EXPECT_EQ(shading.normal, HexSurfaceRenderer::surface_normal_for(s.face_direction));
             ++faces_checked;
         } else {
-            EXPECT_EQ(n, Vector3(0, 0, 1));
+            EXPECT_EQ(shading.normal, Vector3(0, 0, 1));
         }
-        float d = param<float>(poly, "surface_depth");
+        float d = shading.depth;
         EXPECT_GE(d, 0.0f);
         EXPECT_LE(d, 1.0f);
         // The depth polygon carries the same depth as its grey.
         EXPECT_FLOAT_EQ(renderer->depth_pool[i]->get_modulate().r, d);
         EXPECT_EQ(renderer->depth_pool[i]->get_z_index(), static_cast<int>(std::trunc(entries[i].depth)));
         EXPECT_EQ(poly->get_z_index(), static_cast<int>(std::trunc(entries[i].depth)));
+        // Its picture and normal map are layers of the material's stacks.
+        if (poly->get_texture()) {
+            auto layers = param<TextureLayersHandle>(poly, "TEXTURE_LAYERS");
+            ASSERT_TRUE(layers);
+            EXPECT_GE(layers->find(poly->get_texture().get()), 0);
+        }
+        if (shading.normal_map) {
+            auto normals = param<TextureLayersHandle>(poly, "normal_layers");
+            ASSERT_TRUE(normals);
+            EXPECT_GE(normals->find(shading.normal_map.get()), 0);
+        }
     }
     EXPECT_GT(faces_checked, 55);
     EXPECT_EQ(HexSurfaceRenderer::surface_normal_for(3), Vector3(0, 1, 0));
@@ -263,17 +279,28 @@ TEST_F(RendererTest, ShaderParametersAndNormalsPerFace) {
     EXPECT_EQ(HexSurfaceRenderer::surface_normal_for(std::nullopt), Vector3(0, 0, 1));
 
     const Polygon2D* clear = main_of({0, 0});
-    EXPECT_TRUE(param<bool>(clear, "use_normal_map"));
-    EXPECT_EQ(param<Color>(clear, "albedo_color"), HexBoardDrawing::_get_terrain_colors(T::CLEAR, 0).light);
+    ASSERT_TRUE(clear);
+    TextureHandle clear_normal = renderer->shading_of(*clear).normal_map;
+    ASSERT_TRUE(clear_normal);
+    EXPECT_EQ(clear_normal->get_path(), HexBoardDrawing::_get_terrain_normal_map_path(T::CLEAR));
     EXPECT_FLOAT_EQ(param<float>(clear, "occlusion_eps"), 999.0f);
     EXPECT_FLOAT_EQ(param<float>(clear, "ambient_intensity"), 0.4f);
     EXPECT_FLOAT_EQ(param<float>(clear, "diffuse_intensity"), 0.6f);
     EXPECT_EQ(param<Vector3>(clear, "light_direction"), Vector3(-0.707f, 0.0f, 0.707f));
     EXPECT_EQ(param<TextureHandle>(clear, "depth_tex"), renderer->depth_viewport->get_texture());
-    // Buildings have no normal map; a reused material must not keep one from an earlier surface.
+    // Buildings have no normal map; a surface must not keep one from another surface.
     const Polygon2D* building = main_of({5, 5});
-    EXPECT_FALSE(param<bool>(building, "use_normal_map"));
-    EXPECT_FALSE(param<TextureHandle>(building, "normal_map"));
+    ASSERT_TRUE(building);
+    EXPECT_FALSE(renderer->shading_of(*building).normal_map);
+
+    // Borders, highlights and decorators share the material and draw plainly, so nothing splits the board
+    // into more draw calls.
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const Line2D* line = renderer->border_pool[i];
+        if (!line->is_visible()) continue;
+        EXPECT_EQ(line->get_material(), shared);
+        EXPECT_FALSE(renderer->shading_of(*line).lit);
+    }
 }
 
 TEST_F(RendererTest, TopsHaveBordersAndFacesDoNot) {
@@ -323,7 +350,8 @@ TEST_F(RendererTest, HighlightsMergeOverTheirTops) {
         EXPECT_EQ(entries[i].elevation, 2);
         const Polygon2D* poly = renderer->main_pool[i];
         EXPECT_TRUE(poly->is_visible());
-        EXPECT_FALSE(poly->get_material());
+        EXPECT_EQ(poly->get_material(), renderer->terrain_material());
+        EXPECT_EQ(poly->get_instance_data(), HexSurfaceRenderer::PLAIN_INSTANCE);
         EXPECT_FALSE(poly->get_texture());
         EXPECT_EQ(poly->get_z_index(), static_cast<int>(std::trunc(entries[i].depth)) + 1);
         EXPECT_EQ(poly->get_polygon(), HexBoardDrawing::get_hex_top_vertices(*grid, {3, 3}));
@@ -419,6 +447,12 @@ TEST_F(RendererTest, DecoratorChoiceScaleAndTilt) {
     ASSERT_TRUE(at(woods) && at(building) && at(water));
     EXPECT_EQ(at(clear), nullptr);
     EXPECT_EQ(at(water)->get_texture(), renderer->decorator_textures.at("water_shallow"));
+    // Drawn from the terrain material's picture stack, in the board's one draw call.
+    EXPECT_EQ(at(water)->get_material(), renderer->terrain_material());
+    EXPECT_EQ(at(water)->get_instance_data(), HexSurfaceRenderer::PLAIN_INSTANCE);
+    const ShaderParam* stack = renderer->terrain_material()->get_shader_parameter("TEXTURE_LAYERS");
+    ASSERT_TRUE(stack && std::holds_alternative<TextureLayersHandle>(*stack));
+    EXPECT_GE(std::get<TextureLayersHandle>(*stack)->find(at(water)->get_texture().get()), 0);
     EXPECT_FLOAT_EQ(at(woods)->get_rotation(), static_cast<float>((7 * 3 + 13 * 5) % 100 - 50) * 0.003f);
     EXPECT_FLOAT_EQ(at(building)->get_rotation(), 0.0f);
     Vector2 size = at(woods)->get_texture()->get_size();

@@ -5,10 +5,18 @@
 #include "engine/core/viewport.hpp"
 
 #include <algorithm>
+#include <atomic>
 
 namespace vordane {
 
-CanvasItem::CanvasItem(std::string name) : Node(std::move(name)) {}
+namespace {
+uint64_t next_canvas_item_serial() {
+    static std::atomic<uint64_t> next{0};
+    return ++next;
+}
+} // namespace
+
+CanvasItem::CanvasItem(std::string name) : Node(std::move(name)), _serial(next_canvas_item_serial()) {}
 
 void CanvasItem::set_visible(bool visible) {
     if (_visible == visible) return;
@@ -107,65 +115,64 @@ void CanvasItem::update_draw_commands() {
     if (!_redraw_queued) return;
     _redraw_queued = false;
     _commands.clear();
+    ++_drawing_version;
     _draw();
     draw.emit();
 }
 
 void CanvasItem::draw_line(Vector2 from, Vector2 to, const Color& color, float width, bool antialiased) {
-    _commands.emplace_back(DrawLine{from, to, color, width, antialiased});
+    _record_command(DrawLine{from, to, color, width, antialiased});
 }
 
 void CanvasItem::draw_polyline(const std::vector<Vector2>& points, const Color& color, float width,
                                bool antialiased) {
-    _commands.emplace_back(DrawPolyline{points, {color}, width, antialiased});
+    _record_command(DrawPolyline{points, {color}, width, antialiased});
 }
 
 void CanvasItem::draw_polyline_colors(const std::vector<Vector2>& points, const std::vector<Color>& colors,
                                       float width, bool antialiased) {
-    _commands.emplace_back(DrawPolyline{points, colors, width, antialiased});
+    _record_command(DrawPolyline{points, colors, width, antialiased});
 }
 
 void CanvasItem::draw_polygon(const std::vector<Vector2>& points, const std::vector<Color>& colors,
                               const std::vector<Vector2>& uvs, TextureHandle texture) {
-    _commands.emplace_back(DrawPolygon{points, colors, uvs, std::move(texture)});
+    _record_command(DrawPolygon{points, colors, uvs, std::move(texture)});
 }
 
 void CanvasItem::draw_colored_polygon(const std::vector<Vector2>& points, const Color& color,
                                       const std::vector<Vector2>& uvs, TextureHandle texture) {
-    _commands.emplace_back(DrawPolygon{points, {color}, uvs, std::move(texture)});
+    _record_command(DrawPolygon{points, {color}, uvs, std::move(texture)});
 }
 
 void CanvasItem::draw_circle(Vector2 center, float radius, const Color& color, bool filled, float width,
                              bool antialiased) {
-    _commands.emplace_back(DrawCircle{center, radius, color, filled, width, antialiased});
+    _record_command(DrawCircle{center, radius, color, filled, width, antialiased});
 }
 
 void CanvasItem::draw_arc(Vector2 center, float radius, float start_angle, float end_angle, int point_count,
                           const Color& color, float width, bool antialiased) {
-    _commands.emplace_back(
-        DrawArc{center, radius, start_angle, end_angle, point_count, color, width, antialiased});
+    _record_command(DrawArc{center, radius, start_angle, end_angle, point_count, color, width, antialiased});
 }
 
 void CanvasItem::draw_rect(const Rect2& rect, const Color& color, bool filled, float width) {
-    _commands.emplace_back(DrawRect{rect, color, filled, width});
+    _record_command(DrawRect{rect, color, filled, width});
 }
 
 void CanvasItem::draw_texture(const TextureHandle& texture, Vector2 position, const Color& modulate) {
     if (!texture) return;
-    _commands.emplace_back(
-        DrawTextureRect{texture, Rect2(position, texture->get_size()), Rect2(), modulate, false});
+    _record_command(DrawTextureRect{texture, Rect2(position, texture->get_size()), Rect2(), modulate, false});
 }
 
 void CanvasItem::draw_texture_rect(const TextureHandle& texture, const Rect2& rect, bool tile,
                                    const Color& modulate) {
     if (!texture) return;
-    _commands.emplace_back(DrawTextureRect{texture, rect, Rect2(), modulate, tile});
+    _record_command(DrawTextureRect{texture, rect, Rect2(), modulate, tile});
 }
 
 void CanvasItem::draw_texture_rect_region(const TextureHandle& texture, const Rect2& rect,
                                           const Rect2& source, const Color& modulate) {
     if (!texture) return;
-    _commands.emplace_back(DrawTextureRect{texture, rect, source, modulate, false});
+    _record_command(DrawTextureRect{texture, rect, source, modulate, false});
 }
 
 void CanvasItem::draw_string(const FontHandle& font, Vector2 position, const std::string& text,
@@ -182,7 +189,7 @@ void CanvasItem::draw_string(const FontHandle& font, Vector2 position, const std
     cmd.color = color;
     cmd.outline_size = std::max(0, outline_size);
     cmd.outline_color = outline_color;
-    _commands.emplace_back(std::move(cmd));
+    _record_command(std::move(cmd));
 }
 
 void CanvasItem::draw_multiline_string(const FontHandle& font, Vector2 position, const std::string& text,
@@ -198,11 +205,11 @@ void CanvasItem::draw_multiline_string(const FontHandle& font, Vector2 position,
 }
 
 void CanvasItem::draw_set_transform(Vector2 position, float rotation, Vector2 scale) {
-    _commands.emplace_back(DrawSetTransform{Transform2D::from_trs(position, rotation, scale)});
+    _record_command(DrawSetTransform{Transform2D::from_trs(position, rotation, scale)});
 }
 
 void CanvasItem::draw_set_transform_matrix(const Transform2D& transform) {
-    _commands.emplace_back(DrawSetTransform{transform});
+    _record_command(DrawSetTransform{transform});
 }
 
 } // namespace vordane

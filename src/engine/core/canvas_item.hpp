@@ -9,8 +9,10 @@
 #include "engine/core/node.hpp"
 #include "engine/core/shader_material.hpp"
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vordane {
@@ -56,6 +58,19 @@ class CanvasItem : public Node {
     void set_material(MaterialHandle material) { _material = std::move(material); }
     const MaterialHandle& get_material() const { return _material; }
 
+    // Four numbers a custom shader reads per vertex (`v_instance`): what differs from item to item goes
+    // here instead of into the material, so items sharing one material still share a draw call.
+    void set_instance_data(const Color& data) { _instance_data = data; }
+    const Color& get_instance_data() const { return _instance_data; }
+
+    // Draws this item and everything below it once into a picture the renderer keeps, and shows that
+    // picture while nothing in the branch changes (drawing, frame, colours, materials, order, the camera).
+    // The branch then draws as one piece at this item's place in the draw order: its items no longer
+    // interleave by z with items outside it. For large still branches (a board) under items that always
+    // draw above them. A cached branch inside another is drawn as part of the outer one.
+    void set_draw_cached(bool cached) { _draw_cached = cached; }
+    bool is_draw_cached() const { return _draw_cached; }
+
     // Clips this item's and its descendants' drawing to a local rectangle (its screen bounding box).
     void set_clip_rect(std::optional<Rect2> rect) { _clip_rect = rect; }
     const std::optional<Rect2>& get_clip_rect() const { return _clip_rect; }
@@ -78,6 +93,10 @@ class CanvasItem : public Node {
     // Re-records the drawing when a redraw is queued: clears it, runs _draw(), then the draw signal.
     void update_draw_commands();
     const std::vector<DrawCommand>& get_draw_commands() const { return _commands; }
+    // Changes whenever the recorded drawing may have changed; with the serial (unique to this item for
+    // the program's life) a renderer can keep what it made of the drawing between frames.
+    uint64_t get_drawing_version() const { return _drawing_version; }
+    uint64_t get_serial() const { return _serial; }
 
     // Recording, for `_draw()` and the draw signal. Widths <= 0 mean one screen pixel.
     void draw_line(Vector2 from, Vector2 to, const Color& color, float width = -1.0f,
@@ -120,6 +139,13 @@ class CanvasItem : public Node {
     virtual void _draw() {}
 
   private:
+    template <typename C> void _record_command(C&& command) {
+        _commands.emplace_back(std::forward<C>(command));
+        ++_drawing_version;
+    }
+
+    uint64_t _serial = 0;
+    uint64_t _drawing_version = 0;
     bool _visible = true;
     Color _modulate = colors::WHITE;
     Color _self_modulate = colors::WHITE;
@@ -127,6 +153,8 @@ class CanvasItem : public Node {
     bool _z_relative = true;
     TextureRepeat _texture_repeat = TextureRepeat::PARENT;
     MaterialHandle _material;
+    Color _instance_data{0.0f, 0.0f, 0.0f, 0.0f};
+    bool _draw_cached = false;
     std::optional<Rect2> _clip_rect;
     bool _redraw_queued = true;
     std::vector<DrawCommand> _commands;

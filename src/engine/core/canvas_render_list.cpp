@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace vordane {
 
@@ -55,7 +56,10 @@ class Builder {
                     continue;
                 }
                 _canvases.push_back({layer->get_layer(), layer->get_transform(), {}});
+                // A layer's items are never part of a cached branch around it.
+                std::vector<CanvasDrawItem>* sink = std::exchange(_sink, nullptr);
                 walk(*layer, Context{}, _canvases.size() - 1);
+                _sink = sink;
             } else if (auto* item = dynamic_cast<CanvasItem*>(child)) {
                 if (item->is_visible())
                     visit_item(*item, ctx, canvas);
@@ -105,6 +109,9 @@ class Builder {
             Rect2 box = bounding_box(to_pixels, *rect);
             mine.clip = mine.clip ? intersection(*mine.clip, box) : box;
         }
+        const bool group_root = item.is_draw_cached() && !_sink;
+        std::vector<CanvasDrawItem> group_items;
+        if (group_root) _sink = &group_items;
         if (!item.get_draw_commands().empty()) {
             CanvasDrawItem d;
             d.item = &item;
@@ -115,9 +122,23 @@ class Builder {
             d.texture_repeat = mine.repeat;
             d.clipped = mine.clip.has_value();
             if (mine.clip) d.clip = *mine.clip;
-            _canvases[canvas].items.push_back(d);
+            (_sink ? *_sink : _canvases[canvas].items).push_back(d);
         }
         walk(item, mine, canvas);
+        if (group_root) {
+            _sink = nullptr;
+            if (group_items.empty()) return;
+            std::stable_sort(group_items.begin(), group_items.end(),
+                             [](const CanvasDrawItem& a, const CanvasDrawItem& c) { return a.z < c.z; });
+            CanvasDrawItem g;
+            g.item = &item;
+            g.transform = to_pixels;
+            g.z = mine.z;
+            g.layer = _canvases[canvas].layer;
+            g.group = static_cast<int>(_out.groups.size());
+            _out.groups.push_back(std::move(group_items));
+            _canvases[canvas].items.push_back(g);
+        }
     }
 
     std::vector<Canvas> _canvases;
@@ -125,6 +146,7 @@ class Builder {
   private:
     CanvasRenderList& _out;
     bool _record;
+    std::vector<CanvasDrawItem>* _sink = nullptr; // the cached branch being collected
 };
 
 } // namespace

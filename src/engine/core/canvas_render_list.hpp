@@ -20,6 +20,9 @@ struct CanvasDrawItem {
     bool texture_repeat = false;
     bool clipped = false;
     Rect2 clip; // viewport pixels, when clipped
+    // >= 0: this entry stands for a cached branch (CanvasItem::set_draw_cached) rooted at `item`, whose
+    // own drawing order is CanvasRenderList::groups[group].
+    int group = -1;
 };
 
 class CanvasRenderList {
@@ -27,8 +30,9 @@ class CanvasRenderList {
     // `root` is the tree's root for the main viewport, or the sub-viewport node itself.
     static CanvasRenderList build(Node& root, const Viewport& viewport, bool record_drawing = true);
 
-    std::vector<CanvasDrawItem> items;       // drawing order; items without drawing are left out
-    std::vector<SubViewport*> sub_viewports; // directly inside this viewport, in tree order
+    std::vector<CanvasDrawItem> items;               // drawing order; items without drawing are left out
+    std::vector<SubViewport*> sub_viewports;         // directly inside this viewport, in tree order
+    std::vector<std::vector<CanvasDrawItem>> groups; // the cached branches' items, each in drawing order
 };
 
 } // namespace vordane

@@ -14,6 +14,10 @@ struct CanvasVertex {
     float u, v;       // normalised texture coordinates
     float r, g, b, a; // vertex colour times the item's modulate (may exceed 1)
     float lx, ly;     // the point in the item's local frame, for custom shaders
+    // Filled by the renderer, not the tessellator: the layer of the material's texture array the draw
+    // samples, plus one (0: the draw's own texture), and the item's instance data.
+    float layer = 0.0f;
+    float ir = 0.0f, ig = 0.0f, ib = 0.0f, ia = 0.0f;
 };
 
 struct TessellatedDraw {

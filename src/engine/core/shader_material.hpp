@@ -40,26 +40,31 @@ class Shader {
 
 using ShaderHandle = std::shared_ptr<const Shader>;
 
-// A parameter value: bool, int, float, vec2, vec3, vec4 (colour) or a texture (sampler2D).
-using ShaderParam = std::variant<bool, int, float, Vector2, Vector3, Color, TextureHandle>;
+// A parameter value: bool, int, float, vec2, vec3, vec4 (colour), a texture (sampler2D) or stacked
+// textures (sampler2DArray). Stacked textures given as `TEXTURE_LAYERS` also stand in for the items' own
+// textures: a draw whose texture is one of the layers samples it from the array instead (see
+// shaders/README.md), so items with different pictures and one material share a draw call.
+using ShaderParam =
+    std::variant<bool, int, float, Vector2, Vector3, Color, TextureHandle, TextureLayersHandle>;
 
 class ShaderMaterial {
   public:
     explicit ShaderMaterial(ShaderHandle shader = nullptr) : _shader(std::move(shader)) {}
 
-    void set_shader(ShaderHandle shader) { _shader = std::move(shader); }
+    void set_shader(ShaderHandle shader) {
+        _shader = std::move(shader);
+        ++_version;
+    }
     const ShaderHandle& get_shader() const { return _shader; }
 
-    void set_shader_parameter(const std::string& name, ShaderParam value) {
-        _params[name] = std::move(value);
-    }
+    void set_shader_parameter(const std::string& name, ShaderParam value) { _set(name, std::move(value)); }
     // Scalars keep their kind: without these a bool or an int would convert to the double overload and
     // be stored as a float. A double literal (1.0) is stored as a float.
-    void set_shader_parameter(const std::string& name, bool value) { _params[name] = value; }
-    void set_shader_parameter(const std::string& name, int value) { _params[name] = value; }
-    void set_shader_parameter(const std::string& name, float value) { _params[name] = value; }
+    void set_shader_parameter(const std::string& name, bool value) { _set(name, value); }
+    void set_shader_parameter(const std::string& name, int value) { _set(name, value); }
+    void set_shader_parameter(const std::string& name, float value) { _set(name, value); }
     void set_shader_parameter(const std::string& name, double value) {
-        _params[name] = static_cast<float>(value);
+        _set(name, static_cast<float>(value));
     }
     // Other scalars (unsigned, long, size_t, char) and pointers (a string literal would become a bool)
     // are refused at compile time: cast to the kind the shader declares.
@@ -68,8 +73,18 @@ class ShaderMaterial {
     // nullptr when the parameter was never set (the shader's own default applies).
     const ShaderParam* get_shader_parameter(const std::string& name) const;
     const std::map<std::string, ShaderParam>& get_parameters() const { return _params; }
+    // Changes whenever the shader or a parameter may have changed.
+    uint64_t get_version() const { return _version; }
 
   private:
+    void _set(const std::string& name, ShaderParam value) {
+        auto it = _params.find(name);
+        if (it != _params.end() && it->second == value) return;
+        _params[name] = std::move(value);
+        ++_version;
+    }
+
+    uint64_t _version = 0;
     ShaderHandle _shader;
     std::map<std::string, ShaderParam> _params;
 };

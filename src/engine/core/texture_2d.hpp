@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vordane {
 
@@ -41,5 +42,24 @@ class Texture2D {
 
 // Null when a texture could not be had.
 using TextureHandle = std::shared_ptr<Texture2D>;
+
+// Pictures stacked into one array texture (a `sampler2DArray` in a shader), so draws of different
+// pictures can share one draw call. The renderer scales every layer to the first one's size; a null or
+// unloadable layer is drawn white.
+class TextureLayers {
+  public:
+    explicit TextureLayers(std::vector<TextureHandle> layers);
+
+    uint32_t get_id() const { return _id; }
+    const std::vector<TextureHandle>& get_layers() const { return _layers; }
+    // The layer showing `texture`, or -1.
+    int find(const Texture2D* texture) const;
+
+  private:
+    uint32_t _id;
+    std::vector<TextureHandle> _layers;
+};
+
+using TextureLayersHandle = std::shared_ptr<const TextureLayers>;
 
 } // namespace vordane

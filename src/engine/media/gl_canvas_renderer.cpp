@@ -66,7 +66,7 @@ static bool same_material(const ShaderMaterial* a, const ShaderMaterial* b) {
 
 bool GlCanvasRenderer::DrawState::same_as(const DrawState& o) const {
     if (program != o.program || texture.id != o.texture.id || repeat != o.repeat || clipped != o.clipped ||
-        !same_material(material, o.material))
+        premultiplied != o.premultiplied || !same_material(material, o.material))
         return false;
     if (clipped)
         for (int i = 0; i < 4; ++i)
@@ -83,12 +83,17 @@ GlCanvasRenderer::~GlCanvasRenderer() {
     _atlas.reset();
     for (auto& [id, t] : _textures)
         glDeleteTextures(1, &t.info.id);
+    for (auto& [id, t] : _layers)
+        glDeleteTextures(1, &t.id);
+    for (auto& [id, g] : _groups)
+        release_group(g);
     for (auto& [id, t] : _targets) {
         glDeleteFramebuffers(1, &t.fbo);
         glDeleteTextures(1, &t.texture);
     }
     glDeleteTextures(1, &_white.id);
     glDeleteSamplers(4, _samplers);
+    glDeleteSamplers(1, &_nearest_sampler);
     glDeleteBuffers(1, &_vbo);
     glDeleteVertexArrays(1, &_vao);
 }
@@ -123,6 +128,12 @@ bool GlCanvasRenderer::init(std::string& error) {
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<void*>(offsetof(CanvasVertex, lx)));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(CanvasVertex, layer)));
+    glEnableVertexAttribArray(5);
+    glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(CanvasVertex, ir)));
 
     glGenSamplers(4, _samplers);
     for (int i = 0; i < 4; ++i) {
@@ -133,6 +144,12 @@ bool GlCanvasRenderer::init(std::string& error) {
         glSamplerParameteri(_samplers[i], GL_TEXTURE_MIN_FILTER, mips ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
         glSamplerParameteri(_samplers[i], GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     }
+    // Cached pictures are shown texel for pixel.
+    glGenSamplers(1, &_nearest_sampler);
+    glSamplerParameteri(_nearest_sampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(_nearest_sampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(_nearest_sampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glSamplerParameteri(_nearest_sampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glGenTextures(1, &_white.id);
     glBindTexture(GL_TEXTURE_2D, _white.id);
     const uint8_t white[4] = {255, 255, 255, 255};
@@ -174,6 +191,7 @@ GlShaderProgram* GlCanvasRenderer::program_for(const MaterialHandle& material) {
 GlCanvasRenderer::TextureInfo GlCanvasRenderer::resolve_texture(const TextureHandle& texture) {
     if (!texture) return _white;
     if (texture->is_render_target()) {
+        _reading_target = true;
         auto it = _targets.find(texture->get_id());
         if (it == _targets.end()) return _white;
         return {it->second.texture, false, it->second.width, it->second.height};
@@ -200,6 +218,55 @@ GlCanvasRenderer::TextureInfo GlCanvasRenderer::resolve_texture(const TextureHan
     glGenerateMipmap(GL_TEXTURE_2D);
     _textures[texture->get_id()] = gpu;
     return gpu.info;
+}
+
+GLuint GlCanvasRenderer::resolve_layers(const TextureLayersHandle& layers) {
+    if (!layers) return 0;
+    if (auto it = _layers.find(layers->get_id()); it != _layers.end()) return it->second.id;
+    // Each layer goes through the 2D upload first (decoding, edge bleeding) and is read back from it,
+    // so a picture looks the same from the array as on its own.
+    int w = 0, h = 0;
+    std::vector<TextureInfo> infos;
+    for (const TextureHandle& tex : layers->get_layers()) {
+        TextureInfo info = tex && !tex->is_render_target() ? resolve_texture(tex) : _white;
+        if (w == 0 && info.id != _white.id) w = info.width, h = info.height;
+        infos.push_back(info);
+    }
+    if (w == 0) w = h = 1;
+    GpuLayers gpu;
+    gpu.owner = layers;
+    glGenTextures(1, &gpu.id);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, gpu.id);
+    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, w, h,
+                 std::max<GLsizei>(1, static_cast<GLsizei>(infos.size())), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 nullptr);
+    std::vector<uint8_t> src, dst(static_cast<size_t>(w) * h * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (size_t layer = 0; layer < infos.size(); ++layer) {
+        const TextureInfo& info = infos[layer];
+        src.assign(static_cast<size_t>(info.width) * info.height * 4, 255);
+        if (info.id != _white.id) {
+            glBindTexture(GL_TEXTURE_2D, info.id);
+            glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, src.data());
+        }
+        // Nearest-texel scaling for a layer of another size: rare, and only needs to be recognisable.
+        for (int y = 0; y < h; ++y) {
+            int sy = std::min(info.height - 1, y * info.height / h);
+            for (int x = 0; x < w; ++x) {
+                int sx = std::min(info.width - 1, x * info.width / w);
+                std::copy_n(&src[(static_cast<size_t>(sy) * info.width + sx) * 4], 4,
+                            &dst[(static_cast<size_t>(y) * w + x) * 4]);
+            }
+        }
+        glBindTexture(GL_TEXTURE_2D_ARRAY, gpu.id);
+        glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, static_cast<GLint>(layer), w, h, 1, GL_RGBA,
+                        GL_UNSIGNED_BYTE, dst.data());
+    }
+    glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+    _layers[layers->get_id()] = gpu;
+    return gpu.id;
 }
 
 GlCanvasRenderer::RenderTarget& GlCanvasRenderer::ensure_target(SubViewport& viewport) {
@@ -232,6 +299,14 @@ void GlCanvasRenderer::purge_dead_textures() {
             ++it;
         }
     }
+    for (auto it = _layers.begin(); it != _layers.end();) {
+        if (it->second.owner.expired()) {
+            glDeleteTextures(1, &it->second.id);
+            it = _layers.erase(it);
+        } else {
+            ++it;
+        }
+    }
     for (auto it = _targets.begin(); it != _targets.end();) {
         if (it->second.owner.expired()) {
             glDeleteFramebuffers(1, &it->second.fbo);
@@ -246,7 +321,11 @@ void GlCanvasRenderer::purge_dead_textures() {
 void GlCanvasRenderer::render(SceneTree& tree, Viewport& main, int width, int height) {
     if (!_ready) return;
     _stats = {};
-    if (++_frames % 120 == 0) purge_dead_textures();
+    _targets_drawn = false;
+    if (++_frames % 120 == 0) {
+        purge_dead_textures();
+        purge_item_cache();
+    }
     CanvasRenderList list = CanvasRenderList::build(*tree.root(), main);
     render_sub_viewports(list.sub_viewports);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -254,7 +333,105 @@ void GlCanvasRenderer::render(SceneTree& tree, Viewport& main, int width, int he
     const Color& c = main.get_clear_color();
     glClearColor(c.r, c.g, c.b, main.has_transparent_background() ? 0.0f : 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-    draw_list(list, width, height, true);
+    _background_storage = Color{c.r, c.g, c.b, 1.0f};
+    _target_background = main.has_transparent_background() ? nullptr : &_background_storage;
+    draw_list(list.items, &list, width, height, true);
+    _target_background = nullptr;
+}
+
+void GlCanvasRenderer::release_group(GroupCache& group) {
+    if (group.fbo) glDeleteFramebuffers(1, &group.fbo);
+    if (group.texture) glDeleteTextures(1, &group.texture);
+    group.fbo = group.texture = 0;
+}
+
+GlCanvasRenderer::TextureInfo GlCanvasRenderer::render_group(const CanvasDrawItem& root,
+                                                             const std::vector<CanvasDrawItem>& items,
+                                                             int width, int height, const Color* background,
+                                                             bool to_window) {
+    GroupCache& g = _groups[root.item->get_serial()];
+    g.last_frame = _frames;
+    std::vector<GroupEntry> entries;
+    entries.reserve(items.size());
+    for (const CanvasDrawItem& d : items) {
+        const MaterialHandle& m = d.item->get_material();
+        entries.push_back({d.item->get_serial(), d.item->get_drawing_version(), m ? m->get_version() : 0,
+                           m.get(), d.transform, d.modulate, d.item->get_instance_data(), d.texture_repeat,
+                           d.clipped, d.clipped ? d.clip : Rect2{}});
+    }
+    const TextureInfo picture{g.texture, false, width, height};
+    const bool baked = background != nullptr;
+    const bool same_drawing =
+        g.atlas == _atlas_generation && !(g.reads_targets && _targets_drawn) && entries == g.entries;
+    if (g.picture_current && g.fbo && g.width == width && g.height == height && g.baked == baked &&
+        (!baked || g.background == *background) && g.window_rows == (baked && to_window) && same_drawing)
+        return picture;
+    if (!same_drawing) {
+        g.change_streak = g.last_change + 1 == _frames ? g.change_streak + 1 : 1;
+        g.last_change = _frames;
+        if (g.change_streak >= 2) {
+            g.entries = std::move(entries);
+            g.atlas = _atlas_generation;
+            g.picture_current = false;
+            return {0, false, width, height};
+        }
+    }
+
+    if (!g.fbo || g.width != width || g.height != height) {
+        if (!g.fbo) glGenFramebuffers(1, &g.fbo);
+        if (!g.texture) glGenTextures(1, &g.texture);
+        glBindTexture(GL_TEXTURE_2D, g.texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        GLint previous = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+        glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g.texture, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+        g.width = width;
+        g.height = height;
+    }
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
+    glViewport(0, 0, width, height);
+    if (baked)
+        glClearColor(background->r, background->g, background->b, 1.0f);
+    else
+        glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    _reading_target = false;
+    const Color* outer_background = _target_background;
+    _target_background = nullptr; // nothing inside the branch is cached again
+    draw_list(items, nullptr, width, height, baked && to_window);
+    _target_background = outer_background;
+    g.reads_targets = _reading_target;
+    g.baked = baked;
+    if (baked) g.background = *background;
+    g.window_rows = baked && to_window;
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    glViewport(0, 0, width, height);
+    g.entries = std::move(entries);
+    g.atlas = _atlas_generation;
+    g.picture_current = true;
+    return {g.texture, false, width, height};
+}
+
+void GlCanvasRenderer::purge_item_cache() {
+    for (auto it = _groups.begin(); it != _groups.end();) {
+        if (_frames - it->second.last_frame > 120) {
+            release_group(it->second);
+            it = _groups.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // Items not drawn for a while are gone or hidden; their triangles are made again if they return.
+    for (auto it = _item_cache.begin(); it != _item_cache.end();) {
+        if (_frames - it->second.last_frame > 120)
+            it = _item_cache.erase(it);
+        else
+            ++it;
+    }
 }
 
 void GlCanvasRenderer::render_sub_viewports(const std::vector<SubViewport*>& viewports) {
@@ -271,8 +448,12 @@ void GlCanvasRenderer::render_sub_viewports(const std::vector<SubViewport*>& vie
         else
             glClearColor(c.r, c.g, c.b, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
-        draw_list(list, target.width, target.height, false);
+        _background_storage = Color{c.r, c.g, c.b, 1.0f};
+        _target_background = vp->has_transparent_background() ? nullptr : &_background_storage;
+        draw_list(list.items, &list, target.width, target.height, false);
+        _target_background = nullptr;
         ++_stats.sub_viewports;
+        _targets_drawn = true;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
@@ -280,6 +461,7 @@ void GlCanvasRenderer::render_sub_viewports(const std::vector<SubViewport*>& vie
 void GlCanvasRenderer::push(const DrawState& state, size_t first_vertex) {
     size_t count = _vertices.size() - first_vertex;
     if (count == 0) return;
+    if (_recording) _recording->pieces.push_back({state.texture, state.repeat, count});
     if (!_batches.empty()) {
         Batch& last = _batches.back();
         if (last.state.same_as(state) && static_cast<size_t>(last.first + last.count) == first_vertex) {
@@ -298,6 +480,7 @@ void GlCanvasRenderer::emit_text(const DrawString& text, const Transform2D& tran
         // Another backend's faces: the cached glyphs belong to faces that may no longer exist.
         _atlas = std::make_unique<GlyphAtlas>();
         _atlas_library_id = library->get_id();
+        ++_atlas_generation; // cached text quads point into the old atlas
     }
     FontHandle font = text.font ? text.font : ResourceCache::get().get_default_font();
     if (!font || font->get_chain().empty()) return;
@@ -358,13 +541,83 @@ void GlCanvasRenderer::emit_text(const DrawString& text, const Transform2D& tran
     }
 }
 
-void GlCanvasRenderer::draw_list(const CanvasRenderList& list, int width, int height, bool to_window) {
+void GlCanvasRenderer::draw_list(const std::vector<CanvasDrawItem>& items, const CanvasRenderList* list,
+                                 int width, int height, bool to_window) {
+    // Cached branches first: each is drawn into its own picture (when it changed), which this list
+    // then shows as one quad.
+    // A branch drawn first on an opaque target holds the whole frame up to there: its picture is drawn
+    // over the target's background and copied in, without blending or a shader.
+    std::vector<TextureInfo> pictures;
+    GLuint copy_first = 0;
+    bool has_direct = false;
+    if (list && !list->groups.empty()) {
+        pictures.resize(list->groups.size());
+        for (size_t k = 0; k < items.size(); ++k) {
+            const CanvasDrawItem& d = items[k];
+            if (d.group < 0) continue;
+            const bool first_on_opaque = k == 0 && _target_background && !d.clipped;
+            pictures[static_cast<size_t>(d.group)] =
+                render_group(d, list->groups[static_cast<size_t>(d.group)], width, height,
+                             first_on_opaque ? _target_background : nullptr, to_window);
+            if (pictures[static_cast<size_t>(d.group)].id == 0) {
+                has_direct = true;
+            } else if (first_on_opaque) {
+                copy_first = _groups[d.item->get_serial()].fbo;
+            }
+        }
+    }
+    // Branches drawn directly this frame: their items take the branch's place in the list.
+    std::vector<CanvasDrawItem> expanded;
+    if (has_direct) {
+        for (const CanvasDrawItem& d : items) {
+            if (d.group >= 0 && pictures[static_cast<size_t>(d.group)].id == 0) {
+                const auto& inner = list->groups[static_cast<size_t>(d.group)];
+                expanded.insert(expanded.end(), inner.begin(), inner.end());
+            } else {
+                expanded.push_back(d);
+            }
+        }
+    }
+    const std::vector<CanvasDrawItem>& walk = has_direct ? expanded : items;
+    if (copy_first) {
+        GLint target = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, copy_first);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(target));
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+        ++_stats.draw_calls;
+    }
     _vertices.clear();
     _batches.clear();
-    for (const CanvasDrawItem& d : list.items) {
+    for (size_t k = 0; k < walk.size(); ++k) {
+        const CanvasDrawItem& d = walk[k];
         ++_stats.items;
+        if (d.group >= 0) {
+            if (pictures.empty() || (k == 0 && copy_first)) continue;
+            DrawState s;
+            s.program = _default_program.get();
+            s.texture = pictures[static_cast<size_t>(d.group)];
+            s.premultiplied = true;
+            const size_t first = _vertices.size();
+            const float w = static_cast<float>(width), h = static_cast<float>(height);
+            auto corner = [&](float x, float y, float u, float v) {
+                _vertices.push_back({x, y, u, v, 1.0f, 1.0f, 1.0f, 1.0f, x, y});
+            };
+            corner(0, 0, 0, 0);
+            corner(w, 0, 1, 0);
+            corner(w, h, 1, 1);
+            corner(0, 0, 0, 0);
+            corner(w, h, 1, 1);
+            corner(0, h, 0, 1);
+            push(s, first);
+            continue;
+        }
         DrawState base;
         base.program = program_for(d.item->get_material());
+        // Faded out completely under the plain shader: every colour it blends has alpha 0, which leaves
+        // the target as it is (a unit's smoke between shutdowns).
+        if (base.program == _default_program.get() && d.modulate.a == 0.0f) continue;
         base.material = base.program == _default_program.get() ? nullptr : d.item->get_material().get();
         base.repeat = d.texture_repeat;
         base.clipped = d.clipped;
@@ -378,6 +631,46 @@ void GlCanvasRenderer::draw_list(const CanvasRenderList& list, int width, int he
             base.clip[2] = std::max(0, x1 - x0);
             base.clip[3] = std::max(0, y1 - y0);
         }
+        // Stacked textures of the material stand in for the item's own pictures that they hold.
+        const TextureLayers* layers = nullptr;
+        if (base.material && base.program->uses_texture_layers())
+            if (const ShaderParam* p = base.material->get_shader_parameter("TEXTURE_LAYERS"))
+                if (auto* h = std::get_if<TextureLayersHandle>(p)) layers = h->get();
+        const Color& instance = d.item->get_instance_data();
+        const bool has_instance = base.material && instance != Color{0.0f, 0.0f, 0.0f, 0.0f};
+
+        ItemCache& cache = _item_cache[d.item->get_serial()];
+        cache.last_frame = _frames;
+        if (cache.reusable && cache.version == d.item->get_drawing_version() &&
+            cache.transform == d.transform && cache.modulate == d.modulate && cache.instance == instance &&
+            cache.program == base.program && cache.material == base.material && cache.layers == layers &&
+            cache.repeat == base.repeat && cache.atlas == _atlas_generation) {
+            const CanvasVertex* src = cache.vertices.data();
+            for (const CachedPiece& piece : cache.pieces) {
+                size_t first = _vertices.size();
+                _vertices.insert(_vertices.end(), src, src + piece.count);
+                src += piece.count;
+                DrawState s = base;
+                s.texture = piece.texture;
+                s.repeat = piece.repeat;
+                push(s, first);
+            }
+            continue;
+        }
+        cache.version = d.item->get_drawing_version();
+        cache.transform = d.transform;
+        cache.modulate = d.modulate;
+        cache.instance = instance;
+        cache.program = base.program;
+        cache.material = base.material;
+        cache.layers = layers;
+        cache.repeat = base.repeat;
+        cache.atlas = _atlas_generation;
+        cache.pieces.clear();
+        cache.reusable = true;
+        const size_t item_first = _vertices.size();
+        _recording = &cache;
+
         Transform2D xform = d.transform;
         for (const DrawCommand& cmd : d.item->get_draw_commands()) {
             if (auto* st = std::get_if<DrawSetTransform>(&cmd)) {
@@ -392,10 +685,21 @@ void GlCanvasRenderer::draw_list(const CanvasRenderList& list, int width, int he
             TessellatedDraw t = CanvasTessellator::tessellate(cmd, xform, d.modulate, _vertices);
             if (_vertices.size() == first) continue;
             DrawState s = base;
-            s.texture = resolve_texture(t.texture);
+            if (t.texture && t.texture->is_render_target()) cache.reusable = false;
+            int layer = layers && t.texture ? layers->find(t.texture.get()) : -1;
+            s.texture = layer >= 0 ? _white : resolve_texture(t.texture);
             s.repeat = base.repeat || t.needs_repeat;
+            if (layer >= 0 || has_instance) {
+                for (size_t k = first; k < _vertices.size(); ++k) {
+                    CanvasVertex& v = _vertices[k];
+                    v.layer = static_cast<float>(layer + 1);
+                    v.ir = instance.r, v.ig = instance.g, v.ib = instance.b, v.ia = instance.a;
+                }
+            }
             push(s, first);
         }
+        _recording = nullptr;
+        cache.vertices.assign(_vertices.begin() + static_cast<std::ptrdiff_t>(item_first), _vertices.end());
     }
     if (_batches.empty()) return;
 
@@ -414,6 +718,7 @@ void GlCanvasRenderer::draw_list(const CanvasRenderList& list, int width, int he
 
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    bool premultiplied = false;
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     const float y_sign = to_window ? -1.0f : 1.0f;
@@ -423,7 +728,7 @@ void GlCanvasRenderer::draw_list(const CanvasRenderList& list, int width, int he
     // the material changes from one batch to the next.
     GlShaderProgram* applied_program = nullptr;
     const ShaderMaterial* applied_material = nullptr;
-    std::vector<std::pair<int, TextureHandle>> material_textures;
+    std::vector<GlShaderProgram::TextureBinding> material_textures;
     bool scissor = false;
     for (const Batch& b : _batches) {
         const DrawState& s = b.state;
@@ -440,11 +745,19 @@ void GlCanvasRenderer::draw_list(const CanvasRenderList& list, int width, int he
             if (applied_program != current || applied_material != s.material) {
                 material_textures.clear();
                 current->apply_material(s.material, material_textures);
-                for (auto& [unit, tex] : material_textures) {
-                    TextureInfo info = resolve_texture(tex);
-                    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+                for (const auto& binding : material_textures) {
+                    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(binding.unit));
+                    if (binding.layers || !binding.texture) {
+                        // An unset array parameter still gets a (white) array: a sampler of one kind must
+                        // never read a unit holding the other.
+                        glBindTexture(GL_TEXTURE_2D_ARRAY,
+                                      binding.layers ? resolve_layers(binding.layers) : 0);
+                        glBindSampler(static_cast<GLuint>(binding.unit), sampler_for(s.repeat, true));
+                        if (binding.layers) continue;
+                    }
+                    TextureInfo info = resolve_texture(binding.texture);
                     glBindTexture(GL_TEXTURE_2D, info.id);
-                    glBindSampler(static_cast<GLuint>(unit), sampler_for(s.repeat, info.mipmaps));
+                    glBindSampler(static_cast<GLuint>(binding.unit), sampler_for(s.repeat, info.mipmaps));
                 }
                 glActiveTexture(GL_TEXTURE0);
                 applied_program = current;
@@ -453,7 +766,7 @@ void GlCanvasRenderer::draw_list(const CanvasRenderList& list, int width, int he
         }
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, s.texture.id);
-        glBindSampler(0, sampler_for(s.repeat, s.texture.mipmaps));
+        glBindSampler(0, s.premultiplied ? _nearest_sampler : sampler_for(s.repeat, s.texture.mipmaps));
         glUniform2f(current->location("TEXTURE_PIXEL_SIZE"), 1.0f / s.texture.width, 1.0f / s.texture.height);
         if (s.clipped) {
             if (!scissor) glEnable(GL_SCISSOR_TEST);
@@ -464,10 +777,19 @@ void GlCanvasRenderer::draw_list(const CanvasRenderList& list, int width, int he
             glDisable(GL_SCISSOR_TEST);
             scissor = false;
         }
+        if (s.premultiplied != premultiplied) {
+            premultiplied = s.premultiplied;
+            if (premultiplied)
+                glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            else
+                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        }
         glDrawArrays(GL_TRIANGLES, b.first, b.count);
         ++_stats.draw_calls;
     }
     if (scissor) glDisable(GL_SCISSOR_TEST);
+    if (premultiplied)
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glBindSampler(0, 0);
 }
 

@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace vordane {
@@ -62,6 +63,10 @@ class GlCanvasRenderer {
         TextureInfo info;
         std::weak_ptr<Texture2D> owner;
     };
+    struct GpuLayers {
+        GLuint id = 0;
+        std::weak_ptr<const TextureLayers> owner;
+    };
     struct RenderTarget {
         GLuint fbo = 0;
         GLuint texture = 0;
@@ -74,6 +79,7 @@ class GlCanvasRenderer {
         TextureInfo texture;
         bool repeat = false;
         bool clipped = false;
+        bool premultiplied = false; // a cached branch's picture, whose colours already carry their alpha
         int clip[4] = {0, 0, 0, 0}; // x, y, w, h in target pixels (top-left origin)
         bool same_as(const DrawState& o) const;
     };
@@ -82,13 +88,72 @@ class GlCanvasRenderer {
         GLint first = 0;
         GLsizei count = 0;
     };
+    // An item's triangles as they were made the last time, kept while its drawing, frame, colour and
+    // shading inputs stay the same: a still board is not tessellated again every frame.
+    struct CachedPiece {
+        TextureInfo texture;
+        bool repeat = false;
+        size_t count = 0;
+    };
+    struct ItemCache {
+        uint64_t version = 0;
+        Transform2D transform;
+        Color modulate;
+        Color instance;
+        const GlShaderProgram* program = nullptr;
+        const ShaderMaterial* material = nullptr;
+        const TextureLayers* layers = nullptr;
+        bool repeat = false;
+        uint64_t atlas = 0;
+        uint64_t last_frame = 0;
+        bool reusable = false; // not while it shows a render target, which may not exist yet
+        std::vector<CanvasVertex> vertices;
+        std::vector<CachedPiece> pieces;
+    };
+
+    // What a cached branch's picture was drawn from: when every entry is the same, it is shown again.
+    struct GroupEntry {
+        uint64_t serial = 0, version = 0, material_version = 0;
+        const ShaderMaterial* material = nullptr;
+        Transform2D transform;
+        Color modulate, instance;
+        bool repeat = false, clipped = false;
+        Rect2 clip;
+        bool operator==(const GroupEntry&) const = default;
+    };
+    struct GroupCache {
+        GLuint fbo = 0, texture = 0;
+        int width = 0, height = 0;
+        uint64_t atlas = 0;
+        uint64_t last_frame = 0;
+        bool reads_targets = false; // samples a sub-viewport's picture, which may have changed
+        // Drawn over the target's own background in the target's orientation (it comes first on an
+        // opaque target), so the picture replaces the frame by a copy; else over transparency.
+        bool baked = false;
+        Color background;
+        bool window_rows = false;
+        // A branch that changes frame after frame is drawn straight into the target until it holds still
+        // for a frame: caching it would only add a copy.
+        bool picture_current = false;
+        uint64_t last_change = 0;
+        int change_streak = 0;
+        std::vector<GroupEntry> entries;
+    };
 
     void render_sub_viewports(const std::vector<SubViewport*>& viewports);
-    void draw_list(const CanvasRenderList& list, int width, int height, bool to_window);
+    void draw_list(const std::vector<CanvasDrawItem>& items, const CanvasRenderList* list, int width,
+                   int height, bool to_window);
+    // Draws a cached branch into its picture unless that is still current; returns the picture, or a
+    // texture id of 0 when the branch is to be drawn directly this frame.
+    TextureInfo render_group(const CanvasDrawItem& root, const std::vector<CanvasDrawItem>& items, int width,
+                             int height, const Color* background, bool to_window);
     void emit_text(const DrawString& text, const Transform2D& transform, const Color& modulate,
                    DrawState state);
     void push(const DrawState& state, size_t first_vertex);
+    void purge_item_cache();
+    void release_group(GroupCache& group);
     TextureInfo resolve_texture(const TextureHandle& texture);
+    GLuint resolve_layers(const TextureLayersHandle& layers);
     RenderTarget& ensure_target(SubViewport& viewport);
     GlShaderProgram* program_for(const MaterialHandle& material);
     GLuint sampler_for(bool repeat, bool mipmaps) const;
@@ -100,17 +165,29 @@ class GlCanvasRenderer {
     GLuint _vbo = 0;
     size_t _vbo_capacity = 0;
     GLuint _samplers[4] = {0, 0, 0, 0};
+    GLuint _nearest_sampler = 0;
     TextureInfo _white;
     std::unique_ptr<GlShaderProgram> _default_program;
     std::map<uint32_t, std::unique_ptr<GlShaderProgram>> _programs; // by shader id; null: failed
     std::map<uint32_t, GpuTexture> _textures;                       // by texture id
     std::map<uint32_t, RenderTarget> _targets;                      // by texture id
+    std::map<uint32_t, GpuLayers> _layers;                          // by layers id
     std::map<uint32_t, bool> _missing_pixels_reported;
     std::unique_ptr<GlyphAtlas> _atlas;
     uint64_t _atlas_library_id = 0;
     std::unique_ptr<FontLibrary> _own_fonts;
     std::vector<CanvasVertex> _vertices;
     std::vector<Batch> _batches;
+    std::unordered_map<uint64_t, ItemCache> _item_cache; // by item serial
+    ItemCache* _recording = nullptr;                     // the item being tessellated into its cache
+    uint64_t _atlas_generation = 1;
+    std::unordered_map<uint64_t, GroupCache> _groups; // by the branch root's serial
+    bool _targets_drawn = false;                      // a sub-viewport was drawn this frame
+    bool _reading_target = false;                     // the list being drawn sampled a render target
+    // The background of the target being drawn when it is opaque (null: see-through), set by render and
+    // render_sub_viewports for the list they draw.
+    const Color* _target_background = nullptr;
+    Color _background_storage;
     FrameStats _stats;
     float _time = 0.0f;
     uint64_t _frames = 0;

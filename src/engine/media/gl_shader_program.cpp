@@ -12,12 +12,16 @@ const char* VERTEX_PRELUDE = R"(layout(location = 0) in vec2 a_position;
 layout(location = 1) in vec2 a_uv;
 layout(location = 2) in vec4 a_color;
 layout(location = 3) in vec2 a_local;
+layout(location = 4) in float a_layer;
+layout(location = 5) in vec4 a_instance;
 uniform vec2 u_target_size;
 uniform float u_y_sign;
 out vec2 v_uv;
 out vec4 v_color;
 out vec2 v_local;
 out vec2 v_screen_uv;
+flat out float v_layer;
+flat out vec4 v_instance;
 vec4 engine_position(vec2 pixels) {
     vec2 ndc = pixels / u_target_size * 2.0 - 1.0;
     return vec4(ndc.x, ndc.y * u_y_sign, 0.0, 1.0);
@@ -29,6 +33,8 @@ const char* DEFAULT_VERTEX_BODY = R"(void main() {
     v_color = a_color;
     v_local = a_local;
     v_screen_uv = a_position / u_target_size;
+    v_layer = a_layer;
+    v_instance = a_instance;
     gl_Position = engine_position(a_position);
 }
 )";
@@ -37,11 +43,23 @@ const char* FRAGMENT_PRELUDE = R"(in vec2 v_uv;
 in vec4 v_color;
 in vec2 v_local;
 in vec2 v_screen_uv;
+flat in float v_layer;
+flat in vec4 v_instance;
 uniform sampler2D TEXTURE;
+uniform sampler2DArray TEXTURE_LAYERS;
 uniform vec2 TEXTURE_PIXEL_SIZE;
 uniform vec2 SCREEN_PIXEL_SIZE;
 uniform float TIME;
 out vec4 frag_color;
+vec4 engine_texture(vec2 uv) {
+    // The layer is sampled before the branch: inside one, llvmpipe works out the detail level pixel by
+    // pixel instead of once per quad of pixels.
+    vec4 layered = texture(TEXTURE_LAYERS, vec3(uv, max(v_layer - 1.0, 0.0)));
+    if (v_layer > 0.5) return layered;
+    // A draw without a picture samples a one-texel white texture: read that texel without filtering.
+    if (TEXTURE_PIXEL_SIZE == vec2(1.0)) return texelFetch(TEXTURE, ivec2(0), 0);
+    return texture(TEXTURE, uv);
+}
 )";
 
 const char* DEFAULT_FRAGMENT_BODY = R"(void main() {
@@ -130,8 +148,8 @@ const char* GlShaderProgram::default_fragment_body() {
 }
 
 bool GlShaderProgram::is_builtin(const std::string& name) {
-    return name == "TEXTURE" || name == "TEXTURE_PIXEL_SIZE" || name == "SCREEN_PIXEL_SIZE" ||
-           name == "TIME" || name == "u_target_size" || name == "u_y_sign";
+    return name == "TEXTURE" || name == "TEXTURE_LAYERS" || name == "TEXTURE_PIXEL_SIZE" ||
+           name == "SCREEN_PIXEL_SIZE" || name == "TIME" || name == "u_target_size" || name == "u_y_sign";
 }
 
 bool GlShaderProgram::build(const std::string& vertex_body, const std::string& fragment_body,
@@ -180,7 +198,7 @@ bool GlShaderProgram::build(const std::string& vertex_body, const std::string& f
         u.location = glGetUniformLocation(program, name.c_str());
         u.type = type;
         if (u.location < 0) continue;
-        if (type == GL_SAMPLER_2D) {
+        if (type == GL_SAMPLER_2D || type == GL_SAMPLER_2D_ARRAY) {
             u.texture_unit = name == "TEXTURE" ? 0 : next_unit++;
             glUniform1i(u.location, u.texture_unit);
         } else if (int n = component_count(type); n > 0) {
@@ -204,14 +222,19 @@ GLint GlShaderProgram::location(const std::string& name) const {
     return it == _uniforms.end() ? -1 : it->second.location;
 }
 
-void GlShaderProgram::apply_material(const ShaderMaterial* material,
-                                     std::vector<std::pair<int, TextureHandle>>& textures) {
+void GlShaderProgram::apply_material(const ShaderMaterial* material, std::vector<TextureBinding>& textures) {
     for (const auto& [name, u] : _uniforms) {
-        if (is_builtin(name)) continue;
+        const bool layers_builtin = name == "TEXTURE_LAYERS";
+        if (is_builtin(name) && !layers_builtin) continue;
         const ShaderParam* p = material ? material->get_shader_parameter(name) : nullptr;
         if (u.type == GL_SAMPLER_2D) {
             const TextureHandle* tex = p ? std::get_if<TextureHandle>(p) : nullptr;
-            textures.emplace_back(u.texture_unit, tex ? *tex : nullptr);
+            textures.push_back({u.texture_unit, tex ? *tex : nullptr, nullptr});
+            continue;
+        }
+        if (u.type == GL_SAMPLER_2D_ARRAY) {
+            const TextureLayersHandle* layers = p ? std::get_if<TextureLayersHandle>(p) : nullptr;
+            textures.push_back({u.texture_unit, nullptr, layers ? *layers : nullptr});
             continue;
         }
         int n = component_count(u.type);

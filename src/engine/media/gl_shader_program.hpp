@@ -24,6 +24,13 @@ class GlShaderProgram {
         std::vector<GLint> initial_ints;
     };
 
+    // A sampler parameter to bind: a texture, or stacked textures for a sampler2DArray (null: none).
+    struct TextureBinding {
+        int unit = 0;
+        TextureHandle texture;
+        TextureLayersHandle layers;
+    };
+
     GlShaderProgram() = default;
     ~GlShaderProgram();
     GlShaderProgram(const GlShaderProgram&) = delete;
@@ -39,8 +46,11 @@ class GlShaderProgram {
     static bool is_builtin(const std::string& name);
 
     // The program must be in use. Resets every material uniform to its initial value, then applies the
-    // material's parameters; texture parameters are returned as (unit, texture) for the caller to bind.
-    void apply_material(const ShaderMaterial* material, std::vector<std::pair<int, TextureHandle>>& textures);
+    // material's parameters; texture parameters (TEXTURE_LAYERS among them) are returned for the caller
+    // to bind.
+    void apply_material(const ShaderMaterial* material, std::vector<TextureBinding>& textures);
+    // Whether the fragment stage samples the material's TEXTURE_LAYERS (through engine_texture).
+    bool uses_texture_layers() const { return _uniforms.count("TEXTURE_LAYERS") != 0; }
 
     // The engine's prelude and stages, for the default program and for documentation.
     static const char* vertex_prelude();

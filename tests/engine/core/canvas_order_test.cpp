@@ -1,5 +1,6 @@
 // Drawing order of the canvas without a renderer: layers, then effective z (relative or absolute,
-// clamped), ties in tree order; hidden items hide their subtree; a plain node starts a fresh chain.
+// clamped), ties in tree order; hidden items hide their subtree; a plain node starts a fresh chain; a
+// cached branch is one entry with its own order.
 #include "engine/core/canvas_layer.hpp"
 #include "engine/core/canvas_render_list.hpp"
 #include "engine/core/node_2d.hpp"
@@ -137,6 +138,31 @@ TEST(CanvasOrder, SubViewportsAreListedAndTheirItemsKeptOutOfTheWindow) {
     list = CanvasRenderList::build(*h.tree->root(), Viewport::main());
     ASSERT_EQ(list.sub_viewports.size(), 2u);
     EXPECT_EQ(list.sub_viewports[1], nested);
+}
+
+TEST(CanvasOrder, CachedBranchIsOneEntryWithItsOwnOrder) {
+    test::TreeHarness h;
+    Node* root = h.tree->root();
+    dot(root, "Before", 0);
+    Dot* board = dot(root, "Board", 1);
+    board->set_draw_cached(true);
+    dot(board, "High", 500);
+    Dot* low = dot(board, "Low", 2);
+    low->set_draw_cached(true); // inside another cached branch: drawn as part of it
+    dot(low, "LowChild", 0);
+    auto* hud = board->add_child_as(std::make_unique<CanvasLayer>("Hud", 1));
+    dot(hud, "HudDot", 0); // a layer is never part of the branch around it
+    dot(root, "Unit", 10); // below High by z, yet after the whole branch
+    CanvasRenderList list = CanvasRenderList::build(*h.tree->root(), Viewport::main());
+    std::vector<std::string> names;
+    for (const auto& d : list.items)
+        names.push_back(d.item->get_name() + (d.group >= 0 ? "*" : ""));
+    EXPECT_EQ(names, (std::vector<std::string>{"Before", "Board*", "Unit", "HudDot"}));
+    ASSERT_EQ(list.groups.size(), 1u);
+    std::vector<std::string> inside;
+    for (const auto& d : list.groups[0])
+        inside.push_back(d.item->get_name());
+    EXPECT_EQ(inside, (std::vector<std::string>{"Board", "Low", "LowChild", "High"}));
 }
 
 // An item that sets its clip while it draws (a scrolled text keeps to its own rectangle) is clipped from

@@ -1,5 +1,6 @@
 // The GL renderer under the offscreen driver: drawing order, inherited transform and modulate, shader
-// parameters, render targets sampled by other drawing, clipping, and the no-leak rule for materials.
+// parameters, render targets sampled by other drawing, clipping, the no-leak rule for materials, cached
+// branches and stacked textures.
 #include "engine/core/camera_2d.hpp"
 #include "engine/core/canvas_layer.hpp"
 #include "engine/core/engine_output.hpp"
@@ -195,4 +196,90 @@ TEST_F(RendererTest, BrokenShaderIsReportedOnceAndDrawsPlain) {
     EXPECT_PIXEL_NEAR(img, 80, 420, GREEN);
     ASSERT_EQ(capture.errors.size(), 1u);
     EXPECT_NE(capture.errors[0].find("Shader failed to compile"), std::string::npos);
+}
+
+TEST_F(RendererTest, CachedBranchShowsItsPictureUntilSomethingInItChanges) {
+    // The same two squares, one half see-through over the other, drawn directly and from a kept picture.
+    auto build = [&](const std::string& name, float x, bool cached) {
+        auto* root = scene->add_child_as(std::make_unique<Node2D>(name));
+        root->set_draw_cached(cached);
+        add_rect(root, name + "Under", {x, 300, 80, 80}, RED, 1);
+        Painter* over = add_rect(root, name + "Over", {x + 40, 340, 80, 80}, BLUE.with_alpha(0.5f), 2);
+        return std::pair{root, over};
+    };
+    auto [direct, direct_over] = build("Direct", 100, false);
+    auto [cached, cached_over] = build("Cached", 400, true);
+    (void)direct;
+    // Outside the branch with a z between its children's: it draws above the whole branch.
+    add_rect(scene, "Outside", {410, 310, 20, 20}, GREEN, 1);
+
+    for (int frame = 0; frame < 2; ++frame) {
+        Image img = render_frame(*h.tree);
+        for (auto [x, y] : {std::pair{60, 340}, std::pair{100, 400}, std::pair{20, 20}, std::pair{70, 70}})
+            EXPECT_TRUE(test::color_near(img.get_pixel(100 + x, y), img.get_pixel(400 + x, y)))
+                << "frame " << frame << " at " << x << ", " << y;
+        EXPECT_PIXEL_NEAR(img, 420, 320, GREEN);
+    }
+    // A still branch is one quad: the direct pair and the outside square add one call each at most.
+    EXPECT_LE(media_display().renderer()->last_stats().draw_calls, 4);
+
+    // The see-through square fades out: where the two overlap only the red one is left.
+    cached_over->set_modulate({1, 1, 1, 0});
+    direct_over->set_modulate({1, 1, 1, 0});
+    Image changed = render_frame(*h.tree);
+    EXPECT_PIXEL_NEAR(changed, 160, 360, RED);
+    EXPECT_PIXEL_NEAR(changed, 460, 360, RED);
+
+    // The camera moves the branch's picture with the world.
+    Viewport::main().set_canvas_transform(Transform2D::from_trs({30, 0}, 0.0f, {1, 1}));
+    Image moved = render_frame(*h.tree);
+    EXPECT_PIXEL_NEAR(moved, 490, 360, RED);
+    EXPECT_PIXEL_NEAR(moved, 505, 395, (Color{0.12f, 0.13f, 0.15f}));
+}
+
+TEST_F(RendererTest, StackedTexturesLetDifferentPicturesShareOneDrawCall) {
+    auto picture = [](Color c) {
+        Image img;
+        img.width = img.height = 4;
+        img.rgba.clear();
+        for (int i = 0; i < 16; ++i)
+            for (float v : {c.r, c.g, c.b, c.a})
+                img.rgba.push_back(static_cast<uint8_t>(v * 255.0f));
+        return ResourceCache::get().create_texture(img);
+    };
+    TextureHandle red = picture(RED), blue = picture(BLUE);
+    // Each item's instance data tints its picture: red stays red, blue gains green.
+    auto shader = std::make_shared<Shader>("shaders/layers_for_test",
+                                           "void main() { frag_color = engine_texture(v_uv) * v_color + "
+                                           "vec4(0.0, v_instance.y, 0.0, 0.0); }");
+    auto material = std::make_shared<ShaderMaterial>(shader);
+    material->set_shader_parameter(
+        "TEXTURE_LAYERS", std::make_shared<const TextureLayers>(std::vector<TextureHandle>{red, blue}));
+    for (int i = 0; i < 2; ++i) {
+        auto* poly = scene->add_child_as(std::make_unique<Polygon2D>());
+        poly->set_polygon(square(100 + 100.0f * i, 500, 60));
+        poly->set_uv({{0, 0}, {4, 0}, {4, 4}, {0, 4}});
+        poly->set_texture(i == 0 ? red : blue);
+        poly->set_material(material);
+        poly->set_instance_data({0.0f, i == 0 ? 0.0f : 1.0f, 0.0f, 0.0f});
+    }
+    Image img = render_frame(*h.tree);
+    EXPECT_PIXEL_NEAR(img, 130, 530, RED);
+    EXPECT_PIXEL_NEAR(img, 230, 530, (Color{0, 1, 1}));
+    EXPECT_EQ(media_display().renderer()->last_stats().draw_calls, 1);
+}
+
+TEST_F(RendererTest, CachedBranchOverEarlierDrawingBlendsLikeItsItems) {
+    // Something drawn before the branch: the picture is laid over it as its items would be.
+    add_rect(scene, "Backdrop", {0, 560, 400, 100}, BLUE, -1);
+    auto* cached = scene->add_child_as(std::make_unique<Node2D>("Cached"));
+    cached->set_draw_cached(true);
+    add_rect(cached, "Half", {20, 580, 60, 60}, RED.with_alpha(0.5f));
+    add_rect(scene, "Direct", {220, 580, 60, 60}, RED.with_alpha(0.5f));
+    for (int frame = 0; frame < 2; ++frame) {
+        Image img = render_frame(*h.tree);
+        EXPECT_PIXEL_NEAR(img, 50, 610, (Color{0.5f, 0, 0.5f}));
+        EXPECT_TRUE(test::color_near(img.get_pixel(50, 610), img.get_pixel(250, 610))) << "frame " << frame;
+        EXPECT_PIXEL_NEAR(img, 150, 610, BLUE); // the branch's see-through part leaves the backdrop
+    }
 }
