@@ -93,11 +93,11 @@ void ActiveMechIndicator::show_for_unit(const std::string& unit_name, bool auto_
                                  [this](const float& a) { set_modulate(get_modulate().with_alpha(a)); }, 1.0f,
                                  FADE_DURATION);
     _animation = tween;
-    if (auto_hide) auto_hide_after(tween);
+    if (auto_hide) auto_hide_after(*tween);
 }
 
-Task<> ActiveMechIndicator::auto_hide_after(std::shared_ptr<Tween> slide) {
-    co_await slide->finished;
+Task<> ActiveMechIndicator::auto_hide_after(Tween& slide) {
+    co_await slide.finished;
     if (!_is_showing || !get_tree()) co_return;
     co_await get_tree()->wait(AUTO_HIDE_DELAY);
     if (_is_showing) hide_indicator();

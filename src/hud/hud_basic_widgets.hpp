@@ -46,7 +46,9 @@ class ActiveMechIndicator : public ActiveMechIndicatorBase {
     void _draw() override;
 
   private:
-    Task<> auto_hide_after(std::shared_ptr<Tween> slide);
+    // Takes the tween by reference: the scene tree owns it, so a killed slide is dropped and this wait
+    // unwinds instead of keeping the tween (and itself) alive.
+    Task<> auto_hide_after(Tween& slide);
 
     Label* _label = nullptr;
     std::shared_ptr<Tween> _animation;
