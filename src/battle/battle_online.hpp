@@ -86,6 +86,9 @@ class BattleSceneAdapterBase : public Node {
 // The online handler as the battle scene sees it: 15 signals, in the order the scene subscribes them.
 class BattleNetworkEvents : public BattleNetworkHandlerBase {
   public:
+    // The winner the game server names when both sides lost their last mechs at once.
+    static constexpr const char* DRAW_WINNER = "draw";
+
     virtual void set_my_team(const std::string& team) = 0;
     virtual void set_is_my_turn(bool value) = 0;
 
@@ -151,6 +154,8 @@ class BattleMatchService {
     // Records an online match's outcome in the player's progress: the result, then the XP. False when the
     // game has no player data.
     virtual bool record_match_result(bool won, int xp) = 0;
+    // Records a drawn match (neither a win nor a loss), then the XP. False without player data.
+    virtual bool record_match_draw(int xp) = 0;
 };
 
 // The tree's NetworkManager as a match service; nullptr without it.

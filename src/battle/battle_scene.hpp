@@ -87,6 +87,10 @@ class BattleScene : public Node2D,
     static constexpr int WIN_XP = 100;
     static constexpr int LOSS_XP = 25;
     static constexpr int FORFEIT_WIN_XP = 50;
+    static constexpr int DRAW_XP = 50;
+    // The game-over panel's victor and loser lines of a drawn online match.
+    static constexpr const char* DRAW_VICTOR = "NONE - DRAW";
+    static constexpr const char* DRAW_LOSERS = "BOTH SIDES";
 
     BattleScene();
     ~BattleScene() override;

@@ -812,12 +812,25 @@ Task<> BattleScene::_leave_match_after(double seconds) {
     get_tree()->change_scene_to_file(MAIN_MENU_PATH);
 }
 
-void BattleScene::_on_handler_battle_ended(const std::string&, const std::string& reason, bool i_won) {
+void BattleScene::_on_handler_battle_ended(const std::string& winner, const std::string& reason,
+                                          bool i_won) {
     // One end per match: after it (or after the opponent has gone) a second end event changes nothing.
     if (_match_over) return;
     _match_over = true;
     _battle_over = true;
     _stop_battle();
+    if (winner == BattleNetworkEvents::DRAW_WINNER) {
+        if (ui) ui->show_game_over(DRAW_VICTOR, DRAW_LOSERS, reason);
+        _message("═══ DRAW: " + reason + " ═══", colors::GOLD);
+        if (!_match_result_recorded) {
+            _match_result_recorded = true;
+            BattleMatchService* match = _match_service();
+            if (match && match->record_match_draw(DRAW_XP))
+                log_info("Combat", "Match result recorded: DRAW +50 XP");
+        }
+        _leave_match_after(MATCH_END_LEAVE_DELAY);
+        return;
+    }
     if (ui)
         ui->show_battle_end(i_won, reason);
     else if (combat_result_presenter)

@@ -103,4 +103,16 @@ bool ClientNetworkManager::record_match_result(bool won, int xp) {
     return true;
 }
 
+bool ClientNetworkManager::record_match_draw(int xp) {
+    SceneTree* tree = get_tree();
+    auto* data = tree ? tree->get_service_as<PlayerData>(PlayerData::SERVICE_NAME) : nullptr;
+    if (!data) {
+        log_warning("Combat", "No player data: the match result is not recorded");
+        return false;
+    }
+    data->record_draw();
+    data->add_xp(xp);
+    return true;
+}
+
 } // namespace vordane

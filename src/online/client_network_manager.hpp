@@ -54,6 +54,7 @@ class ClientNetworkManager : public NetworkManager,
     std::unique_ptr<BattleNetworkEvents> make_network_handler() override;
     std::unique_ptr<BattleResultPresenter> make_result_presenter(BattleHud* ui) override;
     bool record_match_result(bool won, int xp) override;
+    bool record_match_draw(int xp) override;
 
   private:
     Signal<std::string, std::string> _hud_chat;

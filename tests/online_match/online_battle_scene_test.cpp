@@ -14,6 +14,7 @@
 #include "engine/core/ui/button.hpp"
 #include "engine/core/viewport.hpp"
 #include "hud/battle_dialogs.hpp"
+#include "hud/battle_menus.hpp"
 #include "hud/battle_ui.hpp"
 #include "hud/hud_widgets.hpp"
 #include "online/online_client_support.hpp"
@@ -303,7 +304,15 @@ TEST_F(OnlineBattleSceneTest, StandUpRejectionWeaponAndHeatResultsAreMirrored) {
                 {"target_destroyed", false}})});
     EXPECT_EQ(armor_of(*mine, "left_arm"), arm - 5);
     EXPECT_EQ(enemy_unit->heat, 7);
-    EXPECT_TRUE(logged("FIRES AT"));
+    // The volley is written once, under both units' names, and no line names an unknown unit.
+    std::vector<std::string> volleys;
+    for (const CombatLogEntry& e : ui->log_panel->get_message_history()) {
+        if (e.text.find("FIRES AT") != std::string::npos) volleys.push_back(e.text);
+        EXPECT_EQ(e.text.find("Unknown"), std::string::npos) << e.text;
+    }
+    ASSERT_EQ(volleys.size(), 1u);
+    EXPECT_NE(volleys[0].find(ascii_upper(enemy_unit->mech_name)), std::string::npos) << volleys[0];
+    EXPECT_NE(volleys[0].find(ascii_upper(mine->mech_name)), std::string::npos) << volleys[0];
     // Our own volley destroys the opponent's unit: its hex is freed and our activation ends 0.5 s later.
     deliver(rpc::CLIENT_UNIT_ACTIVATED, {MY_ID, true});
     deliver(rpc::CLIENT_WEAPONS_FIRED,
@@ -339,7 +348,7 @@ struct EndCase {
     const char* name;
     bool opponent_left; // else the server's end with this winner
     const char* winner;
-    int64_t wins, losses, xp;
+    int64_t wins, losses, draws, xp;
     double leave_after;
 };
 
@@ -351,10 +360,20 @@ TEST_P(MatchEndTest, IsRecordedOnceThenTheSceneLeavesForTheMainMenu) {
     // The guests' save carries over from earlier runs: only the change counts.
     const int64_t xp_before = data->progress()->xp;
     const int64_t wins_before = data->progress()->wins, losses_before = data->progress()->losses;
+    const int64_t draws_before = data->progress()->draws;
     if (c.opponent_left)
         deliver(rpc::CLIENT_OPPONENT_DISCONNECTED);
     else
         deliver(rpc::CLIENT_BATTLE_ENDED, {c.winner, "All enemy mechs destroyed"});
+    // The panel names the side that won, or no side after a draw.
+    if (!c.opponent_left) {
+        ASSERT_NE(ui->game_over_panel, nullptr);
+        const std::string victor = ui->game_over_panel->victor_label->get_text();
+        const std::string expected = std::string(c.winner) == "draw" ? "NONE - DRAW"
+                                     : std::string(c.winner) == "player" ? "YOU"
+                                                                         : "OPPONENT";
+        EXPECT_NE(victor.find("VICTOR: " + expected), std::string::npos) << victor;
+    }
     EXPECT_TRUE(scene->is_match_over());
     if (c.opponent_left)
         EXPECT_TRUE(logged("Opponent disconnected! You win!"));
@@ -365,6 +384,7 @@ TEST_P(MatchEndTest, IsRecordedOnceThenTheSceneLeavesForTheMainMenu) {
     deliver(rpc::CLIENT_BATTLE_ENDED, {"enemy", "All player mechs destroyed"});
     EXPECT_EQ(data->progress()->wins - wins_before, c.wins);
     EXPECT_EQ(data->progress()->losses - losses_before, c.losses);
+    EXPECT_EQ(data->progress()->draws - draws_before, c.draws);
     EXPECT_EQ(data->progress()->xp, xp_before + c.xp);
     harness.advance(c.leave_after - 0.3);
     EXPECT_TRUE(network->is_in_match());
@@ -376,9 +396,10 @@ TEST_P(MatchEndTest, IsRecordedOnceThenTheSceneLeavesForTheMainMenu) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, MatchEndTest,
-    ::testing::Values(EndCase{"Win", false, "player", 1, 0, BattleScene::WIN_XP, 5.0},
-                      EndCase{"Loss", false, "enemy", 0, 1, BattleScene::LOSS_XP, 5.0},
-                      EndCase{"Forfeit", true, "", 1, 0, BattleScene::FORFEIT_WIN_XP, 3.0}),
+    ::testing::Values(EndCase{"Win", false, "player", 1, 0, 0, BattleScene::WIN_XP, 5.0},
+                      EndCase{"Loss", false, "enemy", 0, 1, 0, BattleScene::LOSS_XP, 5.0},
+                      EndCase{"Draw", false, "draw", 0, 0, 1, BattleScene::DRAW_XP, 5.0},
+                      EndCase{"Forfeit", true, "", 1, 0, 0, BattleScene::FORFEIT_WIN_XP, 3.0}),
     [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
 } // namespace
