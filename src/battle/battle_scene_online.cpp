@@ -812,8 +812,7 @@ Task<> BattleScene::_leave_match_after(double seconds) {
     get_tree()->change_scene_to_file(MAIN_MENU_PATH);
 }
 
-void BattleScene::_on_handler_battle_ended(const std::string& winner, const std::string& reason,
-                                          bool i_won) {
+void BattleScene::_on_handler_battle_ended(const std::string& winner, const std::string& reason, bool i_won) {
     // One end per match: after it (or after the opponent has gone) a second end event changes nothing.
     if (_match_over) return;
     _match_over = true;

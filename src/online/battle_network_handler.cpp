@@ -140,7 +140,10 @@ void BattleNetworkHandler::_connect() {
             const bool draw = winner == DRAW_WINNER;
             const bool i_won = !draw && winner == my_team;
             log_info("Match", "*** BATTLE ENDED - Winner: " + winner + " (" + reason + "), " +
-                                  (draw ? "DRAW" : i_won ? "I WON" : "I LOST") + " ***");
+                                  (draw    ? "DRAW"
+                                   : i_won ? "I WON"
+                                           : "I LOST") +
+                                  " ***");
             battle_ended_processed.emit(winner, reason, i_won);
         },
         this);

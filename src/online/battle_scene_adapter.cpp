@@ -59,8 +59,9 @@ bool BattleSceneAdapter::setup(BattleAdapterHost* p_battle_scene, bool is_multip
     copy.match_id = config.match_id;
     copy.local_peer_id = config.local_peer_id;
     copy.local_team = config.local_team;
+    // Online the board gives the deployment zones their terrain, as the server judges it.
+    copy.hex_grid = _board();
     if (!is_multiplayer) {
-        copy.hex_grid = _board();
         if (HexGrid* board = _board()) copy.map_size = GridSize{board->grid_width, board->grid_height};
     }
     return battle_manager->initialize(copy);

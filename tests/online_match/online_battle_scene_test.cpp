@@ -20,8 +20,12 @@
 #include "online/online_client_support.hpp"
 #include "rules/lance_data.hpp"
 #include "rules/terrain_type.hpp"
+#include "server/server_action_validator.hpp"
+#include "server/server_board.hpp"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace vordane {
 namespace {
@@ -49,7 +53,7 @@ class OnlineBattleSceneTest : public test::ClientFixture {
         data->load_offline_data();
         network->opponent_reconnected.connect([this](const std::string&) { ++markers; });
         connect_to_scripted_server("Ana");
-        server->send(client_peer(), rpc::CLIENT_MATCH_FOUND, {MATCH, "player", "Bea", 4242});
+        server->send(client_peer(), rpc::CLIENT_MATCH_FOUND, {MATCH, match_team(), "Bea", 4242});
         ASSERT_TRUE(pump([&] { return network->is_in_match(); }));
         set_battle_hud_factory([] { return std::make_unique<BattleUI>(); });
         std::unique_ptr<BattleScene> made = BattleScene::create();
@@ -68,6 +72,8 @@ class OnlineBattleSceneTest : public test::ClientFixture {
         Viewport::main().set_size(1280, 720);
     }
 
+    // The side the server pairs this client on.
+    virtual std::string match_team() const { return "player"; }
     void send(const std::string& call, const Array& args = {}) { server->send(client_peer(), call, args); }
     // Sends a call and waits until the client has handled it, without letting tree time pass: a marker
     // call that nothing in the battle listens to follows it on the same ordered channel.
@@ -176,6 +182,46 @@ TEST_F(OnlineBattleSceneTest, DeploysOnlyItsOwnSideSendsEachUnitAndTakesTheServe
     EXPECT_FALSE(scene->deployment_phase);
     EXPECT_TRUE(logged("YOUR DEPLOYMENT COMPLETE!"));
 }
+
+// The hexes offered for the own deployment are exactly those the game server's deployment check lets
+// through on the match's board (the unit's record aside), for either side.
+class DeploymentZoneTest : public OnlineBattleSceneTest, public ::testing::WithParamInterface<const char*> {
+  protected:
+    std::string match_team() const override { return GetParam(); }
+};
+
+TEST_P(DeploymentZoneTest, OffersExactlyTheHexesTheServerAccepts) {
+    const std::string team = GetParam();
+    deliver(rpc::CLIENT_START_DEPLOYMENT, {MATCH, team, 4242});
+    ASSERT_TRUE(scene->deployment_phase);
+    ASSERT_NE(scene->state().current_deploying_mech, nullptr);
+    std::set<std::pair<int, int>> offered;
+    for (HexCoord h : scene->state().valid_deployment_hexes)
+        offered.insert({h.q, h.r});
+    ServerMatchState match;
+    match.player1_peer = 1;
+    match.player2_peer = 2;
+    match.current_phase = "deployment";
+    match.board = ServerBoard::generate(4242);
+    const int peer = team == "player" ? 1 : 2;
+    std::set<std::pair<int, int>> accepted;
+    int refused_on_terrain = 0;
+    for (int q = -1; q <= 12; ++q)
+        for (int r = -1; r <= 16; ++r) {
+            const auto check =
+                ServerActionValidator::validate_deployment(match, peer, Array{q, r}, team, Dict{}, 0);
+            if (check.reason == "Terrain impassable") ++refused_on_terrain;
+            if (check.valid || (check.reason != "Invalid deployment zone" &&
+                                check.reason != "Hex out of bounds" && check.reason != "Terrain impassable"))
+                accepted.insert({q, r});
+        }
+    EXPECT_EQ(offered, accepted);
+    EXPECT_FALSE(accepted.empty());
+    // The map of this seed has hexes in the zone's rows that the server refuses for their terrain.
+    if (team == std::string("player")) EXPECT_GT(refused_on_terrain, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, DeploymentZoneTest, ::testing::Values("player", "enemy"));
 
 TEST_F(OnlineBattleSceneTest, TheInitiativeScreenWaitsForTheServerByTaps) {
     deploy();
@@ -369,7 +415,7 @@ TEST_P(MatchEndTest, IsRecordedOnceThenTheSceneLeavesForTheMainMenu) {
     if (!c.opponent_left) {
         ASSERT_NE(ui->game_over_panel, nullptr);
         const std::string victor = ui->game_over_panel->victor_label->get_text();
-        const std::string expected = std::string(c.winner) == "draw" ? "NONE - DRAW"
+        const std::string expected = std::string(c.winner) == "draw"     ? "NONE - DRAW"
                                      : std::string(c.winner) == "player" ? "YOU"
                                                                          : "OPPONENT";
         EXPECT_NE(victor.find("VICTOR: " + expected), std::string::npos) << victor;
