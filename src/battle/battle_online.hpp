@@ -21,6 +21,7 @@ namespace vordane {
 
 class BattleHud;
 class CanvasItem;
+class Control;
 class HexGrid;
 class Mech;
 class SceneTree;
@@ -156,6 +157,17 @@ class BattleMatchService {
     virtual bool record_match_result(bool won, int xp) = 0;
     // Records a drawn match (neither a win nor a loss), then the XP. False without player data.
     virtual bool record_match_draw(int xp) = 0;
+
+    // The overlay that follows the automatic reconnection after a dropped link (hidden until then); the
+    // battle scene places it above its HUD.
+    virtual std::unique_ptr<Control> make_reconnection_overlay() = 0;
+    // The link to the game server dropped: the automatic reconnection has started.
+    virtual Signal<>& link_dropped_signal() = 0;
+    // The server took this client back into its match after a reconnection: play goes on.
+    virtual Signal<>& match_rejoined_signal() = 0;
+    // The match cannot go on for this client: the reconnection failed or was cancelled, or the server
+    // refused the rejoin. The text tells the player why.
+    virtual Signal<const std::string&>& match_link_lost_signal() = 0;
 };
 
 // The tree's NetworkManager as a match service; nullptr without it.

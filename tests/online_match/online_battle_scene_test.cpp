@@ -18,6 +18,7 @@
 #include "hud/battle_ui.hpp"
 #include "hud/hud_widgets.hpp"
 #include "online/online_client_support.hpp"
+#include "online/reconnection_ui.hpp"
 #include "rules/lance_data.hpp"
 #include "rules/terrain_type.hpp"
 #include "server/server_action_validator.hpp"
@@ -389,6 +390,79 @@ TEST_F(OnlineBattleSceneTest, StandUpRejectionWeaponAndHeatResultsAreMirrored) {
     ASSERT_GE(torso, 20);
     EXPECT_EQ(armor_of(*mine, "center_torso"), torso - 20);
 }
+
+// The server's side of a restored link: the rejoin granted, refused, or no server at all.
+enum class Comeback { REJOIN_GRANTED, REJOIN_REFUSED, NO_SERVER };
+
+struct DropCase {
+    const char* name;
+    Comeback comeback;
+    const char* lost_text; // "" when play goes on
+};
+
+class LinkDropTest : public OnlineBattleSceneTest, public ::testing::WithParamInterface<DropCase> {};
+
+TEST_P(LinkDropTest, ShowsTheOverlayThenPlaysOnOrReturnsToTheMenu) {
+    const DropCase c = GetParam();
+    to_movement();
+    ASSERT_NE(scene->reconnection_overlay, nullptr);
+    EXPECT_FALSE(scene->reconnection_overlay->is_visible_in_tree());
+    auto* overlay = dynamic_cast<ReconnectionUI*>(scene->reconnection_overlay);
+    ASSERT_NE(overlay, nullptr);
+    network->configure_reconnection(2, 0.5, 1.0, 2.0);
+    const int64_t wins_before = data->progress()->wins, losses_before = data->progress()->losses;
+    // The server goes away mid-battle.
+    const int port = server->port;
+    server.reset();
+    ASSERT_TRUE(pump([&] { return overlay->is_visible_in_tree(); }));
+    EXPECT_EQ(overlay->title_label->get_text(), "CONEXIÓN PERDIDA");
+    EXPECT_TRUE(logged("Connection to the server lost - reconnecting..."));
+    EXPECT_FALSE(scene->is_match_over());
+    if (c.comeback != Comeback::NO_SERVER) {
+        server = std::make_unique<test::ScriptedServer>(port);
+        ASSERT_TRUE(pump([&] { return !server->named(rpc::SERVER_REQUEST_REJOIN).empty(); }, 15.0));
+        EXPECT_EQ(server->named(rpc::SERVER_REQUEST_REJOIN)[0].args[0].as_int(), MATCH);
+        EXPECT_EQ(overlay->title_label->get_text(), "¡RECONECTADO!");
+        if (c.comeback == Comeback::REJOIN_GRANTED)
+            send(rpc::CLIENT_REJOIN_SUCCESS, {MATCH, "player", "Bea", 4242});
+        else
+            send(rpc::CLIENT_REJOIN_FAILED, {"Match not found or already ended"});
+    }
+    if (c.comeback == Comeback::REJOIN_GRANTED) {
+        ASSERT_TRUE(pump([&] { return logged("Reconnected - the match goes on"); }));
+        EXPECT_TRUE(network->is_in_match());
+        // The overlay closes and the server's next activation is played as before.
+        harness.advance(ReconnectionUI::SUCCESS_HIDE_DELAY + 0.1);
+        EXPECT_FALSE(overlay->is_visible_in_tree());
+        deliver(rpc::CLIENT_UNIT_ACTIVATED, {MY_ID, true});
+        EXPECT_TRUE(scene->is_my_turn);
+        EXPECT_TRUE(ui->movement_selector_panel->is_visible());
+        EXPECT_FALSE(scene->is_match_over());
+        EXPECT_EQ(harness.tree->current_scene(), scene);
+        return;
+    }
+    // Each attempt waits up to its connection timeout on the tree's clock.
+    ASSERT_TRUE(pump([&] { return scene->is_match_over(); }, 60.0));
+    if (c.comeback == Comeback::NO_SERVER) {
+        EXPECT_EQ(overlay->title_label->get_text(), "RECONEXIÓN FALLIDA");
+        EXPECT_TRUE(overlay->is_visible_in_tree());
+    }
+    EXPECT_TRUE(logged(std::string(c.lost_text) + " - returning to the main menu"));
+    EXPECT_FALSE(network->is_in_match());
+    // A lost link is neither a win nor a loss here.
+    EXPECT_EQ(data->progress()->wins, wins_before);
+    EXPECT_EQ(data->progress()->losses, losses_before);
+    harness.advance(BattleScene::LINK_LOST_LEAVE_DELAY + 0.1);
+    EXPECT_EQ(harness.tree->current_scene_path(), "scenes/main_menu");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drops, LinkDropTest,
+    ::testing::Values(DropCase{"RejoinGranted", Comeback::REJOIN_GRANTED, ""},
+                      DropCase{"RejoinRefused", Comeback::REJOIN_REFUSED,
+                               "Could not rejoin the match: Match not found or already ended"},
+                      DropCase{"NoServer", Comeback::NO_SERVER, "Connection to the server lost"}),
+    [](const ::testing::TestParamInfo<DropCase>& info) { return std::string(info.param.name); });
 
 struct EndCase {
     const char* name;
