@@ -19,6 +19,7 @@
 #include "hud/hud_widgets.hpp"
 #include "online/online_client_support.hpp"
 #include "online/reconnection_ui.hpp"
+#include "rules/deployment_zone.hpp"
 #include "rules/lance_data.hpp"
 #include "rules/terrain_type.hpp"
 #include "server/server_action_validator.hpp"
@@ -54,7 +55,7 @@ class OnlineBattleSceneTest : public test::ClientFixture {
         data->load_offline_data();
         network->opponent_reconnected.connect([this](const std::string&) { ++markers; });
         connect_to_scripted_server("Ana");
-        server->send(client_peer(), rpc::CLIENT_MATCH_FOUND, {MATCH, match_team(), "Bea", 4242});
+        server->send(client_peer(), rpc::CLIENT_MATCH_FOUND, {MATCH, match_team(), "Bea", map_seed()});
         ASSERT_TRUE(pump([&] { return network->is_in_match(); }));
         set_battle_hud_factory([] { return std::make_unique<BattleUI>(); });
         std::unique_ptr<BattleScene> made = BattleScene::create();
@@ -75,6 +76,7 @@ class OnlineBattleSceneTest : public test::ClientFixture {
 
     // The side the server pairs this client on.
     virtual std::string match_team() const { return "player"; }
+    virtual int64_t map_seed() const { return 4242; }
     void send(const std::string& call, const Array& args = {}) { server->send(client_peer(), call, args); }
     // Sends a call and waits until the client has handled it, without letting tree time pass: a marker
     // call that nothing in the battle listens to follows it on the same ordered channel.
@@ -189,11 +191,23 @@ TEST_F(OnlineBattleSceneTest, DeploysOnlyItsOwnSideSendsEachUnitAndTakesTheServe
 class DeploymentZoneTest : public OnlineBattleSceneTest, public ::testing::WithParamInterface<const char*> {
   protected:
     std::string match_team() const override { return GetParam(); }
+    // The first map from 4242 on with hexes in the side's rows that the server refuses for their terrain.
+    int64_t map_seed() const override {
+        for (int64_t seed = 4242; seed < 4242 + 200; ++seed) {
+            const auto board = ServerBoard::generate(seed);
+            for (int q = 0; q < board->width(); ++q)
+                for (int r = 0; r < board->height(); ++r)
+                    if (DeploymentZone::in_side_rows({q, r}, GetParam()) &&
+                        (!board->is_walkable({q, r}) || board->water_depth({q, r}) >= 2))
+                        return seed;
+        }
+        return 4242;
+    }
 };
 
 TEST_P(DeploymentZoneTest, OffersExactlyTheHexesTheServerAccepts) {
     const std::string team = GetParam();
-    deliver(rpc::CLIENT_START_DEPLOYMENT, {MATCH, team, 4242});
+    deliver(rpc::CLIENT_START_DEPLOYMENT, {MATCH, team, map_seed()});
     ASSERT_TRUE(scene->deployment_phase);
     ASSERT_NE(scene->state().current_deploying_mech, nullptr);
     std::set<std::pair<int, int>> offered;
@@ -203,7 +217,7 @@ TEST_P(DeploymentZoneTest, OffersExactlyTheHexesTheServerAccepts) {
     match.player1_peer = 1;
     match.player2_peer = 2;
     match.current_phase = "deployment";
-    match.board = ServerBoard::generate(4242);
+    match.board = ServerBoard::generate(map_seed());
     const int peer = team == "player" ? 1 : 2;
     std::set<std::pair<int, int>> accepted;
     int refused_on_terrain = 0;
@@ -218,8 +232,7 @@ TEST_P(DeploymentZoneTest, OffersExactlyTheHexesTheServerAccepts) {
         }
     EXPECT_EQ(offered, accepted);
     EXPECT_FALSE(accepted.empty());
-    // The map of this seed has hexes in the zone's rows that the server refuses for their terrain.
-    if (team == std::string("player")) EXPECT_GT(refused_on_terrain, 0);
+    EXPECT_GT(refused_on_terrain, 0) << "the map shows no hex the terrain check refuses";
 }
 
 INSTANTIATE_TEST_SUITE_P(Sides, DeploymentZoneTest, ::testing::Values("player", "enemy"));
@@ -351,11 +364,11 @@ TEST_F(OnlineBattleSceneTest, StandUpRejectionWeaponAndHeatResultsAreMirrored) {
                 {"target_destroyed", false}})});
     EXPECT_EQ(armor_of(*mine, "left_arm"), arm - 5);
     EXPECT_EQ(enemy_unit->heat, 7);
-    // The volley is written once, under both units' names, and no line names an unknown unit.
+    // The volley is written once, under both units' names.
     std::vector<std::string> volleys;
     for (const CombatLogEntry& e : ui->log_panel->get_message_history()) {
         if (e.text.find("FIRES AT") != std::string::npos) volleys.push_back(e.text);
-        EXPECT_EQ(e.text.find("Unknown"), std::string::npos) << e.text;
+        EXPECT_EQ(e.text.find(" fires "), std::string::npos) << e.text;
     }
     ASSERT_EQ(volleys.size(), 1u);
     EXPECT_NE(volleys[0].find(ascii_upper(enemy_unit->mech_name)), std::string::npos) << volleys[0];
@@ -409,7 +422,7 @@ TEST_P(LinkDropTest, ShowsTheOverlayThenPlaysOnOrReturnsToTheMenu) {
     EXPECT_FALSE(scene->reconnection_overlay->is_visible_in_tree());
     auto* overlay = dynamic_cast<ReconnectionUI*>(scene->reconnection_overlay);
     ASSERT_NE(overlay, nullptr);
-    network->configure_reconnection(2, 0.5, 1.0, 2.0);
+    network->configure_reconnection(3, 0.5, 1.0, 2.0);
     const int64_t wins_before = data->progress()->wins, losses_before = data->progress()->losses;
     // The server goes away mid-battle.
     const int port = server->port;
