@@ -216,8 +216,37 @@ class Reader {
         items.resize(i);
         return true;
     }
+    // A scalar into `out`, in place when it holds one of the same kind already (no temporary to destroy).
+    template <class T> static void set(Value& out, T v) {
+        if (T* held = out.get_if<T>())
+            *held = v;
+        else
+            out = Value(v);
+    }
+    bool read_string_value(size_t n, Value& out) {
+        if (!need(n)) return false;
+        if (std::string* held = out.get_if<std::string>())
+            held->assign(reinterpret_cast<const char*>(_p), n);
+        else
+            out = Value(std::string(reinterpret_cast<const char*>(_p), n));
+        _p += n;
+        return true;
+    }
+    // A small map over a map of as many keys already there: its keys and values are read in place (their
+    // storage reused, as an array's is), then checked for a repeated key as Dict::from_items would.
+    bool read_map_in_place(Dict& dict, int depth) {
+        for (auto it = dict.begin(); it != dict.end(); ++it)
+            if (!read_key(it->first) || !read(it->second, depth + 1)) return false;
+        for (auto it = dict.begin(); it != dict.end(); ++it)
+            for (auto earlier = dict.begin(); earlier != it; ++earlier)
+                if (earlier->first == it->first) return fail("a map repeats a key");
+        return true;
+    }
     bool read_map(size_t n, Value& out, int depth) {
         if (depth >= _max_depth) return fail("nesting deeper than " + std::to_string(_max_depth) + " levels");
+        constexpr size_t IN_PLACE_LIMIT = 16;
+        if (Dict* held = out.get_if<Dict>(); held && n <= IN_PLACE_LIMIT && held->size() == n)
+            return read_map_in_place(*held, depth);
         std::vector<Dict::Item> items;
         items.reserve(std::min(n, static_cast<size_t>(_end - _p) / 2));
         for (size_t i = 0; i < n; ++i) {
@@ -236,31 +265,26 @@ class Reader {
         if (!need(1)) return false;
         const uint8_t c = *_p++;
         if (c <= 0x7F) {
-            out = Value(static_cast<int64_t>(c));
+            set(out, static_cast<int64_t>(c));
             return true;
         }
         if (c >= 0xE0) {
-            out = Value(static_cast<int64_t>(static_cast<int8_t>(c)));
+            set(out, static_cast<int64_t>(static_cast<int8_t>(c)));
             return true;
         }
         if (c >= 0x80 && c <= 0x8F) return read_map(c & 0x0F, out, depth);
         if (c >= 0x90 && c <= 0x9F) return read_array(c & 0x0F, out, depth);
-        if (c >= 0xA0 && c <= 0xBF) {
-            std::string s;
-            if (!read_string_body(c & 0x1F, s)) return false;
-            out = Value(std::move(s));
-            return true;
-        }
+        if (c >= 0xA0 && c <= 0xBF) return read_string_value(c & 0x1F, out);
         size_t n = 0;
         switch (c) {
         case 0xC0:
             out = Value();
             return true;
         case 0xC2:
-            out = Value(false);
+            set(out, false);
             return true;
         case 0xC3:
-            out = Value(true);
+            set(out, true);
             return true;
         case 0xC4:
         case 0xC5:
@@ -280,7 +304,7 @@ class Reader {
             const uint32_t bits = static_cast<uint32_t>(be(4));
             float f = 0.0f;
             std::memcpy(&f, &bits, sizeof f);
-            out = Value(static_cast<double>(f));
+            set(out, static_cast<double>(f));
             return true;
         }
         case 0xCB: {
@@ -288,7 +312,7 @@ class Reader {
             const uint64_t bits = be(8);
             double d = 0.0;
             std::memcpy(&d, &bits, sizeof d);
-            out = Value(d);
+            set(out, d);
             return true;
         }
         case 0xCC:
@@ -299,9 +323,10 @@ class Reader {
             if (!need(static_cast<size_t>(bytes))) return false;
             const uint64_t u = be(bytes);
             // Above the signed range a whole number can only be held as a real.
-            out = u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())
-                      ? Value(static_cast<double>(u))
-                      : Value(static_cast<int64_t>(u));
+            if (u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
+                set(out, static_cast<double>(u));
+            else
+                set(out, static_cast<int64_t>(u));
             return true;
         }
         case 0xD0:
@@ -313,17 +338,14 @@ class Reader {
             const uint64_t u = be(bytes);
             const int shift = 64 - 8 * bytes;
             // Sign-extend from the field's width.
-            out = Value(static_cast<int64_t>(u << shift) >> shift);
+            set(out, static_cast<int64_t>(u << shift) >> shift);
             return true;
         }
         case 0xD9:
         case 0xDA:
         case 0xDB: {
             if (!length(c == 0xD9 ? 1 : c == 0xDA ? 2 : 4, n)) return false;
-            std::string s;
-            if (!read_string_body(n, s)) return false;
-            out = Value(std::move(s));
-            return true;
+            return read_string_value(n, out);
         }
         case 0xDC:
             return length(2, n) && read_array(n, out, depth);
