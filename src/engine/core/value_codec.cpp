@@ -16,24 +16,16 @@ namespace vordane {
 
 namespace {
 
-// Room for `n` more bytes at the end of `out`, written through the returned pointer.
-inline uint8_t* grow(Bytes& out, size_t n) {
-    const size_t at = out.size();
-    if (out.capacity() < at + n) out.reserve(std::max(at + n, out.capacity() * 2));
-    out.resize(at + n);
-    return out.data() + at;
-}
-
 inline void put_u8(Bytes& out, uint8_t v) {
     out.push_back(v);
 }
 
 // A type byte followed by `bytes` big-endian bytes of v.
+// Byte by byte: a push_back stays inline, where growing by a count (resize) is a call that also clears.
 inline void put_coded(Bytes& out, uint8_t code, uint64_t v, int bytes) {
-    uint8_t* p = grow(out, static_cast<size_t>(bytes) + 1);
-    *p++ = code;
+    out.push_back(code);
     for (int i = bytes - 1; i >= 0; --i)
-        *p++ = static_cast<uint8_t>(v >> (8 * i));
+        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
 void put_int(Bytes& out, int64_t n) {
@@ -99,7 +91,8 @@ void put_string(Bytes& out, std::string_view s) {
         put_coded(out, 0xDA, n, 2);
     else
         put_coded(out, 0xDB, n, 4);
-    if (n > 0) std::memcpy(grow(out, n), s.data(), n);
+    out.insert(out.end(), reinterpret_cast<const uint8_t*>(s.data()),
+               reinterpret_cast<const uint8_t*>(s.data()) + n);
 }
 
 void put_value(Bytes& out, const Value& v) {

@@ -41,7 +41,7 @@ RpcTable& RpcTable::operator=(const RpcTable& other) {
     _entries.clear();
     for (const auto& e : other._entries)
         _entries.push_back(std::make_unique<Entry>(*e));
-    _slots = other._slots;
+    _rebuild_slots(); // the slots point at this table's own entries
     return *this;
 }
 
@@ -64,12 +64,12 @@ void RpcTable::_rebuild_slots() {
     size_t size = 16;
     while (size < _entries.size() * 2)
         size *= 2;
-    _slots.assign(size, -1);
-    for (size_t i = 0; i < _entries.size(); ++i) {
-        size_t slot = _entries[i]->hash & (size - 1);
-        while (_slots[slot] >= 0)
+    _slots.assign(size, Slot{});
+    for (const auto& e : _entries) {
+        size_t slot = e->hash & (size - 1);
+        while (_slots[slot].entry)
             slot = (slot + 1) & (size - 1);
-        _slots[slot] = static_cast<int32_t>(i);
+        _slots[slot] = {e->hash, e.get()};
     }
 }
 
@@ -78,10 +78,9 @@ RpcTable::Entry* RpcTable::_find_entry(std::string_view name) const {
     const uint64_t h = hash_name(name);
     const size_t mask = _slots.size() - 1;
     for (size_t slot = h & mask;; slot = (slot + 1) & mask) {
-        const int32_t index = _slots[slot];
-        if (index < 0) return nullptr;
-        Entry* e = _entries[static_cast<size_t>(index)].get();
-        if (e->hash == h && e->call.name == name) return e;
+        const Slot& s = _slots[slot];
+        if (!s.entry) return nullptr;
+        if (s.hash == h && s.entry->call.name == name) return s.entry;
     }
 }
 
