@@ -2,7 +2,9 @@
 // round trip (a move request answered by a move result) and a message rate (bursts of a thousand
 // requests). The bare side sends the same bytes as the encoded calls but neither decodes nor checks
 // them, so the difference is what the layer costs: encoding, decoding with its limits, the table
-// checks and the dispatch. Targets: the rate at least 80 % of bare ENet's, the round trip within 1.25x.
+// checks and the dispatch. Both sides service and flush their hosts at the same points (a bare service
+// is what the layer's poll does: ENet's service, then a flush), and both build their arguments once.
+// Targets: the rate at least 80 % of bare ENet's, the round trip within 1.1x.
 #include "engine/net/multiplayer_api.hpp"
 #include "online/network_protocol.hpp"
 
