@@ -1,6 +1,8 @@
 // Remote-call declarations and their argument checks.
 #include "engine/net/rpc_table.hpp"
 
+#include <cstring>
+
 namespace vordane {
 
 namespace {
@@ -45,6 +47,28 @@ RpcTable& RpcTable::operator=(const RpcTable& other) {
     return *this;
 }
 
+namespace {
+
+// The same bytes, compared a word at a time (the last word overlapping the one before): declared names
+// are a couple of dozen bytes, where a call into memcmp costs more than the comparison itself.
+inline bool same_name(const std::string& declared, std::string_view name) {
+    const size_t n = name.size();
+    if (declared.size() != n) return false;
+    const char* a = declared.data();
+    const char* b = name.data();
+    if (n < 8) return std::memcmp(a, b, n) == 0;
+    uint64_t x = 0, y = 0;
+    for (size_t i = 0;; i += 8) {
+        const size_t at = i + 8 <= n ? i : n - 8;
+        std::memcpy(&x, a + at, 8);
+        std::memcpy(&y, b + at, 8);
+        if (x != y) return false;
+        if (at + 8 >= n) return true;
+    }
+}
+
+} // namespace
+
 uint64_t RpcTable::hash_name(std::string_view name) {
     // The length and a few bytes where the names of calls differ (they share long prefixes such as
     // "server_request_"): a handful of operations, where hashing every byte cost more than the rest of
@@ -80,7 +104,7 @@ RpcTable::Entry* RpcTable::_find_entry(std::string_view name) const {
     for (size_t slot = h & mask;; slot = (slot + 1) & mask) {
         const Slot& s = _slots[slot];
         if (!s.entry) return nullptr;
-        if (s.hash == h && s.entry->call.name == name) return s.entry;
+        if (s.hash == h && same_name(s.entry->call.name, name)) return s.entry;
     }
 }
 

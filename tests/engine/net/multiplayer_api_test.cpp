@@ -310,6 +310,44 @@ TEST(DetachedPeer, DeliveredCallsPassTheReceiversChecks) {
     EXPECT_FALSE(hosted.start_detached(true).ok);
 }
 
+// Every arriving call is looked up by the name as it lies in the packet: a lookup finds the call of
+// exactly that name, never one that shares its length, its hash bytes, a prefix or all but one byte, and
+// a copied table answers from its own entries.
+TEST(RpcTableLookup, FindsExactlyTheNameAskedFor) {
+    RpcTable table;
+    std::vector<std::string> names;
+    for (size_t length = 1; length <= 40; ++length) {
+        std::string name;
+        for (size_t i = 0; i < length; ++i)
+            name += static_cast<char>('a' + (i * 7 + length) % 26);
+        names.push_back(name);
+        table.add({name, RpcDirection::TO_SERVER, {}, {}});
+    }
+    for (const std::string& name : names) {
+        const RpcCall* call = table.find(name);
+        ASSERT_NE(call, nullptr) << name;
+        EXPECT_EQ(call->name, name);
+        std::vector<std::string> near = {name.substr(0, name.size() - 1), name + "a", name + "_"};
+        for (size_t i = 0; i < name.size(); ++i) {
+            std::string changed = name;
+            changed[i] = static_cast<char>(changed[i] ^ 0x01);
+            near.push_back(changed);
+        }
+        for (const std::string& other : near) {
+            const RpcCall* found = table.find(other);
+            if (found) {
+                EXPECT_EQ(found->name, other) << "asked for " << other;
+            }
+        }
+    }
+    RpcTable copy = table;
+    for (const std::string& name : names) {
+        ASSERT_NE(copy.find(name), nullptr);
+        EXPECT_NE(copy.find(name), table.find(name)); // its own entry, not the original's
+        EXPECT_EQ(copy.find(name)->name, name);
+    }
+}
+
 TEST(MultiplayerPeerSetup, RejectsBadArgumentsAndDoubleStarts) {
     MultiplayerPeer peer;
     EXPECT_FALSE(peer.create_server(0, 4, "not-an-ip").ok);
