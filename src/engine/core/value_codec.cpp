@@ -95,6 +95,20 @@ void put_string(Bytes& out, std::string_view s) {
                reinterpret_cast<const uint8_t*>(s.data()) + n);
 }
 
+void put_value(Bytes& out, const Value& v);
+
+// The elements of an array or the arguments of a call: small whole numbers (most of a message) are written
+// here in a byte, without the call into the general writer.
+inline void put_items(Bytes& out, const Value* items, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        const int64_t* n = items[i].get_if<int64_t>();
+        if (n && *n >= -32 && *n < 128)
+            out.push_back(static_cast<uint8_t>(static_cast<int8_t>(*n)));
+        else
+            put_value(out, items[i]);
+    }
+}
+
 void put_value(Bytes& out, const Value& v) {
     switch (v.type()) {
     case Value::Type::NIL:
@@ -121,8 +135,7 @@ void put_value(Bytes& out, const Value& v) {
     case Value::Type::ARRAY: {
         const Array& items = *v.get_if<Array>();
         put_header(out, items.size(), 0x90, 15, 0xDC, 0xDD);
-        for (const Value& item : items)
-            put_value(out, item);
+        put_items(out, items.data(), items.size());
         break;
     }
     case Value::Type::DICT: {
@@ -130,7 +143,7 @@ void put_value(Bytes& out, const Value& v) {
         put_header(out, dict.size(), 0x80, 15, 0xDE, 0xDF);
         for (const auto& [key, item] : dict) {
             put_string(out, key);
-            put_value(out, item);
+            put_items(out, &item, 1);
         }
         break;
     }
@@ -192,6 +205,16 @@ class Reader {
             return fail("a map key is not a string");
         return read_string_body(n, out);
     }
+    // An element of an array or a map: small whole numbers, most of a message, are read here in their one
+    // byte, without the call into the general reader.
+    bool read_item(Value& out, int depth) {
+        if (_p != _end && (*_p <= 0x7F || *_p >= 0xE0)) {
+            set(out, static_cast<int64_t>(*_p <= 0x7F ? *_p : static_cast<int8_t>(*_p)));
+            ++_p;
+            return true;
+        }
+        return read(out, depth);
+    }
     bool read_array(size_t n, Value& out, int depth) {
         if (depth >= _max_depth) return fail("nesting deeper than " + std::to_string(_max_depth) + " levels");
         // An array already there lends its storage, its elements' too: a decoder that reads messages of
@@ -204,7 +227,7 @@ class Reader {
         size_t i = 0;
         for (; i < n; ++i) {
             if (i == items.size()) items.emplace_back();
-            if (!read(items[i], depth + 1)) return false;
+            if (!read_item(items[i], depth + 1)) return false;
         }
         items.resize(i);
         return true;
@@ -229,7 +252,7 @@ class Reader {
     // storage reused, as an array's is), then checked for a repeated key as Dict::from_items would.
     bool read_map_in_place(Dict& dict, int depth) {
         for (auto it = dict.begin(); it != dict.end(); ++it)
-            if (!read_key(it->first) || !read(it->second, depth + 1)) return false;
+            if (!read_key(it->first) || !read_item(it->second, depth + 1)) return false;
         for (auto it = dict.begin(); it != dict.end(); ++it)
             for (auto earlier = dict.begin(); earlier != it; ++earlier)
                 if (earlier->first == it->first) return fail("a map repeats a key");
@@ -244,7 +267,7 @@ class Reader {
         items.reserve(std::min(n, static_cast<size_t>(_end - _p) / 2));
         for (size_t i = 0; i < n; ++i) {
             items.emplace_back();
-            if (!read_key(items.back().first) || !read(items.back().second, depth + 1)) return false;
+            if (!read_key(items.back().first) || !read_item(items.back().second, depth + 1)) return false;
         }
         size_t repeated = 0;
         Dict dict = Dict::from_items(std::move(items), &repeated);
@@ -369,6 +392,10 @@ Bytes ValueCodec::encode(const Value& value) {
 
 void ValueCodec::append(Bytes& out, const Value& value) {
     put_value(out, value);
+}
+
+void ValueCodec::append_values(Bytes& out, const Value* values, size_t count) {
+    put_items(out, values, count);
 }
 
 void ValueCodec::append_array_header(Bytes& out, size_t count) {
