@@ -163,9 +163,24 @@ const char* RpcTable::arg_name(RpcArg arg) {
 }
 
 bool RpcTable::args_fit(const RpcCall& call, const Array& args) {
+    // What fits() answers, as a set of value kinds per declared type: one test per argument.
+    constexpr auto kind = [](Value::Type t) { return 1u << static_cast<unsigned>(t); };
+    static constexpr unsigned ACCEPTS[] = {
+        kind(Value::Type::BOOL),
+        kind(Value::Type::INT),
+        kind(Value::Type::INT) | kind(Value::Type::FLOAT),
+        kind(Value::Type::STRING),
+        kind(Value::Type::ARRAY),
+        kind(Value::Type::DICT),
+        ~0u,
+    };
+    static_assert(sizeof ACCEPTS / sizeof ACCEPTS[0] == static_cast<size_t>(RpcArg::ANY) + 1);
     if (args.size() != call.args.size()) return false;
-    for (size_t i = 0; i < args.size(); ++i)
-        if (!fits(call.args[i], args[i])) return false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const auto declared = static_cast<size_t>(call.args[i]);
+        if (declared > static_cast<size_t>(RpcArg::ANY) || !(ACCEPTS[declared] & kind(args[i].type())))
+            return false;
+    }
     return true;
 }
 

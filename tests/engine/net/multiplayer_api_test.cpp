@@ -348,6 +348,35 @@ TEST(RpcTableLookup, FindsExactlyTheNameAskedFor) {
     }
 }
 
+// The dispatcher's quick test and the sender's reasoned one give the same verdict for every declared type
+// and every kind of value (a real accepts a whole number, "any" accepts even null).
+TEST(RpcTableLookup, ArgumentTestsAgreeForEveryTypeAndKind) {
+    const Value kinds[] = {Value(),         Value(true),          Value(3), Value(2.5), Value("x"),
+                           Value(Array{1}), Value(Dict{{"a", 1}})};
+    const RpcArg types[] = {RpcArg::BOOL,  RpcArg::INT,  RpcArg::FLOAT, RpcArg::STRING,
+                            RpcArg::ARRAY, RpcArg::DICT, RpcArg::ANY};
+    const bool expected[7][7] = {
+        // null, bool, int, real, string, array, dict
+        {false, true, false, false, false, false, false}, // BOOL
+        {false, false, true, false, false, false, false}, // INT
+        {false, false, true, true, false, false, false},  // FLOAT
+        {false, false, false, false, true, false, false}, // STRING
+        {false, false, false, false, false, true, false}, // ARRAY
+        {false, false, false, false, false, false, true}, // DICT
+        {true, true, true, true, true, true, true},       // ANY
+    };
+    for (size_t t = 0; t < 7; ++t) {
+        const RpcCall call{"c", RpcDirection::TO_SERVER, {RpcArg::INT, types[t]}, {}};
+        for (size_t k = 0; k < 7; ++k) {
+            const Array args = {Value(1), kinds[k]};
+            EXPECT_EQ(RpcTable::args_fit(call, args), expected[t][k]) << "type " << t << " kind " << k;
+            EXPECT_EQ(RpcTable::check_args(call, args).empty(), expected[t][k])
+                << "type " << t << " kind " << k;
+        }
+        EXPECT_FALSE(RpcTable::args_fit(call, Array{Value(1)}));
+    }
+}
+
 TEST(MultiplayerPeerSetup, RejectsBadArgumentsAndDoubleStarts) {
     MultiplayerPeer peer;
     EXPECT_FALSE(peer.create_server(0, 4, "not-an-ip").ok);
