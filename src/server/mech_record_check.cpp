@@ -1,8 +1,8 @@
 // The catalogue check of deployed mechs.
 #include "server/mech_record_check.hpp"
 
-#include "battlefield/mech.hpp"
 #include "battlefield/mech_factory.hpp"
+#include "frontend/mech_library.hpp"
 #include "online/player_text.hpp"
 #include "rules/equipment_database.hpp"
 #include "rules/lance_data.hpp"
@@ -126,9 +126,14 @@ const Dict& builder_armor_table(int tonnage) {
     }();
     return tables[static_cast<size_t>(std::clamp(tonnage, 0, 100))];
 }
-const Dict& default_unit_structure() {
-    static const Dict structure = Mech::default_structure();
-    return structure;
+// Every variant of the mech library, the rows the mech bay and team setup hand to a battle.
+std::vector<MechData> mech_library_rows() {
+    std::vector<MechData> rows;
+    for (const auto& [chassis, entry] : MechLibraryData::mech_library()) {
+        for (const auto& [variant, row] : entry["variants"].dict_or_empty())
+            rows.push_back(row.dict_or_empty());
+    }
+    return rows;
 }
 
 } // namespace
@@ -159,7 +164,11 @@ MechRecordCheck::MechRecordCheck() {
 }
 
 MechRecordCheck& MechRecordCheck::standard() {
-    static MechRecordCheck check;
+    static MechRecordCheck check = [] {
+        MechRecordCheck built;
+        built.learn_rows(mech_library_rows());
+        return built;
+    }();
     return check;
 }
 
@@ -250,18 +259,11 @@ MechRecordCheckResult MechRecordCheck::check(const Dict& data) const {
         return static_cast<int>(table.get(location).get_int("max", 0));
     };
     const Dict& builder_armor = builder_armor_table(tonnage);
-    const Dict& unit_default_structure = default_unit_structure();
 
     if (const Value* structure = data.find("internal_structure")) {
-        // A unit built from a row without structure carries the unit builder's own default map.
-        const bool builder_default = structure->is_dict() && structure->dict() == unit_default_structure;
         Dict checked;
         std::string bad;
-        auto cap = [&](const std::string& location) {
-            return builder_default ? static_cast<int>(unit_default_structure.get(location).get_int("max", 0))
-                                   : table_structure(location);
-        };
-        if (!check_points(*structure, false, cap, checked, bad))
+        if (!check_points(*structure, false, table_structure, checked, bad))
             return fail("Invalid internal structure", {{"location", bad}, {"tonnage", tonnage}});
         out.set("internal_structure", checked);
     }

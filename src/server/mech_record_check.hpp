@@ -7,9 +7,8 @@
 //   is "LRM-20"); its damage may not exceed, its heat not undercut, and its range bands not exceed what
 //   any catalogue row of that weapon has.
 // - Armor and structure are bounded by tonnage: structure by the structure table's row for the tonnage
-//   (a unit built without structure carries the unit builder's default map, which is accepted as is);
-//   each armor location by twice its structure, or by what the unit builder gives that tonnage when
-//   that is more, and never below 0 or above its own maximum.
+//   (what the unit builder gives a row without structure); each armor location by twice its structure, or by
+//   what the unit builder gives that tonnage when that is more, and never below 0 or above its own maximum.
 // - Skills no better than the game's pilots have, dissipation no more than a mech of that tonnage can
 //   carry; list sizes and texts capped.
 #pragma once
@@ -46,7 +45,8 @@ class MechRecordCheck {
     // Built from the weapon table and the built-in lances.
     MechRecordCheck();
 
-    // The check every server uses.
+    // The check every server uses: the above and every variant of the mech library, so each mech
+    // the client can field passes.
     static MechRecordCheck& standard();
 
     // Adds the weapons of these rows (a mech library's catalogue) to the known weapons.

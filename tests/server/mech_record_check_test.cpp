@@ -1,6 +1,9 @@
 // The catalogue check of deployed mechs: every mech the game itself builds passes unchanged in what
 // matters, and each kind of inflated record is refused with its reason.
+#include "battlefield/mech.hpp"
 #include "battlefield/mech_factory.hpp"
+#include "frontend/mech_bay_manager.hpp"
+#include "frontend/mech_library.hpp"
 #include "rules/lance_data.hpp"
 #include "rules/weapons_database.hpp"
 #include "server/mech_record_check.hpp"
@@ -17,6 +20,98 @@ std::vector<MechData> every_built_in_mech() {
     for (MechData& row : LanceData::get_enemy_lance())
         rows.push_back(std::move(row));
     return rows;
+}
+
+// The mech bay's answers, as the lance loaders see them.
+struct LibraryAnswers : MechLibrary {
+    Dict get_mech_data(const std::string& mech_type, const std::string& variant) override {
+        return MechBayManager::library_row(mech_type, variant);
+    }
+};
+
+// Every row the client can field: each library variant as the mech bay and team setup hand it over,
+// and the built-in lances with and without the library's answers.
+std::vector<MechData> every_fieldable_row() {
+    std::vector<MechData> rows;
+    for (const auto& [chassis, entry] : MechLibraryData::mech_library()) {
+        for (const std::string& variant : entry["variants"].dict_or_empty().keys())
+            rows.push_back(MechBayManager::library_row(chassis, variant));
+    }
+    LibraryAnswers library;
+    for (std::vector<MechData> lance : {LanceData::load_player_lance_data(nullptr, &library, nullptr),
+                                        LanceData::load_enemy_lance_data(&library), every_built_in_mech()}) {
+        for (MechData& row : lance)
+            rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// What the battle sends when it deploys a unit built from the row.
+Dict deployment_record(const MechData& row) {
+    MechFactory factory;
+    const std::unique_ptr<Mech> mech = factory.create_for_deployment(row, "player");
+    return Dict{{"name", mech->mech_name},
+                {"tonnage", mech->tonnage},
+                {"walk_mp", mech->walk_mp},
+                {"run_mp", mech->run_mp},
+                {"jump_mp", mech->jump_mp},
+                {"armor", mech->armor},
+                {"internal_structure", mech->structure},
+                {"weapons", mech->weapons},
+                {"equipment", mech->equipment},
+                {"critical_slots", mech->critical_slots},
+                {"heat_capacity", mech->heat_capacity},
+                {"heat_dissipation", mech->heat_dissipation},
+                {"gunnery_skill", mech->pilot_skill},
+                {"piloting_skill", mech->piloting_skill}};
+}
+
+TEST(MechRecordCheck, EveryUnitTheClientCanFieldPasses) {
+    const std::vector<MechData> rows = every_fieldable_row();
+    ASSERT_GT(rows.size(), 20u);
+    for (const MechData& row : rows) {
+        const Dict sent = deployment_record(row);
+        const MechRecordCheckResult r = MechRecordCheck::standard().check(sent);
+        ASSERT_TRUE(r.valid) << row.get_string("name") << ": " << r.reason << " "
+                             << Value(r.context).to_string();
+        EXPECT_EQ(r.record.get("armor"), sent.get("armor")) << row.get_string("name");
+        EXPECT_EQ(r.record.get("internal_structure"), sent.get("internal_structure"))
+            << row.get_string("name");
+    }
+}
+
+TEST(MechRecordCheck, TamperedLibraryUnitsAreRefused) {
+    struct Row {
+        const char* what;
+        std::function<void(Dict&)> change;
+        std::string reason;
+    };
+    auto weapon = [](Dict& m) -> Dict& { return m["weapons"].array()[0].dict(); };
+    const Row rows[] = {
+        {"twice the damage", [&](Dict& m) { weapon(m).set("damage", 2 * weapon(m).get_int("damage")); },
+         "Invalid weapon data"},
+        {"less heat", [&](Dict& m) { weapon(m).set("heat", 0); }, "Invalid weapon data"},
+        {"a longer long range", [&](Dict& m) { weapon(m).set("range_long", 40); }, "Invalid weapon data"},
+        {"a weapon nobody makes", [&](Dict& m) { weapon(m).set("name", "Plasma Lance"); }, "Unknown weapon"},
+        {"center torso armor above the chassis maximum",
+         [](Dict& m) { m["armor"].dict().set("center_torso", location_points(60, 60)); }, "Invalid armor"},
+        {"the 100-ton structure map on a light mech",
+         [](Dict& m) { m.set("internal_structure", Mech::default_structure()); },
+         "Invalid internal structure"},
+    };
+    for (const auto& [chassis, variant] :
+         {std::pair<const char*, const char*>{"Locust", "LCT-1V"}, {"Kit Fox", ""}}) {
+        const Dict library_unit = deployment_record(MechBayManager::library_row(chassis, variant));
+        ASSERT_LE(library_unit.get_int("tonnage"), 35) << chassis;
+        ASSERT_TRUE(MechRecordCheck::standard().check(library_unit).valid) << chassis;
+        for (const Row& row : rows) {
+            Dict sent = library_unit;
+            row.change(sent);
+            const MechRecordCheckResult r = MechRecordCheck::standard().check(sent);
+            EXPECT_FALSE(r.valid) << chassis << ": " << row.what;
+            EXPECT_EQ(r.reason, row.reason) << chassis << ": " << row.what;
+        }
+    }
 }
 
 TEST(MechRecordCheck, EveryBuiltInLanceMechPassesWithItsNumbersKept) {
