@@ -85,7 +85,8 @@ Rect2 HudLayout::fit_dialog(Vector2 size, float lift) const {
     const float top = std::max(laid.position.y, banner_bottom() + m);
     const float centre = width / 2;
     // Beside the column: symmetric about the centre, clear of the column and of the help text.
-    float beside_w = std::min({size.x, 2 * (column.position.x - m - centre), 2 * (centre - help_label().end().x - m)});
+    float beside_w =
+        std::min({size.x, 2 * (column.position.x - m - centre), 2 * (centre - help_label().end().x - m)});
     float beside_h = std::min(size.y, log_top - m - top);
     // Below the column: full width.
     const float below_top = std::max(top, column.end().y + m);

@@ -1,6 +1,7 @@
 // The HUD facade over a stand-in battle scene: its layout at portrait and landscape sizes, the unit panel
-// (name, movement dots, heat bar colours), what shows together never overlapping, the phase label, END with the tutorial's two modes and the
-// scene's guard, the main interface around the initiative screen, chat, and the input-shielding queries.
+// (name, movement dots, heat bar colours), what shows together never overlapping, the phase label, END with
+// the tutorial's two modes and the scene's guard, the main interface around the initiative screen, chat, and
+// the input-shielding queries.
 #include "engine/core/canvas_layer.hpp"
 #include "hud/hud_test_support.hpp"
 
@@ -130,15 +131,20 @@ TEST_F(BattleUIBasics, WhatShowsTogetherNeverOverlapsAtEitherSize) {
         using Named = std::pair<std::string, Rect2>;
         auto rect_of = [](const Control* c) { return c->get_global_rect(); };
         const std::vector<Named> always = {
-            {"turn label", rect_of(ui->turn_label)},   {"phase label", rect_of(ui->phase_label)},
-            {"END", rect_of(ui->end_turn_button)},     {"help text", rect_of(ui->help_label)},
-            {"menu button", rect_of(ui->pause_menu_button)}, {"unit panel", rect_of(ui->info_panel)},
-            {"overlay menu", rect_of(ui->eye_menu_panel)},   {"combat log", rect_of(ui->log_panel)},
+            {"turn label", rect_of(ui->turn_label)},
+            {"phase label", rect_of(ui->phase_label)},
+            {"END", rect_of(ui->end_turn_button)},
+            {"help text", rect_of(ui->help_label)},
+            {"menu button", rect_of(ui->pause_menu_button)},
+            {"unit panel", rect_of(ui->info_panel)},
+            {"overlay menu", rect_of(ui->eye_menu_panel)},
+            {"combat log", rect_of(ui->log_panel)},
             {"banner", rect_of(banner)},
         };
         auto expect_apart = [&](const Named& shown) {
             const Rect2& r = shown.second;
-            EXPECT_TRUE(r.position.x >= 0 && r.position.y >= 0 && r.end().x <= window.x && r.end().y <= window.y)
+            EXPECT_TRUE(r.position.x >= 0 && r.position.y >= 0 && r.end().x <= window.x &&
+                        r.end().y <= window.y)
                 << shown.first << " runs off the screen";
             for (const Named& other : always) {
                 if (other.first == shown.first) continue;
