@@ -21,6 +21,7 @@ namespace vordane {
 
 class BattleHud;
 class CanvasItem;
+class Control;
 class HexGrid;
 class Mech;
 class SceneTree;
@@ -86,6 +87,9 @@ class BattleSceneAdapterBase : public Node {
 // The online handler as the battle scene sees it: 15 signals, in the order the scene subscribes them.
 class BattleNetworkEvents : public BattleNetworkHandlerBase {
   public:
+    // The winner the game server names when both sides lost their last mechs at once.
+    static constexpr const char* DRAW_WINNER = "draw";
+
     virtual void set_my_team(const std::string& team) = 0;
     virtual void set_is_my_turn(bool value) = 0;
 
@@ -151,6 +155,19 @@ class BattleMatchService {
     // Records an online match's outcome in the player's progress: the result, then the XP. False when the
     // game has no player data.
     virtual bool record_match_result(bool won, int xp) = 0;
+    // Records a drawn match (neither a win nor a loss), then the XP. False without player data.
+    virtual bool record_match_draw(int xp) = 0;
+
+    // The overlay that follows the automatic reconnection after a dropped link (hidden until then); the
+    // battle scene places it above its HUD.
+    virtual std::unique_ptr<Control> make_reconnection_overlay() = 0;
+    // The link to the game server dropped: the automatic reconnection has started.
+    virtual Signal<>& link_dropped_signal() = 0;
+    // The server took this client back into its match after a reconnection: play goes on.
+    virtual Signal<>& match_rejoined_signal() = 0;
+    // The match cannot go on for this client: the reconnection failed or was cancelled, or the server
+    // refused the rejoin. The text tells the player why.
+    virtual Signal<const std::string&>& match_link_lost_signal() = 0;
 };
 
 // The tree's NetworkManager as a match service; nullptr without it.

@@ -66,6 +66,8 @@ class BattleScene : public Node2D,
     static constexpr const char* BANNER_LAYER_NAME = "ActiveMechIndicatorLayer";
     static constexpr int EFFECTS_Z_INDEX = 500;
     static constexpr int END_SCREEN_LAYER = 200;
+    // The reconnection overlay of an online match, above everything else.
+    static constexpr int RECONNECTION_LAYER = 250;
     // Rows of each side's deployment zone at its edge of the board.
     static constexpr int DEPLOYMENT_ROWS = 4;
 
@@ -84,9 +86,15 @@ class BattleScene : public Node2D,
     static constexpr double ONLINE_ATTACK_END_DELAY = 0.5;
     static constexpr double MATCH_END_LEAVE_DELAY = 5.0;
     static constexpr double OPPONENT_GONE_LEAVE_DELAY = 3.0;
+    // The link to the server is gone for good: time to read why before the main menu.
+    static constexpr double LINK_LOST_LEAVE_DELAY = 4.0;
     static constexpr int WIN_XP = 100;
     static constexpr int LOSS_XP = 25;
     static constexpr int FORFEIT_WIN_XP = 50;
+    static constexpr int DRAW_XP = 50;
+    // The game-over panel's victor and loser lines of a drawn online match.
+    static constexpr const char* DRAW_VICTOR = "NONE - DRAW";
+    static constexpr const char* DRAW_LOSERS = "BOTH SIDES";
 
     BattleScene();
     ~BattleScene() override;
@@ -266,6 +274,8 @@ class BattleScene : public Node2D,
     void mp_request_fire(Mech* attacker, Mech* target, const std::vector<int>& weapon_indices);
     // The online match has ended for this scene (the server's end, or the opponent gone).
     bool is_match_over() const { return _match_over; }
+    // Online: the overlay shown while the link to the server is being restored (nullptr offline).
+    Control* reconnection_overlay = nullptr;
 
     void _on_handler_deployment_requested(const std::string& team);
     void _on_handler_enemy_mech_created(const Dict& mech_data, HexCoord hex_pos, int facing,
@@ -285,6 +295,9 @@ class BattleScene : public Node2D,
     void _on_handler_opponent_disconnected();
     void _on_handler_combat_message(const std::string& text, Color color);
     void _on_both_players_deployed();
+    void _on_link_dropped();
+    void _on_match_rejoined();
+    void _on_match_link_lost(const std::string& why);
 
   protected:
     void _ready() override;
@@ -297,6 +310,7 @@ class BattleScene : public Node2D,
     // --- Online match (battle_scene_online.cpp) ---
     BattleMatchService* _match_service() const;
     void _setup_online_client();
+    void _setup_reconnection_overlay(BattleMatchService& match);
     void _setup_unified_battle_system();
     void _connect_network_handler_signals();
     void _notify_server_ready();

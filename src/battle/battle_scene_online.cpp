@@ -12,8 +12,10 @@
 #include "battlefield/hex_grid.hpp"
 #include "battlefield/mech.hpp"
 #include "battlefield/mech_factory.hpp"
+#include "engine/core/canvas_layer.hpp"
 #include "engine/core/engine_output.hpp"
 #include "engine/core/scene_tree.hpp"
+#include "engine/core/ui/control.hpp"
 #include "foundation/log.hpp"
 #include "rules/facing_system.hpp"
 #include "rules/movement_system.hpp"
@@ -92,6 +94,20 @@ void BattleScene::_setup_online_client() {
     }
     _setup_unified_battle_system();
     match->all_deployed_signal().connect([this] { _on_both_players_deployed(); }, this);
+    _setup_reconnection_overlay(*match);
+}
+
+void BattleScene::_setup_reconnection_overlay(BattleMatchService& match) {
+    if (std::unique_ptr<Control> overlay = match.make_reconnection_overlay()) {
+        auto* layer = add_child_as(std::make_unique<CanvasLayer>("ReconnectionLayer", RECONNECTION_LAYER));
+        reconnection_overlay = layer->add_child_as(std::move(overlay));
+    } else {
+        log_error("Network", "The match service made no reconnection overlay: a dropped link shows nothing");
+    }
+    match.link_dropped_signal().connect([this] { _on_link_dropped(); }, this);
+    match.match_rejoined_signal().connect([this] { _on_match_rejoined(); }, this);
+    match.match_link_lost_signal().connect([this](const std::string& why) { _on_match_link_lost(why); },
+                                           this);
 }
 
 void BattleScene::_setup_unified_battle_system() {
@@ -812,12 +828,24 @@ Task<> BattleScene::_leave_match_after(double seconds) {
     get_tree()->change_scene_to_file(MAIN_MENU_PATH);
 }
 
-void BattleScene::_on_handler_battle_ended(const std::string&, const std::string& reason, bool i_won) {
+void BattleScene::_on_handler_battle_ended(const std::string& winner, const std::string& reason, bool i_won) {
     // One end per match: after it (or after the opponent has gone) a second end event changes nothing.
     if (_match_over) return;
     _match_over = true;
     _battle_over = true;
     _stop_battle();
+    if (winner == BattleNetworkEvents::DRAW_WINNER) {
+        if (ui) ui->show_game_over(DRAW_VICTOR, DRAW_LOSERS, reason);
+        _message("═══ DRAW: " + reason + " ═══", colors::GOLD);
+        if (!_match_result_recorded) {
+            _match_result_recorded = true;
+            BattleMatchService* match = _match_service();
+            if (match && match->record_match_draw(DRAW_XP))
+                log_info("Combat", "Match result recorded: DRAW +50 XP");
+        }
+        _leave_match_after(MATCH_END_LEAVE_DELAY);
+        return;
+    }
     if (ui)
         ui->show_battle_end(i_won, reason);
     else if (combat_result_presenter)
@@ -837,6 +865,36 @@ void BattleScene::_on_handler_opponent_disconnected() {
     if (ui) ui->show_message("Opponent disconnected! You win!");
     _record_match_result(true, FORFEIT_WIN_XP, "Match result recorded: WIN by forfeit +50 XP");
     _leave_match_after(OPPONENT_GONE_LEAVE_DELAY);
+}
+
+// --- A dropped link ---
+
+void BattleScene::_on_link_dropped() {
+    if (_match_over) return;
+    log_warning("Network", "Connection to the server lost during the match - reconnecting");
+    waiting_for_server = false;
+    _message("⚠ Connection to the server lost - reconnecting...", colors::ORANGE);
+}
+
+void BattleScene::_on_match_rejoined() {
+    if (_match_over) return;
+    log_info("Network", "Back in the match after a reconnection");
+    _message("✓ Reconnected - the match goes on", colors::GREEN);
+}
+
+void BattleScene::_on_match_link_lost(const std::string& why) {
+    // After the match's own end the scene is leaving anyway.
+    if (_match_over) return;
+    _match_over = true;
+    _battle_over = true;
+    _stop_battle();
+    const std::string text = why + " - returning to the main menu";
+    log_warning("Network", text);
+    if (ui) ui->show_message(text);
+    _message("✖ " + text, colors::RED);
+    // A reconnected client that the match refused would otherwise join the lobby's queue meanwhile.
+    if (BattleMatchService* match = _match_service()) match->leave_match();
+    _leave_match_after(LINK_LOST_LEAVE_DELAY);
 }
 
 void BattleScene::_on_handler_action_rejected(const std::string& reason) {

@@ -137,9 +137,13 @@ void BattleNetworkHandler::_connect() {
         this);
     c.battle_ended.connect(
         [this](const std::string& winner, const std::string& reason) {
-            const bool i_won = winner == my_team;
-            log_info("Match", "*** BATTLE ENDED - Winner: " + winner + " (" + reason + "), I " +
-                                  (i_won ? "WON" : "LOST") + " ***");
+            const bool draw = winner == DRAW_WINNER;
+            const bool i_won = !draw && winner == my_team;
+            log_info("Match", "*** BATTLE ENDED - Winner: " + winner + " (" + reason + "), " +
+                                  (draw    ? "DRAW"
+                                   : i_won ? "I WON"
+                                           : "I LOST") +
+                                  " ***");
             battle_ended_processed.emit(winner, reason, i_won);
         },
         this);

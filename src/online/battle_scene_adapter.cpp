@@ -59,8 +59,9 @@ bool BattleSceneAdapter::setup(BattleAdapterHost* p_battle_scene, bool is_multip
     copy.match_id = config.match_id;
     copy.local_peer_id = config.local_peer_id;
     copy.local_team = config.local_team;
+    // Online the board gives the deployment zones their terrain, as the server judges it.
+    copy.hex_grid = _board();
     if (!is_multiplayer) {
-        copy.hex_grid = _board();
         if (HexGrid* board = _board()) copy.map_size = GridSize{board->grid_width, board->grid_height};
     }
     return battle_manager->initialize(copy);
@@ -286,96 +287,11 @@ void BattleSceneAdapter::_connect_controller() {
         this);
 }
 
-std::string BattleSceneAdapter::_node_name(const std::string& id) const {
-    Mech* node = get_mech_node(id);
-    return node && !node->mech_name.empty() ? node->mech_name : "Unknown";
-}
-
-void BattleSceneAdapter::_weapon_lines(const Dict& entry, const std::string& attacker,
-                                       const std::string& target, Mech* target_node) {
-    const Array dice = entry.get("dice").is_array() ? entry.get("dice").array() : Array{0, 0};
-    const int64_t d1 = dice.size() > 0 ? dice[0].as_int() : 0;
-    const int64_t d2 = dice.size() > 1 ? dice[1].as_int() : 0;
-    _message("", colors::WHITE);
-    _message("=== " + attacker + " fires " + entry.get_string("weapon_name", "Unknown Weapon") + " at " +
-                 target + " ===",
-             colors::CYAN);
-    _message("Roll: " + std::to_string(d1) + " + " + std::to_string(d2) + " = " +
-                 std::to_string(entry.get_int("roll", 0)) + " (need " +
-                 std::to_string(entry.get_int("target_number", 0)) + "+)",
-             colors::WHITE);
-    if (entry.get_string("reason") == "out_of_range") {
-        _message("OUT OF RANGE!", colors::ORANGE);
-        return;
-    }
-    if (entry.get_bool("critical_miss", false)) {
-        _message("CRITICAL MISS!", colors::RED);
-        return;
-    }
-    if (!entry.get_bool("hit", false)) {
-        _message("MISS!", colors::GRAY);
-        return;
-    }
-    const std::string location = entry.get_string("location", "unknown");
-    const int damage = static_cast<int>(entry.get_int("damage", 0));
-    _message("HIT! Location: " + display_location(location), colors::GREEN);
-    _message("Damage: " + std::to_string(damage), colors::YELLOW);
-    if (target_node) {
-        target_node->take_damage(location, damage);
-        target_node->queue_redraw();
-    }
-    const Dict& damage_result = entry.get("damage_result").dict_or_empty();
-    if (damage_result.get_bool("critical_hit", false))
-        _message("CRITICAL HIT! Structure damaged!", colors::ORANGE);
-    if (damage_result.get_bool("location_destroyed", false))
-        _message(display_location(location) + " DESTROYED!", colors::RED);
-    if (damage_result.get_bool("mech_destroyed", false)) _message(">>> MECH DESTROYED! <<<", colors::RED);
-}
-
 void BattleSceneAdapter::_on_attack_resolved(const Dict& result) {
+    // The battle scene reports every attack of an online match (its result presenter, with the units'
+    // names) and applies its damage; here the result only reaches the debug log, so that a volley is
+    // neither written twice nor applied twice.
     log_debug("Combat", "Attack resolved", result);
-    const std::string attacker_id = result.has("attacker_id") ? result.get("attacker_id").to_string() : "";
-    const std::string target_id = result.has("target_id") ? result.get("target_id").to_string() : "";
-    const std::string attacker = _node_name(attacker_id);
-    const std::string target = _node_name(target_id);
-    Mech* attacker_node = get_mech_node(attacker_id);
-    Mech* target_node = get_mech_node(target_id);
-    for (const Value& entry : result.get("results").array_or_empty())
-        _weapon_lines(entry.dict_or_empty(), attacker, target, target_node);
-    if (result.has("attack_type")) {
-        const Dict& r = result.get("result").dict_or_empty();
-        const Array dice = r.get("dice").is_array() ? r.get("dice").array() : Array{0, 0};
-        _message("", colors::WHITE);
-        _message("=== " + attacker + " uses " +
-                     display_location(result.get_string("attack_type", "physical")) + " on " + target +
-                     " ===",
-                 colors::MAGENTA);
-        _message("Roll: " + std::to_string(dice.size() > 0 ? dice[0].as_int() : 0) + " + " +
-                     std::to_string(dice.size() > 1 ? dice[1].as_int() : 0) + " = " +
-                     std::to_string(r.get_int("roll", 0)) + " (need " +
-                     std::to_string(r.get_int("target_number", 0)) + "+)",
-                 colors::WHITE);
-        if (r.get_bool("hit", false)) {
-            const std::string location = r.get_string("location", "unknown");
-            const int damage = static_cast<int>(r.get_int("damage", 0));
-            _message("HIT! Location: " + display_location(location), colors::GREEN);
-            _message("Damage: " + std::to_string(damage), colors::YELLOW);
-            if (target_node) {
-                target_node->take_damage(location, damage);
-                target_node->queue_redraw();
-            }
-        } else {
-            _message("MISS!", colors::GRAY);
-        }
-    }
-    if (attacker_node && result.has("attacker_heat")) {
-        attacker_node->heat = static_cast<int>(result.get_int("attacker_heat"));
-        attacker_node->queue_redraw();
-    }
-    if (result.get_bool("target_destroyed", false) && target_node) {
-        target_node->is_destroyed = true;
-        _message(">>> " + target + " DESTROYED! <<<", colors::RED);
-    }
 }
 
 } // namespace vordane

@@ -1,9 +1,9 @@
 // Between the battle scene and a battle controller: it creates the controller as its child, keeps a two-way
 // map between the scene's mech nodes and the controller's state ids, turns node-level calls into
 // controller requests, and turns the controller's signals into node updates, log lines, combat-log lines
-// and five signals of its own. In play it exists in online matches only (the controller is then a
-// NetworkBattleManager running beside the battle flow as a shadow model); the local branch is kept for a
-// local controller.
+// and five signals of its own. Attack results are the battle scene's to report: it writes them once. In play
+// it exists in online matches only (the controller is then a NetworkBattleManager running beside the battle
+// flow as a shadow model); the local branch is kept for a local controller.
 #pragma once
 
 #include "battle/battle_online.hpp"
@@ -49,9 +49,6 @@ class BattleSceneAdapter : public BattleSceneAdapterBase {
     void _message(const std::string& text, Color color);
     void _sync_node(Mech* node, const MechState& state);
     void _on_attack_resolved(const Dict& result);
-    void _weapon_lines(const Dict& entry, const std::string& attacker, const std::string& target,
-                       Mech* target_node);
-    std::string _node_name(const std::string& id) const;
 };
 
 } // namespace vordane

@@ -10,6 +10,7 @@
 #include "online/matchmaking_client.hpp"
 #include "online/network_battle_client.hpp"
 #include "online/reconnection_manager.hpp"
+#include "online/reconnection_ui.hpp"
 
 namespace vordane {
 
@@ -62,6 +63,28 @@ ClientNetworkManager::ClientNetworkManager() {
     NetworkManager::chat_message_received.connect(
         [this](const std::string& sender, const std::string& message) { _hud_chat.emit(sender, message); },
         this);
+    reconnection_started.connect([this] { _link_dropped.emit(); }, this);
+    reconnection_failed.connect([this] { _match_link_lost.emit(LINK_LOST_TEXT); }, this);
+    reconnection_cancelled.connect([this] { _match_link_lost.emit(RECONNECTION_CANCELLED_TEXT); }, this);
+    match_rejoined.connect([this](const Dict&) { _match_rejoined.emit(); }, this);
+    match_rejoin_failed.connect(
+        [this](const std::string& reason) { _match_link_lost.emit(REJOIN_REFUSED_TEXT + reason); }, this);
+    // The reconnection manager answers the same signal; its decision is read once it has run.
+    server_disconnected.connect(
+        [this] {
+            if (SceneTree* tree = get_tree())
+                tree->call_deferred([this] { _check_drop_without_reconnection(); });
+        },
+        this);
+}
+
+void ClientNetworkManager::_check_drop_without_reconnection() {
+    if (!is_reconnecting() && connection_state == ConnectionState::DISCONNECTED)
+        _match_link_lost.emit(LINK_LOST_TEXT);
+}
+
+std::unique_ptr<Control> ClientNetworkManager::make_reconnection_overlay() {
+    return std::make_unique<ReconnectionUI>();
 }
 
 void ClientNetworkManager::install_children() {
@@ -99,6 +122,18 @@ bool ClientNetworkManager::record_match_result(bool won, int xp) {
         return false;
     }
     data->record_match_result(won);
+    data->add_xp(xp);
+    return true;
+}
+
+bool ClientNetworkManager::record_match_draw(int xp) {
+    SceneTree* tree = get_tree();
+    auto* data = tree ? tree->get_service_as<PlayerData>(PlayerData::SERVICE_NAME) : nullptr;
+    if (!data) {
+        log_warning("Combat", "No player data: the match result is not recorded");
+        return false;
+    }
+    data->record_draw();
     data->add_xp(xp);
     return true;
 }

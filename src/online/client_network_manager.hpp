@@ -54,9 +54,26 @@ class ClientNetworkManager : public NetworkManager,
     std::unique_ptr<BattleNetworkEvents> make_network_handler() override;
     std::unique_ptr<BattleResultPresenter> make_result_presenter(BattleHud* ui) override;
     bool record_match_result(bool won, int xp) override;
+    bool record_match_draw(int xp) override;
+    std::unique_ptr<Control> make_reconnection_overlay() override;
+    Signal<>& link_dropped_signal() override { return _link_dropped; }
+    Signal<>& match_rejoined_signal() override { return _match_rejoined; }
+    Signal<const std::string&>& match_link_lost_signal() override { return _match_link_lost; }
+
+    // The texts of match_link_lost_signal.
+    static constexpr const char* LINK_LOST_TEXT = "Connection to the server lost";
+    static constexpr const char* RECONNECTION_CANCELLED_TEXT = "Reconnection cancelled";
+    static constexpr const char* REJOIN_REFUSED_TEXT = "Could not rejoin the match: ";
 
   private:
+    // A drop that starts no reconnection (none offered, or one given up earlier that a later drop does
+    // not restart) leaves nothing to wait for.
+    void _check_drop_without_reconnection();
+
     Signal<std::string, std::string> _hud_chat;
+    Signal<> _link_dropped;
+    Signal<> _match_rejoined;
+    Signal<const std::string&> _match_link_lost;
 };
 
 } // namespace vordane

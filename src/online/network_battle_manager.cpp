@@ -1,8 +1,10 @@
 #include "online/network_battle_manager.hpp"
 
+#include "battlefield/hex_grid.hpp"
 #include "engine/core/engine_output.hpp"
 #include "engine/core/hashing.hpp"
 #include "online/network_battle_client.hpp"
+#include "rules/deployment_zone.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -23,19 +25,9 @@ bool NetworkBattleManager::initialize(const BattleControllerConfig& config) {
     if (config.match_id) _match_id = *config.match_id;
     if (config.local_peer_id) _local_peer_id = *config.local_peer_id;
     if (config.local_team) _local_team = *config.local_team;
-    _deployment_zones.clear();
-    if (config.map_size) {
-        const GridSize size = *config.map_size;
-        std::vector<HexCoord> player;
-        std::vector<HexCoord> enemy;
-        for (int q = 0; q < size.columns; ++q) {
-            for (int r = size.rows - 3; r < size.rows; ++r)
-                if (r >= 0) player.push_back({q, r});
-            for (int r = 0; r < 3 && r < size.rows; ++r)
-                enemy.push_back({q, r});
-        }
-        _deployment_zones = {{"player", player}, {"enemy", enemy}};
-    }
+    _map_size = config.map_size;
+    _board = config.hex_grid;
+    _board_life = config.hex_grid ? config.hex_grid->life_token() : std::weak_ptr<const void>();
     _is_initialized = true;
     state_changed.emit(_state);
     return true;
@@ -67,8 +59,9 @@ void NetworkBattleManager::_connect_client() {
 
 std::vector<HexCoord> NetworkBattleManager::get_deployment_zone(const std::string& team) {
     if (team != "player" && team != "enemy") return {};
-    for (const auto& [name, zone] : _deployment_zones)
-        if (name == team) return zone;
+    // The server's own rule, so that every hex offered is one it accepts.
+    if (_board && !_board_life.expired()) return DeploymentZone::hexes(*_board, team);
+    if (_map_size) return DeploymentZone::rows_of(_map_size->columns, _map_size->rows, team);
     return {};
 }
 

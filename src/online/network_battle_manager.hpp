@@ -5,6 +5,7 @@
 #pragma once
 
 #include "online/battle_controller.hpp"
+#include "rules/board_view.hpp"
 
 #include <cstdint>
 #include <string>
@@ -76,7 +77,11 @@ class NetworkBattleManager : public BattleController {
     int64_t _match_id = -1;
     int _local_peer_id = -1;
     std::string _local_team;
-    std::vector<std::pair<std::string, std::vector<HexCoord>>> _deployment_zones;
+    // The board the zones are read from (the map both players and the server build); without one, the
+    // zones are the sides' rows over the map's size.
+    const BoardView* _board = nullptr;
+    std::weak_ptr<const void> _board_life;
+    std::optional<GridSize> _map_size;
     std::string _pending_action;
 };
 

@@ -700,6 +700,7 @@ void NetworkManager::_run_client_call(const std::string& name, const Array& a) {
     } else if (name == rpc::CLIENT_REJOIN_FAILED) {
         connection_state = ConnectionState::CONNECTED;
         log_warning("Network", "Rejoin failed", {{"reason", a[0]}});
+        match_rejoin_failed.emit(a[0].as_string());
     } else if (name == rpc::CLIENT_OPPONENT_RECONNECTED) {
         log_info("Network", "Opponent reconnected!");
         opponent_reconnected.emit(a[0].as_string());

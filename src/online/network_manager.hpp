@@ -140,6 +140,7 @@ class NetworkManager : public Node, public NetworkTokenReceiver, public MatchCon
     Signal<> server_disconnected;
     Signal<int64_t, const std::string&> match_ready; // match id, team
     Signal<const Dict&> match_rejoined;              // MatchRejoinData
+    Signal<const std::string&> match_rejoin_failed;  // the server's reason
     Signal<const std::string&> opponent_reconnected;
     Signal<const Dict&> api_match_found;
     Signal<int, double> matchmaking_queue_joined;

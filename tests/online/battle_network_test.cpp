@@ -142,8 +142,9 @@ TEST_F(BattleNetworkTest, DeploymentsSortIntoCachesAndSignalsBySide) {
             handler.my_mech_confirmed);
     EXPECT_EQ(manager->get_state()->mechs.size(), 3u);
     EXPECT_EQ(manager->get_state()->get_mech("5")->position, (HexCoord{3, 1}));
-    // Zones of three rows at each edge.
-    EXPECT_EQ(adapter->get_deployment_zone("enemy").size(), 36u);
+    // Without a board the zones are the server's rows of each side: 0 to 4 and 13 to 15.
+    EXPECT_EQ(adapter->get_deployment_zone("enemy").size(), 60u);
+    EXPECT_EQ(adapter->get_deployment_zone("player").size(), 36u);
     EXPECT_EQ(adapter->get_deployment_zone("player").front(), (HexCoord{0, 13}));
     EXPECT_EQ(adapter->get_local_team(), "enemy");
 }
@@ -203,14 +204,11 @@ TEST_F(BattleNetworkTest, ResultEventsUpdateTheCachesAndTheShadowState) {
     EXPECT_TRUE(client->get_mech_by_id(6)->get_bool("is_destroyed"));
     EXPECT_FALSE(manager->get_state()->get_mech("6")->is_active);
     EXPECT_EQ(own->current_heat, 8);
-    // The adapter's report names neither side (only "local_" ids are registered) and shows the location.
-    std::vector<std::string> report;
-    for (const LogLine& l : hud->messages)
-        report.push_back(l.text);
-    for (const char* line :
-         {"=== Unknown fires PPC at Unknown ===", "Roll: 4 + 5 = 9 (need 7+)", "HIT! Location: Left Arm",
-          "Damage: 10", "Left Arm DESTROYED!", ">>> MECH DESTROYED! <<<"})
-        EXPECT_NE(std::find(report.begin(), report.end(), line), report.end()) << line;
+    // The volley is the battle scene's to report: the adapter writes none of its lines.
+    for (const LogLine& l : hud->messages) {
+        EXPECT_EQ(l.text.find(" fires "), std::string::npos) << l.text;
+        EXPECT_EQ(l.text.find("Unknown"), std::string::npos) << l.text;
+    }
     // Heat: entries for two cached mechs and one unknown, relayed once and whole.
     int relays = 0;
     size_t entries = 0;

@@ -38,7 +38,8 @@ struct ServerCall {
 
 class ScriptedServer {
   public:
-    ScriptedServer() {
+    // port 0: any free port; a given port brings a server back where a stopped one was.
+    explicit ScriptedServer(int at_port = 0) {
         api.set_table(NetworkProtocol::make_table());
         for (const RpcCall& call : NetworkProtocol::calls()) {
             const std::string name = call.name;
@@ -46,7 +47,7 @@ class ScriptedServer {
                 received.push_back({sender, name, args});
             });
         }
-        EXPECT_TRUE(api.get_peer().create_server(0, 4, "127.0.0.1").ok);
+        EXPECT_TRUE(api.get_peer().create_server(at_port, 4, "127.0.0.1").ok);
         port = api.get_peer().get_bound_port();
         api.get_peer().peer_connected.connect([this](int id) { peers.push_back(id); });
     }

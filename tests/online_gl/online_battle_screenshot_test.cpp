@@ -1,7 +1,8 @@
 // The battle scene of an online match drawn by the real renderer at 1280 x 720 and 720 x 1280, driven by a
 // scripted game server on 127.0.0.1: the initiative screen after this player's ROLL, waiting for the
 // opponent, and the opponent's activation with END disabled ("WAIT...") and the server's phase and turn
-// lines in the combat log. Pictures go to the screenshots folder as online_battle_<moment>_<w>x<h>.png.
+// lines in the combat log; the end of a drawn match; the reconnection overlay after the server dropped the
+// link mid-battle. Pictures go to the screenshots folder as online_battle_<moment>_<w>x<h>.png.
 #include "battle/battle_scene.hpp"
 #include "battle/initiative_screen.hpp"
 #include "battle/turn_manager.hpp"
@@ -14,6 +15,7 @@
 #include "engine/media/media_display.hpp"
 #include "hud/battle_ui.hpp"
 #include "online/online_client_support.hpp"
+#include "online/reconnection_ui.hpp"
 #include "rules/lance_data.hpp"
 #include "rules/terrain_type.hpp"
 #include "support/shared_display.hpp"
@@ -145,7 +147,51 @@ class OnlineBattleScreenshot : public test::ClientFixture {
         EXPECT_TRUE(ui->end_turn_button->is_disabled());
         shoot(w, h, "opponent_turn");
     }
+
+    // The server ends the match with no winner.
+    void run_draw(int w, int h) {
+        start_match(w, h);
+        if (HasFatalFailure()) return;
+        deliver(rpc::CLIENT_PHASE_CHANGED, {"movement", 1});
+        deliver(rpc::CLIENT_BATTLE_ENDED, {"draw", "All mechs destroyed"});
+        harness.advance(1.0);
+        auto* ui = dynamic_cast<BattleUI*>(scene->ui);
+        ASSERT_NE(ui, nullptr);
+        EXPECT_TRUE(ui->game_over_visible);
+        shoot(w, h, "draw_end");
+    }
+    // The server goes away mid-battle: the overlay counts down to the next attempt.
+    void run_drop(int w, int h) {
+        start_match(w, h);
+        if (HasFatalFailure()) return;
+        deliver(rpc::CLIENT_PHASE_CHANGED, {"movement", 1});
+        network->configure_reconnection(5, 3.0, 30.0, 2.0);
+        server.reset();
+        ASSERT_NE(scene->reconnection_overlay, nullptr);
+        ASSERT_TRUE(pump([&] { return scene->reconnection_overlay->is_visible_in_tree(); }));
+        // The first attempt times out on the tree's clock and the wait before the second begins.
+        ASSERT_TRUE(pump(
+            [&] { return network->get_reconnection_progress().get_float("time_until_next") > 0; }, 20.0));
+        harness.advance(0.5);
+        shoot(w, h, "reconnecting");
+    }
 };
+
+TEST_F(OnlineBattleScreenshot, DrawLandscape) {
+    run_draw(1280, 720);
+}
+
+TEST_F(OnlineBattleScreenshot, DrawPortrait) {
+    run_draw(720, 1280);
+}
+
+TEST_F(OnlineBattleScreenshot, ReconnectingLandscape) {
+    run_drop(1280, 720);
+}
+
+TEST_F(OnlineBattleScreenshot, ReconnectingPortrait) {
+    run_drop(720, 1280);
+}
 
 TEST_F(OnlineBattleScreenshot, Landscape) {
     run(1280, 720);

@@ -14,13 +14,20 @@
 #include "engine/core/ui/button.hpp"
 #include "engine/core/viewport.hpp"
 #include "hud/battle_dialogs.hpp"
+#include "hud/battle_menus.hpp"
 #include "hud/battle_ui.hpp"
 #include "hud/hud_widgets.hpp"
 #include "online/online_client_support.hpp"
+#include "online/reconnection_ui.hpp"
+#include "rules/deployment_zone.hpp"
 #include "rules/lance_data.hpp"
 #include "rules/terrain_type.hpp"
+#include "server/server_action_validator.hpp"
+#include "server/server_board.hpp"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace vordane {
 namespace {
@@ -48,7 +55,7 @@ class OnlineBattleSceneTest : public test::ClientFixture {
         data->load_offline_data();
         network->opponent_reconnected.connect([this](const std::string&) { ++markers; });
         connect_to_scripted_server("Ana");
-        server->send(client_peer(), rpc::CLIENT_MATCH_FOUND, {MATCH, "player", "Bea", 4242});
+        server->send(client_peer(), rpc::CLIENT_MATCH_FOUND, {MATCH, match_team(), "Bea", map_seed()});
         ASSERT_TRUE(pump([&] { return network->is_in_match(); }));
         set_battle_hud_factory([] { return std::make_unique<BattleUI>(); });
         std::unique_ptr<BattleScene> made = BattleScene::create();
@@ -67,6 +74,9 @@ class OnlineBattleSceneTest : public test::ClientFixture {
         Viewport::main().set_size(1280, 720);
     }
 
+    // The side the server pairs this client on.
+    virtual std::string match_team() const { return "player"; }
+    virtual int64_t map_seed() const { return 4242; }
     void send(const std::string& call, const Array& args = {}) { server->send(client_peer(), call, args); }
     // Sends a call and waits until the client has handled it, without letting tree time pass: a marker
     // call that nothing in the battle listens to follows it on the same ordered channel.
@@ -175,6 +185,57 @@ TEST_F(OnlineBattleSceneTest, DeploysOnlyItsOwnSideSendsEachUnitAndTakesTheServe
     EXPECT_FALSE(scene->deployment_phase);
     EXPECT_TRUE(logged("YOUR DEPLOYMENT COMPLETE!"));
 }
+
+// The hexes offered for the own deployment are exactly those the game server's deployment check lets
+// through on the match's board (the unit's record aside), for either side.
+class DeploymentZoneTest : public OnlineBattleSceneTest, public ::testing::WithParamInterface<const char*> {
+  protected:
+    std::string match_team() const override { return GetParam(); }
+    // The first map from 4242 on with hexes in the side's rows that the server refuses for their terrain.
+    int64_t map_seed() const override {
+        for (int64_t seed = 4242; seed < 4242 + 200; ++seed) {
+            const auto board = ServerBoard::generate(seed);
+            for (int q = 0; q < board->width(); ++q)
+                for (int r = 0; r < board->height(); ++r)
+                    if (DeploymentZone::in_side_rows({q, r}, GetParam()) &&
+                        (!board->is_walkable({q, r}) || board->water_depth({q, r}) >= 2))
+                        return seed;
+        }
+        return 4242;
+    }
+};
+
+TEST_P(DeploymentZoneTest, OffersExactlyTheHexesTheServerAccepts) {
+    const std::string team = GetParam();
+    deliver(rpc::CLIENT_START_DEPLOYMENT, {MATCH, team, map_seed()});
+    ASSERT_TRUE(scene->deployment_phase);
+    ASSERT_NE(scene->state().current_deploying_mech, nullptr);
+    std::set<std::pair<int, int>> offered;
+    for (HexCoord h : scene->state().valid_deployment_hexes)
+        offered.insert({h.q, h.r});
+    ServerMatchState match;
+    match.player1_peer = 1;
+    match.player2_peer = 2;
+    match.current_phase = "deployment";
+    match.board = ServerBoard::generate(map_seed());
+    const int peer = team == "player" ? 1 : 2;
+    std::set<std::pair<int, int>> accepted;
+    int refused_on_terrain = 0;
+    for (int q = -1; q <= 12; ++q)
+        for (int r = -1; r <= 16; ++r) {
+            const auto check =
+                ServerActionValidator::validate_deployment(match, peer, Array{q, r}, team, Dict{}, 0);
+            if (check.reason == "Terrain impassable") ++refused_on_terrain;
+            if (check.valid || (check.reason != "Invalid deployment zone" &&
+                                check.reason != "Hex out of bounds" && check.reason != "Terrain impassable"))
+                accepted.insert({q, r});
+        }
+    EXPECT_EQ(offered, accepted);
+    EXPECT_FALSE(accepted.empty());
+    EXPECT_GT(refused_on_terrain, 0) << "the map shows no hex the terrain check refuses";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, DeploymentZoneTest, ::testing::Values("player", "enemy"));
 
 TEST_F(OnlineBattleSceneTest, TheInitiativeScreenWaitsForTheServerByTaps) {
     deploy();
@@ -303,7 +364,15 @@ TEST_F(OnlineBattleSceneTest, StandUpRejectionWeaponAndHeatResultsAreMirrored) {
                 {"target_destroyed", false}})});
     EXPECT_EQ(armor_of(*mine, "left_arm"), arm - 5);
     EXPECT_EQ(enemy_unit->heat, 7);
-    EXPECT_TRUE(logged("FIRES AT"));
+    // The volley is written once, under both units' names.
+    std::vector<std::string> volleys;
+    for (const CombatLogEntry& e : ui->log_panel->get_message_history()) {
+        if (e.text.find("FIRES AT") != std::string::npos) volleys.push_back(e.text);
+        EXPECT_EQ(e.text.find(" fires "), std::string::npos) << e.text;
+    }
+    ASSERT_EQ(volleys.size(), 1u);
+    EXPECT_NE(volleys[0].find(ascii_upper(enemy_unit->mech_name)), std::string::npos) << volleys[0];
+    EXPECT_NE(volleys[0].find(ascii_upper(mine->mech_name)), std::string::npos) << volleys[0];
     // Our own volley destroys the opponent's unit: its hex is freed and our activation ends 0.5 s later.
     deliver(rpc::CLIENT_UNIT_ACTIVATED, {MY_ID, true});
     deliver(rpc::CLIENT_WEAPONS_FIRED,
@@ -335,11 +404,84 @@ TEST_F(OnlineBattleSceneTest, StandUpRejectionWeaponAndHeatResultsAreMirrored) {
     EXPECT_EQ(armor_of(*mine, "center_torso"), torso - 20);
 }
 
+// The server's side of a restored link: the rejoin granted, refused, or no server at all.
+enum class Comeback { REJOIN_GRANTED, REJOIN_REFUSED, NO_SERVER };
+
+struct DropCase {
+    const char* name;
+    Comeback comeback;
+    const char* lost_text; // "" when play goes on
+};
+
+class LinkDropTest : public OnlineBattleSceneTest, public ::testing::WithParamInterface<DropCase> {};
+
+TEST_P(LinkDropTest, ShowsTheOverlayThenPlaysOnOrReturnsToTheMenu) {
+    const DropCase c = GetParam();
+    to_movement();
+    ASSERT_NE(scene->reconnection_overlay, nullptr);
+    EXPECT_FALSE(scene->reconnection_overlay->is_visible_in_tree());
+    auto* overlay = dynamic_cast<ReconnectionUI*>(scene->reconnection_overlay);
+    ASSERT_NE(overlay, nullptr);
+    network->configure_reconnection(3, 0.5, 1.0, 2.0);
+    const int64_t wins_before = data->progress()->wins, losses_before = data->progress()->losses;
+    // The server goes away mid-battle.
+    const int port = server->port;
+    server.reset();
+    ASSERT_TRUE(pump([&] { return overlay->is_visible_in_tree(); }));
+    EXPECT_EQ(overlay->title_label->get_text(), "CONEXIÓN PERDIDA");
+    EXPECT_TRUE(logged("Connection to the server lost - reconnecting..."));
+    EXPECT_FALSE(scene->is_match_over());
+    if (c.comeback != Comeback::NO_SERVER) {
+        server = std::make_unique<test::ScriptedServer>(port);
+        ASSERT_TRUE(pump([&] { return !server->named(rpc::SERVER_REQUEST_REJOIN).empty(); }, 15.0));
+        EXPECT_EQ(server->named(rpc::SERVER_REQUEST_REJOIN)[0].args[0].as_int(), MATCH);
+        EXPECT_EQ(overlay->title_label->get_text(), "¡RECONECTADO!");
+        if (c.comeback == Comeback::REJOIN_GRANTED)
+            send(rpc::CLIENT_REJOIN_SUCCESS, {MATCH, "player", "Bea", 4242});
+        else
+            send(rpc::CLIENT_REJOIN_FAILED, {"Match not found or already ended"});
+    }
+    if (c.comeback == Comeback::REJOIN_GRANTED) {
+        ASSERT_TRUE(pump([&] { return logged("Reconnected - the match goes on"); }));
+        EXPECT_TRUE(network->is_in_match());
+        // The overlay closes and the server's next activation is played as before.
+        harness.advance(ReconnectionUI::SUCCESS_HIDE_DELAY + 0.1);
+        EXPECT_FALSE(overlay->is_visible_in_tree());
+        deliver(rpc::CLIENT_UNIT_ACTIVATED, {MY_ID, true});
+        EXPECT_TRUE(scene->is_my_turn);
+        EXPECT_TRUE(ui->movement_selector_panel->is_visible());
+        EXPECT_FALSE(scene->is_match_over());
+        EXPECT_EQ(harness.tree->current_scene(), scene);
+        return;
+    }
+    // Each attempt waits up to its connection timeout on the tree's clock.
+    ASSERT_TRUE(pump([&] { return scene->is_match_over(); }, 60.0));
+    if (c.comeback == Comeback::NO_SERVER) {
+        EXPECT_EQ(overlay->title_label->get_text(), "RECONEXIÓN FALLIDA");
+        EXPECT_TRUE(overlay->is_visible_in_tree());
+    }
+    EXPECT_TRUE(logged(std::string(c.lost_text) + " - returning to the main menu"));
+    EXPECT_FALSE(network->is_in_match());
+    // A lost link is neither a win nor a loss here.
+    EXPECT_EQ(data->progress()->wins, wins_before);
+    EXPECT_EQ(data->progress()->losses, losses_before);
+    harness.advance(BattleScene::LINK_LOST_LEAVE_DELAY + 0.1);
+    EXPECT_EQ(harness.tree->current_scene_path(), "scenes/main_menu");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drops, LinkDropTest,
+    ::testing::Values(DropCase{"RejoinGranted", Comeback::REJOIN_GRANTED, ""},
+                      DropCase{"RejoinRefused", Comeback::REJOIN_REFUSED,
+                               "Could not rejoin the match: Match not found or already ended"},
+                      DropCase{"NoServer", Comeback::NO_SERVER, "Connection to the server lost"}),
+    [](const ::testing::TestParamInfo<DropCase>& info) { return std::string(info.param.name); });
+
 struct EndCase {
     const char* name;
     bool opponent_left; // else the server's end with this winner
     const char* winner;
-    int64_t wins, losses, xp;
+    int64_t wins, losses, draws, xp;
     double leave_after;
 };
 
@@ -351,10 +493,20 @@ TEST_P(MatchEndTest, IsRecordedOnceThenTheSceneLeavesForTheMainMenu) {
     // The guests' save carries over from earlier runs: only the change counts.
     const int64_t xp_before = data->progress()->xp;
     const int64_t wins_before = data->progress()->wins, losses_before = data->progress()->losses;
+    const int64_t draws_before = data->progress()->draws;
     if (c.opponent_left)
         deliver(rpc::CLIENT_OPPONENT_DISCONNECTED);
     else
         deliver(rpc::CLIENT_BATTLE_ENDED, {c.winner, "All enemy mechs destroyed"});
+    // The panel names the side that won, or no side after a draw.
+    if (!c.opponent_left) {
+        ASSERT_NE(ui->game_over_panel, nullptr);
+        const std::string victor = ui->game_over_panel->victor_label->get_text();
+        const std::string expected = std::string(c.winner) == "draw"     ? "NONE - DRAW"
+                                     : std::string(c.winner) == "player" ? "YOU"
+                                                                         : "OPPONENT";
+        EXPECT_NE(victor.find("VICTOR: " + expected), std::string::npos) << victor;
+    }
     EXPECT_TRUE(scene->is_match_over());
     if (c.opponent_left)
         EXPECT_TRUE(logged("Opponent disconnected! You win!"));
@@ -365,6 +517,7 @@ TEST_P(MatchEndTest, IsRecordedOnceThenTheSceneLeavesForTheMainMenu) {
     deliver(rpc::CLIENT_BATTLE_ENDED, {"enemy", "All player mechs destroyed"});
     EXPECT_EQ(data->progress()->wins - wins_before, c.wins);
     EXPECT_EQ(data->progress()->losses - losses_before, c.losses);
+    EXPECT_EQ(data->progress()->draws - draws_before, c.draws);
     EXPECT_EQ(data->progress()->xp, xp_before + c.xp);
     harness.advance(c.leave_after - 0.3);
     EXPECT_TRUE(network->is_in_match());
@@ -376,9 +529,10 @@ TEST_P(MatchEndTest, IsRecordedOnceThenTheSceneLeavesForTheMainMenu) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, MatchEndTest,
-    ::testing::Values(EndCase{"Win", false, "player", 1, 0, BattleScene::WIN_XP, 5.0},
-                      EndCase{"Loss", false, "enemy", 0, 1, BattleScene::LOSS_XP, 5.0},
-                      EndCase{"Forfeit", true, "", 1, 0, BattleScene::FORFEIT_WIN_XP, 3.0}),
+    ::testing::Values(EndCase{"Win", false, "player", 1, 0, 0, BattleScene::WIN_XP, 5.0},
+                      EndCase{"Loss", false, "enemy", 0, 1, 0, BattleScene::LOSS_XP, 5.0},
+                      EndCase{"Draw", false, "draw", 0, 0, 1, BattleScene::DRAW_XP, 5.0},
+                      EndCase{"Forfeit", true, "", 1, 0, 0, BattleScene::FORFEIT_WIN_XP, 3.0}),
     [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
 } // namespace
