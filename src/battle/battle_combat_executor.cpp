@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <utility>
 
 namespace vordane {
 
@@ -278,11 +279,22 @@ bool BattleCombatExecutor::_fire_weapon(Mech& attacker, Mech& target, const Dict
         weapon_fired.emit(&attacker, weapon, false, 0, "");
         return false;
     }
+    // The shot that destroys the last unit is reported (and so counted) before the battle ends on it.
+    _shot_resolving = true;
     if (weapon.get_int("missiles_per_salvo", 0) > 0)
         missiles_hit = _resolve_missile_hit(attacker, target, weapon, to_hit.modifiers, critical);
     else
         _resolve_direct_hit(attacker, target, weapon, to_hit.modifiers, critical);
+    _shot_resolving = false;
+    if (std::exchange(_battle_end_check_due, false)) battle_end_check_requested.emit();
     return true;
+}
+
+void BattleCombatExecutor::_request_battle_end_check() {
+    if (_shot_resolving)
+        _battle_end_check_due = true;
+    else
+        battle_end_check_requested.emit();
 }
 
 std::string BattleCombatExecutor::_hit_location(const Dict& modifiers) const {
@@ -370,7 +382,7 @@ void BattleCombatExecutor::_resolve_critical_hits(Mech& attacker, Mech& target, 
             format_text("    ☠ %s DESTROYED by critical damage! ☠", upper_case(target.mech_name).c_str()),
             colors::RED);
         target_destroyed.emit(&target, &attacker);
-        battle_end_check_requested.emit();
+        _request_battle_end_check();
     }
 }
 
@@ -382,7 +394,7 @@ void BattleCombatExecutor::_announce_mech_destroyed_if_needed(Mech* destroyer, M
     target.mark_destruction_announced();
     _message(format_text("    ☠ %s DESTROYED! ☠", upper_case(target.mech_name).c_str()), colors::RED);
     target_destroyed.emit(&target, destroyer != &target ? destroyer : nullptr);
-    battle_end_check_requested.emit();
+    _request_battle_end_check();
 }
 
 Task<> BattleCombatExecutor::_play_weapon_animation(Mech& attacker, Mech& target, const Dict& weapon,

@@ -122,6 +122,8 @@ class BattleCombatExecutor : public Object {
                                       const DamageResult& result);
     void _resolve_critical_hits(Mech& attacker, Mech& target, const std::string& location,
                                 int structure_damage);
+    // Asks for the end-of-battle check at once, or, while a shot resolves, once that shot is reported.
+    void _request_battle_end_check();
     // Announces a unit destroyed by the damage just applied, once per unit.
     void _announce_mech_destroyed_if_needed(Mech* destroyer, Mech& target, const std::string& default_reason);
     // One physical strike; returns the damage dealt to the target (0 on a miss).
@@ -136,6 +138,10 @@ class BattleCombatExecutor : public Object {
     SceneTree* _scene_tree = nullptr;
     Node* _parent_node = nullptr;
     bool _resolving = false;
+    // A shot is resolving: the end-of-battle check waits until weapon_fired has booked it, since the check
+    // takes the battle's figures then.
+    bool _shot_resolving = false;
+    bool _battle_end_check_due = false;
 };
 
 } // namespace vordane

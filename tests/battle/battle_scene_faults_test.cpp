@@ -1,8 +1,12 @@
 // The battle scene's mended faults, each through the real scene on the manual clock: END pressed at
 // every moment where it would end something else, the computer's move without a path, turning in place,
-// a computer zone without room, the end of the battle once, and a battle without a HUD.
+// a computer zone without room, the end of the battle once, a battle without a HUD, and the shot that
+// ends the battle in its figures.
 #include "battle/battle_ai.hpp"
+#include "battle/battle_combat_executor.hpp"
+#include "battle/battle_components_integrator.hpp"
 #include "battle/battle_scene.hpp"
+#include "battle/battle_stats_tracker.hpp"
 #include "battle/initiative_screen.hpp"
 #include "battle/support/battle_scene_fixture.hpp"
 #include "battle/turn_manager.hpp"
@@ -10,6 +14,7 @@
 #include "battlefield/mech.hpp"
 #include "engine/core/ui/button.hpp"
 #include "rules/terrain_type.hpp"
+#include "support/scripted_dice.hpp"
 
 #include <gtest/gtest.h>
 
@@ -244,4 +249,77 @@ TEST_F(SceneFaults, ABattleWithoutHudRuns) {
     ASSERT_NE(scene->battle_stats_tracker, nullptr);
     EXPECT_EQ(scene->battle_stats_tracker->get_full_summary().turns, 1) << "the first round was counted";
     expect_one_completion_per_activation();
+}
+
+// The last opposing unit destroyed by the first weapon of a volley: the end-of-battle figures, taken at
+// that moment, already hold the shot that killed it and its damage, next to the kill.
+TEST_F(SceneFaults, TheKillingShotIsInTheEndOfBattleFigures) {
+    Random::global().set_seed(3);
+    build();
+    driver->play_turns = false;
+    ASSERT_TRUE(to_own_movement_activation());
+    ASSERT_NE(scene->battle_stats_tracker, nullptr);
+    Mech* attacker = scene->turn_manager->get_active_unit();
+    Mech* target = scene->enemy_mechs.front();
+    for (Mech* other : scene->enemy_mechs)
+        if (other != target) other->is_destroyed = true;
+    // The target next to the attacker, in sight, its centre torso one point from breaking.
+    HexGrid* grid = scene->hex_grid;
+    HexCoord beside = HexCoord::invalid();
+    for (int dq = -1; dq <= 1 && beside == HexCoord::invalid(); ++dq)
+        for (int dr = -1; dr <= 1; ++dr) {
+            const HexCoord hex{attacker->hex_position.q + dq, attacker->hex_position.r + dr};
+            if (hex_distance(hex, attacker->hex_position) == 1 && hex.q >= 0 && hex.r >= 0 && hex.q < 12 &&
+                hex.r < 16 && grid->get_mech(hex) == nullptr) {
+                beside = hex;
+                break;
+            }
+        }
+    ASSERT_NE(beside, HexCoord::invalid());
+    grid->set_unit(target->hex_position, nullptr);
+    target->hex_position = beside;
+    grid->set_unit(beside, target);
+    target->is_visible_to_player = true;
+    for (auto* map : {&target->armor, &target->structure}) {
+        Dict points = (*map)["center_torso"].dict();
+        points.set("current", map == &target->armor ? 0 : 1);
+        map->set("center_torso", points);
+    }
+    auto gun = [](const char* name, int damage) {
+        return Value(Dict{{"name", name},
+                          {"damage", damage},
+                          {"heat", 1},
+                          {"short_range", 3},
+                          {"medium_range", 6},
+                          {"long_range", 9},
+                          {"ammo", -1}});
+    };
+    attacker->weapons = Array{gun("Big Gun", 30), gun("Small Laser", 3)};
+    BattleCombatExecutor* executor = scene->battle_components->combat_executor.get();
+    ASSERT_TRUE(executor->is_valid_weapon_target(*attacker, *target));
+    // The first weapon hits (12) the centre torso (7).
+    Random::global().clear_script();
+    test::script_2d6(6, 6);
+    test::script_2d6(3, 4);
+    scene->current_attack_target = target;
+    executor->execute_weapon_attack(attacker, target, {0, 1}, 1);
+    ASSERT_TRUE(run_until([&] { return scene->get_battle_end_screen() != nullptr; }, 30.0));
+    EXPECT_TRUE(target->is_destroyed);
+    auto* end_screen = dynamic_cast<test::TestEndScreen*>(scene->get_battle_end_screen());
+    ASSERT_NE(end_screen, nullptr);
+    ASSERT_TRUE(end_screen->stats.has_value());
+    const MechBattleStats* killer = nullptr;
+    for (const auto& [name, stats] : end_screen->stats->player.mechs)
+        if (name == attacker->mech_name) killer = &stats;
+    ASSERT_NE(killer, nullptr);
+    EXPECT_EQ(killer->kills, 1);
+    EXPECT_EQ(killer->shots_fired, 1) << "the killing shot";
+    EXPECT_EQ(killer->shots_hit, 1);
+    EXPECT_EQ(killer->damage_dealt, 30);
+    EXPECT_EQ(end_screen->stats->player.total_damage, 30);
+    for (const auto& [name, stats] : end_screen->stats->enemy.mechs) {
+        if (name == target->mech_name) {
+            EXPECT_EQ(stats.damage_received, 30);
+        }
+    }
 }

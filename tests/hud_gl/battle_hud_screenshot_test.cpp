@@ -1,6 +1,7 @@
 // The real HUD over a real local battle, drawn by the GL renderer at 1280 x 720 and 720 x 1280 while a
 // player plays it through the screen (tests/hud/hud_player.hpp): the HUD over the board before an attack,
-// the pause menu, each dialog the battle opens (movement type, Confirm Movement, facing, weapons), the
+// the pause menu, each dialog the battle opens (movement type, also with the overlay menu open beside it,
+// Confirm Movement, facing, weapons), the
 // initiative screen, and the end-of-battle screen. Kept as hud_battle_<what>_<W>x<H>.png.
 #include "battlefield/hex_board_drawing.hpp"
 #include "engine/media/media_display.hpp"
@@ -94,6 +95,23 @@ TEST_P(BattleHudScreenshot, TheHudThroughALocalBattle) {
             return;
         }
         shoot(what);
+        if (what == "movement") {
+            // The dialog with the overlay menu opened beside it (the eye button of the unit panel).
+            auto tap = [&](Vector2 at) {
+                Viewport::main().set_mouse_position(at);
+                InputEvent down = InputEvent::mouse_button(MouseButton::LEFT, at, true);
+                h.tree->push_input(down);
+                InputEvent up = InputEvent::mouse_button(MouseButton::LEFT, at, false);
+                h.tree->push_input(up);
+            };
+            tap(ui->eye_button->get_global_rect().center());
+            EXPECT_TRUE(ui->eye_menu_panel->is_visible());
+            shoot("movement_overlay_menu");
+            EXPECT_FALSE(ui->movement_selector_panel->get_global_rect().intersects(
+                ui->eye_menu_panel->get_global_rect()));
+            tap(ui->eye_button->get_global_rect().center());
+            EXPECT_FALSE(ui->eye_menu_panel->is_visible());
+        }
     };
     const double step = 1.0 / 30.0;
     double since = 0.0;
@@ -118,8 +136,8 @@ TEST_P(BattleHudScreenshot, TheHudThroughALocalBattle) {
     ASSERT_TRUE(scene->get_battle_end_screen());
     h.advance(0.5);
     shoot("end_screen");
-    for (const char* what :
-         {"overview", "pause_menu", "movement", "confirmation", "facing", "weapons", "end_screen"})
+    for (const char* what : {"overview", "pause_menu", "movement", "movement_overlay_menu", "confirmation",
+                             "facing", "weapons", "end_screen"})
         EXPECT_TRUE(shots.count(what)) << what << " never showed";
 }
 
