@@ -2,8 +2,10 @@
 #include "server/mech_record_check.hpp"
 
 #include "battlefield/mech_factory.hpp"
+#include "frontend/loadout_conversion.hpp"
 #include "frontend/mech_library.hpp"
 #include "online/player_text.hpp"
+#include "rules/component_database.hpp"
 #include "rules/equipment_database.hpp"
 #include "rules/lance_data.hpp"
 #include "rules/weapon_ranges.hpp"
@@ -126,6 +128,13 @@ const Dict& builder_armor_table(int tonnage) {
     }();
     return tables[static_cast<size_t>(std::clamp(tonnage, 0, 100))];
 }
+// The same band, the same numbers: a real without a fraction counts as its integer.
+bool same_whole(const Value& a, const Value& b) {
+    auto x = whole(a);
+    auto y = whole(b);
+    return x && y && *x == *y;
+}
+
 // Every variant of the mech library, the rows the mech bay and team setup hand to a battle.
 std::vector<MechData> mech_library_rows() {
     std::vector<MechData> rows;
@@ -167,9 +176,76 @@ MechRecordCheck& MechRecordCheck::standard() {
     static MechRecordCheck check = [] {
         MechRecordCheck built;
         built.learn_rows(mech_library_rows());
+        built.learn_saved_loadouts();
         return built;
     }();
     return check;
+}
+
+void MechRecordCheck::learn_saved_loadouts() {
+    // Team setup turns every mounted component of a ranged weapon type into an entry by its name; the
+    // editor mounts only catalogue records, so these names are all it can meet.
+    auto learn = [&](const std::vector<Dict>& records) {
+        for (const Dict& record : records) {
+            const int type = static_cast<int>(record.get_int("type", -1));
+            if (!ComponentTypes::is_ranged_weapon_type(type) || !record.get("name").is_string()) continue;
+            const std::string name = record.get_string("name");
+            _saved_loadout_weapons[name].push_back(LoadoutConversion::weapon_entry(name, type));
+        }
+    };
+    learn(ComponentDatabase::get_all_weapons());
+    learn(ComponentDatabase::get_all_ammo());
+    learn(ComponentDatabase::get_all_equipment());
+    _saved_loadout_armor = true;
+}
+
+int MechRecordCheck::catalogue_armor_cap(int tonnage, const std::string& armor_key) {
+    const int doubled =
+        2 * static_cast<int>(structure_table(tonnage).get(body_location(armor_key)).get_int("max", 0));
+    const int builder = static_cast<int>(builder_armor_table(tonnage).get(armor_key).get_int("max", 0));
+    // The head carries at most 9 in the table of every tonnage.
+    const int head = armor_key == "head" ? 9 : 0;
+    return std::max({doubled, builder, head});
+}
+
+const Dict& MechRecordCheck::saved_loadout_armor_caps(int tonnage) {
+    static const std::vector<Dict> tables = [] {
+        // The most armour points any catalogue mech of a tonnage carries (the library's variants and the
+        // built-in lances).
+        std::vector<int> catalogue_most(101, 0);
+        auto note = [&](int64_t tons, const Dict& row) {
+            if (tons < 0 || tons > 100) return;
+            int total = 0;
+            for (const auto& [location, points] : row.get("armor").dict_or_empty()) {
+                (void)location;
+                total += static_cast<int>(points.is_dict() ? points.get_int("max", 0) : points.as_int(0));
+            }
+            int& most = catalogue_most[static_cast<size_t>(tons)];
+            most = std::max(most, total);
+        };
+        for (const auto& [chassis, entry] : MechLibraryData::mech_library()) {
+            (void)chassis;
+            for (const auto& [variant, row] : entry["variants"].dict_or_empty()) {
+                (void)variant;
+                note(entry.get_int("tonnage", 0), row.dict_or_empty());
+            }
+        }
+        for (const std::vector<MechData>& lance :
+             {LanceData::get_player_lance(), LanceData::get_enemy_lance()})
+            for (const MechData& row : lance)
+                note(row.get_int("tonnage", 0), row);
+        std::vector<Dict> t;
+        for (int tons = 0; tons <= 100; ++tons) {
+            // The loadout editor never sets a loadout's armour weight, so team setup gives every saved
+            // loadout the armour points of its tonnage; a stored file may hold any weight, so the bound is
+            // the larger of those points and the most a catalogue mech of that tonnage carries.
+            const int tonnage_points = LoadoutConversion::armor_points(Dict{{"mech_tonnage", tons}});
+            t.push_back(LoadoutConversion::armor_split(
+                std::max(tonnage_points, catalogue_most[static_cast<size_t>(tons)])));
+        }
+        return t;
+    }();
+    return tables[static_cast<size_t>(std::clamp(tonnage, 0, 100))];
 }
 
 std::string MechRecordCheck::normalize_weapon_key(const std::string& text) {
@@ -210,6 +286,25 @@ void MechRecordCheck::_learn(const std::string& key, const WeaponBounds& bounds)
     b.max_short = std::max(b.max_short, bounds.max_short);
     b.max_medium = std::max(b.max_medium, bounds.max_medium);
     b.max_long = std::max(b.max_long, bounds.max_long);
+}
+
+bool MechRecordCheck::_is_saved_loadout_entry(const Dict& weapon) const {
+    const Value* name = weapon.find("name");
+    if (!name || !name->is_string()) return false;
+    auto it = _saved_loadout_weapons.find(name->as_string());
+    if (it == _saved_loadout_weapons.end()) return false;
+    const WeaponRanges ranges = weapon_ranges(weapon);
+    for (const Dict& made : it->second) {
+        const WeaponRanges made_ranges = weapon_ranges(made);
+        const Value* type = weapon.find("type");
+        if (same_whole(weapon.get("damage"), made.get("damage")) &&
+            same_whole(weapon.get("heat"), made.get("heat")) &&
+            ranges.short_range == made_ranges.short_range &&
+            ranges.medium_range == made_ranges.medium_range && ranges.long_range == made_ranges.long_range &&
+            ranges.min_range == made_ranges.min_range && (!type || *type == made.get("type")))
+            return true;
+    }
+    return false;
 }
 
 const MechRecordCheck::WeaponBounds* MechRecordCheck::_find(const Dict& weapon) const {
@@ -258,7 +353,6 @@ MechRecordCheckResult MechRecordCheck::check(const Dict& data) const {
     auto table_structure = [&](const std::string& location) {
         return static_cast<int>(table.get(location).get_int("max", 0));
     };
-    const Dict& builder_armor = builder_armor_table(tonnage);
 
     if (const Value* structure = data.find("internal_structure")) {
         Dict checked;
@@ -271,12 +365,11 @@ MechRecordCheckResult MechRecordCheck::check(const Dict& data) const {
     if (const Value* armor = data.find("armor")) {
         Dict checked;
         std::string bad;
+        const Dict& saved_caps = saved_loadout_armor_caps(tonnage);
         auto cap = [&](const std::string& key) {
-            const int doubled = 2 * table_structure(body_location(key));
-            const int builder = static_cast<int>(builder_armor.get(key).get_int("max", 0));
-            // The head carries at most 9 in the table of every tonnage.
-            const int head = key == "head" ? 9 : 0;
-            return std::max({doubled, builder, head});
+            const int catalogue = catalogue_armor_cap(tonnage, key);
+            if (!_saved_loadout_armor) return catalogue;
+            return std::max(catalogue, static_cast<int>(saved_caps.get(key).get_int("max", 0)));
         };
         if (!check_points(*armor, true, cap, checked, bad))
             return fail("Invalid armor", {{"location", bad}, {"tonnage", tonnage}});
@@ -292,18 +385,26 @@ MechRecordCheckResult MechRecordCheck::check(const Dict& data) const {
         for (const Value& entry : weapons->array()) {
             if (!entry.is_dict()) return fail("Invalid weapon data", {{"field", "entry"}});
             const Dict& w = entry.dict();
-            const WeaponBounds* ref = _find(w);
             const std::string weapon_name = sanitize_player_text(w.get_string("name", "Unknown"), MAX_TEXT);
-            if (!ref) return fail("Unknown weapon", {{"weapon", weapon_name}});
-            auto damage = bounded(w, "damage", 0, 0, ref->max_damage);
-            if (!damage) return fail("Invalid weapon data", {{"weapon", weapon_name}, {"field", "damage"}});
-            auto heat = bounded(w, "heat", 0, ref->min_heat, MAX_WEAPON_HEAT);
-            if (!heat || (!w.has("heat") && ref->min_heat > 0))
-                return fail("Invalid weapon data", {{"weapon", weapon_name}, {"field", "heat"}});
-            const WeaponRanges r = weapon_ranges(w);
-            if (r.short_range > ref->max_short || r.medium_range > ref->max_medium ||
-                r.long_range > ref->max_long || r.min_range < 0)
-                return fail("Invalid weapon data", {{"weapon", weapon_name}, {"field", "range"}});
+            std::optional<int64_t> damage;
+            std::optional<int64_t> heat;
+            if (_is_saved_loadout_entry(w)) {
+                damage = whole(w.get("damage"));
+                heat = whole(w.get("heat"));
+            } else {
+                const WeaponBounds* ref = _find(w);
+                if (!ref) return fail("Unknown weapon", {{"weapon", weapon_name}});
+                damage = bounded(w, "damage", 0, 0, ref->max_damage);
+                if (!damage)
+                    return fail("Invalid weapon data", {{"weapon", weapon_name}, {"field", "damage"}});
+                heat = bounded(w, "heat", 0, ref->min_heat, MAX_WEAPON_HEAT);
+                if (!heat || (!w.has("heat") && ref->min_heat > 0))
+                    return fail("Invalid weapon data", {{"weapon", weapon_name}, {"field", "heat"}});
+                const WeaponRanges r = weapon_ranges(w);
+                if (r.short_range > ref->max_short || r.medium_range > ref->max_medium ||
+                    r.long_range > ref->max_long || r.min_range < 0)
+                    return fail("Invalid weapon data", {{"weapon", weapon_name}, {"field", "range"}});
+            }
             if (w.has("location") &&
                 !(w.get("location").is_string() && is_location(w.get_string("location"))))
                 return fail("Invalid weapon data", {{"weapon", weapon_name}, {"field", "location"}});

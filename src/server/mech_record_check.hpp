@@ -9,6 +9,10 @@
 // - Armor and structure are bounded by tonnage: structure by the structure table's row for the tonnage
 //   (what the unit builder gives a row without structure); each armor location by twice its structure, or by
 //   what the unit builder gives that tonnage when that is more, and never below 0 or above its own maximum.
+// - Team setup fields saved loadouts in its own form (weapon stats made up by component name, armour split
+//   by fixed shares of the loadout's armour points): the standard check also takes exactly that form, a
+//   weapon entry equal to what team setup makes of a catalogue weapon's name, each armour location up to
+//   team setup's share of the most armour points a loadout of that tonnage is given.
 // - Skills no better than the game's pilots have, dissipation no more than a mech of that tonnage can
 //   carry; list sizes and texts capped.
 #pragma once
@@ -45,12 +49,15 @@ class MechRecordCheck {
     // Built from the weapon table and the built-in lances.
     MechRecordCheck();
 
-    // The check every server uses: the above and every variant of the mech library, so each mech
-    // the client can field passes.
+    // The check every server uses: the above, every variant of the mech library and team setup's saved
+    // loadouts, so each mech the client can field passes.
     static MechRecordCheck& standard();
 
     // Adds the weapons of these rows (a mech library's catalogue) to the known weapons.
     void learn_rows(const std::vector<MechData>& rows);
+    // Accepts the records team setup makes of saved loadouts: the weapon entry it gives each ranged
+    // weapon of the component catalogue, and its armour split of a tonnage's largest armour points.
+    void learn_saved_loadouts();
 
     MechRecordCheckResult check(const Dict& mech_data) const;
 
@@ -59,6 +66,11 @@ class MechRecordCheck {
     static std::string normalize_weapon_key(const std::string& text);
 
   private:
+    // The most a location may carry (`armor_key` of ARMOR_LOCATION_NAMES) without the saved-loadout form.
+    static int catalogue_armor_cap(int tonnage, const std::string& armor_key);
+    // The saved-loadout form's bound of each armour location at that tonnage (a LocationPoints map).
+    static const Dict& saved_loadout_armor_caps(int tonnage);
+
     struct WeaponBounds {
         int max_damage = 0;
         int min_heat = MAX_WEAPON_HEAT;
@@ -69,8 +81,12 @@ class MechRecordCheck {
     void _learn_weapon(const Dict& weapon);
     void _learn(const std::string& key, const WeaponBounds& bounds);
     const WeaponBounds* _find(const Dict& weapon) const;
+    bool _is_saved_loadout_entry(const Dict& weapon) const;
 
     std::map<std::string, WeaponBounds> _weapons;
+    // Component name (exactly as the catalogue spells it) -> the entries team setup makes of it.
+    std::map<std::string, std::vector<Dict>> _saved_loadout_weapons;
+    bool _saved_loadout_armor = false;
 };
 
 } // namespace vordane

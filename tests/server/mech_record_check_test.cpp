@@ -2,11 +2,15 @@
 // matters, and each kind of inflated record is refused with its reason.
 #include "battlefield/mech.hpp"
 #include "battlefield/mech_factory.hpp"
+#include "frontend/loadout_conversion.hpp"
 #include "frontend/mech_bay_manager.hpp"
 #include "frontend/mech_library.hpp"
+#include "rules/component_database.hpp"
 #include "rules/lance_data.hpp"
+#include "rules/mech_loadout.hpp"
 #include "rules/weapons_database.hpp"
 #include "server/mech_record_check.hpp"
+#include "server/saved_loadout_fixtures.hpp"
 
 #include <gtest/gtest.h>
 
@@ -214,6 +218,86 @@ TEST(MechRecordCheck, AMechLibraryTeachesItsOwnWeaponRows) {
     EXPECT_EQ(check.check(kit_fox).reason, "Invalid weapon data") << "longer than the weapon table's 12";
     check.learn_rows({MechData{{"weapons", Array{er_medium}}}});
     EXPECT_TRUE(check.check(kit_fox).valid);
+}
+
+using test::SAVED_LOADOUTS;
+using test::SavedLoadout;
+using Loc = MechLoadout::MechLocation;
+
+// What the battle sends for a team-setup slot holding that saved loadout.
+Dict converted_record(const SavedLoadout& saved) {
+    return deployment_record(test::team_setup_row(saved));
+}
+
+TEST(MechRecordCheck, TeamSetupsSavedLoadoutsPass) {
+    for (const SavedLoadout& saved : SAVED_LOADOUTS) {
+        const Dict sent = converted_record(saved);
+        ASSERT_FALSE(sent.get("weapons").array_or_empty().empty()) << saved.name;
+        const MechRecordCheckResult r = MechRecordCheck::standard().check(sent);
+        ASSERT_TRUE(r.valid) << saved.name << ": " << r.reason << " " << Value(r.context).to_string();
+        EXPECT_EQ(r.record.get("armor"), sent.get("armor")) << saved.name;
+        EXPECT_EQ(r.record.get("weapons"), sent.get("weapons")) << saved.name;
+    }
+    // Every ranged weapon the editor can mount, alone on a medium chassis.
+    int weapons = 0;
+    for (const Dict& record : ComponentDatabase::get_all_weapons()) {
+        if (!ComponentTypes::is_ranged_weapon_type(static_cast<int>(record.get_int("type", -1)))) continue;
+        const std::string id = record.get_string("id");
+        const SavedLoadout single{"Single", "Hunchback HBK-4G", 50, 200, {{Loc::RIGHT_TORSO, id.c_str()}}};
+        const Dict sent = converted_record(single);
+        ASSERT_EQ(sent.get("weapons").size(), 1u) << id;
+        const MechRecordCheckResult r = MechRecordCheck::standard().check(sent);
+        EXPECT_TRUE(r.valid) << id << ": " << r.reason << " " << Value(r.context).to_string();
+        ++weapons;
+    }
+    EXPECT_GT(weapons, 40);
+}
+
+TEST(MechRecordCheck, InflatedSavedLoadoutsAreRefused) {
+    struct Row {
+        const char* what;
+        std::function<void(Dict&)> change;
+        std::string reason;
+    };
+    auto weapon = [](Dict& m) -> Dict& { return m["weapons"].array()[0].dict(); };
+    auto raise = [](Dict& entry, const char* key) { entry.set(key, entry.get_int(key) + 1); };
+    auto more_armor = [](const char* location) {
+        return [location](Dict& m) {
+            const int64_t points = m["armor"][location].get_int("max") + 1;
+            m["armor"].dict().set(location,
+                                  location_points(static_cast<int>(points), static_cast<int>(points)));
+        };
+    };
+    const Row rows[] = {
+        {"one more damage", [&](Dict& m) { raise(weapon(m), "damage"); }, "Invalid weapon data"},
+        {"one less heat", [&](Dict& m) { weapon(m).set("heat", weapon(m).get_int("heat") - 1); },
+         "Invalid weapon data"},
+        {"one more hex of long range", [&](Dict& m) { raise(weapon(m), "long_range"); },
+         "Invalid weapon data"},
+        {"one more hex of short range", [&](Dict& m) { raise(weapon(m), "short_range"); },
+         "Invalid weapon data"},
+        {"a name the catalogue lacks, with the stats team setup gives one",
+         [&](Dict& m) { weapon(m) = LoadoutConversion::weapon_entry("Plasma Lance", 0); }, "Unknown weapon"},
+        {"a point more on the center torso", more_armor("center_torso"), "Invalid armor"},
+        {"a point more on the left arm", more_armor("left_arm"), "Invalid armor"},
+        {"a point more on the right leg", more_armor("right_leg"), "Invalid armor"},
+    };
+    for (const SavedLoadout& saved : SAVED_LOADOUTS) {
+        const Dict converted = converted_record(saved);
+        ASSERT_TRUE(MechRecordCheck::standard().check(converted).valid) << saved.name;
+        for (const Row& row : rows) {
+            Dict sent = converted;
+            row.change(sent);
+            const MechRecordCheckResult r = MechRecordCheck::standard().check(sent);
+            EXPECT_FALSE(r.valid) << saved.name << ": " << row.what;
+            EXPECT_EQ(r.reason, row.reason) << saved.name << ": " << row.what;
+        }
+    }
+    // The assault's head holds more than the catalogue's 9 only because team setup gives it that.
+    Dict atlas = converted_record(SAVED_LOADOUTS[3]);
+    EXPECT_GT(atlas["armor"]["head"].get_int("max"), 9);
+    more_armor("head")(atlas);
+    EXPECT_EQ(MechRecordCheck::standard().check(atlas).reason, "Invalid armor");
 }
 
 } // namespace
