@@ -8,30 +8,14 @@
 #include "hud/battle_end_screen.hpp"
 #include "hud/hud_player.hpp"
 #include "hud/mech_status_indicators.hpp"
-#include "support/shared_display.hpp"
+#include "support/screenshot.hpp"
 
 #include <set>
 
 namespace vordane {
 namespace {
 
-MediaDisplay& portrait() {
-    static std::unique_ptr<MediaDisplay> display;
-    if (!display) {
-        test::shared_display();
-        display = std::make_unique<MediaDisplay>();
-        MediaDisplayOptions options;
-        options.hidden = true;
-        options.vsync = false;
-        options.resizable = false;
-        options.width = 720;
-        options.height = 1280;
-        display->open(options);
-    }
-    return *display;
-}
-
-class BattleHudScreenshot : public ::testing::TestWithParam<Vector2> {
+class BattleHudScreenshot : public ::testing::Test, public test::ScreenSizeParam {
   protected:
     void SetUp() override {
         ASSERT_TRUE(display().has_renderer()) << "no OpenGL 3.3 under the offscreen driver";
@@ -46,22 +30,9 @@ class BattleHudScreenshot : public ::testing::TestWithParam<Vector2> {
         Random::global().clear_script();
         Viewport::main().set_size(1280, 720);
     }
-    MediaDisplay& display() { return GetParam().x > GetParam().y ? test::shared_display() : portrait(); }
-    std::string size_name() const {
-        return std::to_string(static_cast<int>(GetParam().x)) + "x" +
-               std::to_string(static_cast<int>(GetParam().y));
-    }
     Image shoot(const std::string& what) {
         h.tree->process_frame(0.0);
-        Viewport::main().set_size(static_cast<int>(GetParam().x), static_cast<int>(GetParam().y));
-        display().render(*h.tree);
-        auto captured = display().capture_frame();
-        display().present();
-        Image img = captured ? *captured : Image();
-        std::string error;
-        EXPECT_TRUE(MediaDisplay::save_png(
-            img, test::screenshot_path("hud_battle_" + what + "_" + size_name() + ".png"), error))
-            << error;
+        Image img = test::shoot_png(*h.tree, size(), test::shot_name("hud_battle", what, size()));
         shots.insert(what);
         return img;
     }
@@ -141,11 +112,8 @@ TEST_P(BattleHudScreenshot, TheHudThroughALocalBattle) {
         EXPECT_TRUE(shots.count(what)) << what << " never showed";
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, BattleHudScreenshot,
-                         ::testing::Values(Vector2{1280, 720}, Vector2{720, 1280}), [](const auto& info) {
-                             return std::to_string(static_cast<int>(info.param.x)) + "x" +
-                                    std::to_string(static_cast<int>(info.param.y));
-                         });
+INSTANTIATE_TEST_SUITE_P(Sizes, BattleHudScreenshot, ::testing::ValuesIn(test::SCREEN_SIZES),
+                         test::size_param_name);
 
 } // namespace
 } // namespace vordane
