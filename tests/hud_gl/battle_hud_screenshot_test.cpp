@@ -51,13 +51,7 @@ TEST_P(BattleHudScreenshot, TheHudThroughALocalBattle) {
         if (what == "attack") {
             // The HUD over the battle, then the pause menu over it.
             shoot("overview");
-            Viewport::main().set_mouse_position(ui->pause_menu_button->get_global_rect().center());
-            InputEvent down = InputEvent::mouse_button(
-                MouseButton::LEFT, ui->pause_menu_button->get_global_rect().center(), true);
-            h.tree->push_input(down);
-            InputEvent up = InputEvent::mouse_button(
-                MouseButton::LEFT, ui->pause_menu_button->get_global_rect().center(), false);
-            h.tree->push_input(up);
+            test::tap(*h.tree, ui->pause_menu_button->get_global_rect().center());
             EXPECT_TRUE(h.tree->is_paused());
             shoot("pause_menu");
             ui->pause_menu_panel->resume_button->press();
@@ -68,19 +62,12 @@ TEST_P(BattleHudScreenshot, TheHudThroughALocalBattle) {
         shoot(what);
         if (what == "movement") {
             // The dialog with the overlay menu opened beside it (the eye button of the unit panel).
-            auto tap = [&](Vector2 at) {
-                Viewport::main().set_mouse_position(at);
-                InputEvent down = InputEvent::mouse_button(MouseButton::LEFT, at, true);
-                h.tree->push_input(down);
-                InputEvent up = InputEvent::mouse_button(MouseButton::LEFT, at, false);
-                h.tree->push_input(up);
-            };
-            tap(ui->eye_button->get_global_rect().center());
+            test::tap(*h.tree, ui->eye_button->get_global_rect().center());
             EXPECT_TRUE(ui->eye_menu_panel->is_visible());
             shoot("movement_overlay_menu");
             EXPECT_FALSE(ui->movement_selector_panel->get_global_rect().intersects(
                 ui->eye_menu_panel->get_global_rect()));
-            tap(ui->eye_button->get_global_rect().center());
+            test::tap(*h.tree, ui->eye_button->get_global_rect().center());
             EXPECT_FALSE(ui->eye_menu_panel->is_visible());
         }
     };

@@ -47,12 +47,7 @@ class HudWidgetsScreenshot : public ::testing::Test, public test::ScreenSizePara
     }
     void tap(const Control* c) {
         ASSERT_TRUE(c && c->is_visible_in_tree());
-        const Vector2 p = c->get_global_rect().center();
-        Viewport::main().set_mouse_position(p);
-        InputEvent down = InputEvent::mouse_button(MouseButton::LEFT, p, true);
-        h.tree->push_input(down);
-        InputEvent up = InputEvent::mouse_button(MouseButton::LEFT, p, false);
-        h.tree->push_input(up);
+        test::tap(*h.tree, c->get_global_rect().center());
     }
     void frames(double seconds) {
         for (double t = 0; t < seconds; t += 1.0 / 60.0)
