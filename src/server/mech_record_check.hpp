@@ -13,8 +13,11 @@
 //   by fixed shares of the loadout's armour points): the standard check also takes exactly that form, a
 //   weapon entry equal to what team setup makes of a catalogue weapon's name, each armour location up to
 //   team setup's share of the most armour points a loadout of that tonnage is given.
-// - Skills no better than the game's pilots have, dissipation no more than a mech of that tonnage can
-//   carry; list sizes and texts capped.
+// - Heat dissipation and heat capacity no more than a mech of that tonnage can be given: the catalogue's
+//   rows and the unit builder's default, and with the saved-loadout form what the loadout editor's
+//   heaviest-sinked design of each of its chassis turns into (its free weight and slots filled with the
+//   heat sinks that dissipate most).
+// - Skills no better than the game's pilots have; list sizes and texts capped.
 #pragma once
 
 #include "engine/core/value.hpp"
@@ -39,7 +42,6 @@ class MechRecordCheck {
     static constexpr int MIN_GUNNERY_SKILL = 4; // the game's pilots: gunnery 4, piloting 5
     static constexpr int MIN_PILOTING_SKILL = 5;
     static constexpr int MAX_SKILL = 8;
-    static constexpr int MAX_HEAT_CAPACITY = 200;
     static constexpr int MAX_WEAPONS = 24;
     static constexpr int MAX_EQUIPMENT = 48;
     static constexpr int MAX_AMMO_SHOTS = 500;
@@ -56,13 +58,17 @@ class MechRecordCheck {
     // Adds the weapons of these rows (a mech library's catalogue) to the known weapons.
     void learn_rows(const std::vector<MechData>& rows);
     // Accepts the records team setup makes of saved loadouts: the weapon entry it gives each ranged
-    // weapon of the component catalogue, and its armour split of a tonnage's largest armour points.
+    // weapon of the component catalogue, its armour split of a tonnage's largest armour points, and the
+    // heat the editor's most heat-sinked loadout of a chassis of that tonnage is fielded with.
     void learn_saved_loadouts();
 
     MechRecordCheckResult check(const Dict& mech_data) const;
 
-    // The most heat sinks a mech of this tonnage can dissipate with.
-    static int max_heat_dissipation(int tonnage) { return 10 + tonnage / 2; }
+    // The most heat a mech of this tonnage may dissipate per turn, and the most it may hold.
+    int max_heat_dissipation(int tonnage) const;
+    int max_heat_capacity(int tonnage) const;
+    // Without the saved-loadout form: ten sinks plus one per two tons.
+    static int catalogue_heat_dissipation(int tonnage) { return 10 + tonnage / 2; }
     static std::string normalize_weapon_key(const std::string& text);
 
   private:
@@ -86,7 +92,7 @@ class MechRecordCheck {
     std::map<std::string, WeaponBounds> _weapons;
     // Component name (exactly as the catalogue spells it) -> the entries team setup makes of it.
     std::map<std::string, std::vector<Dict>> _saved_loadout_weapons;
-    bool _saved_loadout_armor = false;
+    bool _saved_loadout_forms = false;
 };
 
 } // namespace vordane

@@ -4,6 +4,7 @@
 #include "battlefield/mech_factory.hpp"
 #include "frontend/loadout_conversion.hpp"
 #include "frontend/mech_bay_manager.hpp"
+#include "frontend/mech_bay_ui.hpp"
 #include "frontend/mech_library.hpp"
 #include "rules/component_database.hpp"
 #include "rules/lance_data.hpp"
@@ -11,6 +12,7 @@
 #include "rules/weapons_database.hpp"
 #include "server/mech_record_check.hpp"
 #include "server/saved_loadout_fixtures.hpp"
+#include "support/test_env.hpp"
 
 #include <gtest/gtest.h>
 
@@ -186,6 +188,7 @@ TEST(MechRecordCheck, InflatedRecordsAreRefused) {
         {"dissipation 500", [](MechData& m) { m.set("heat_dissipation", 500); }, "Invalid heat dissipation"},
         {"dissipation as text", [](MechData& m) { m.set("heat_dissipation", "lots"); },
          "Invalid heat dissipation"},
+        {"heat capacity 150", [](MechData& m) { m.set("heat_capacity", 150); }, "Invalid heat capacity"},
         {"weapons as a number", [](MechData& m) { m.set("weapons", 7); }, "Invalid weapon data"},
     };
     for (const Row& row : rows) {
@@ -298,6 +301,80 @@ TEST(MechRecordCheck, InflatedSavedLoadoutsAreRefused) {
     EXPECT_GT(atlas["armor"]["head"].get_int("max"), 9);
     more_armor("head")(atlas);
     EXPECT_EQ(MechRecordCheck::standard().check(atlas).reason, "Invalid armor");
+}
+
+// The editor's loadout of a chassis with as much heat-sink dissipation as its add list lets a player
+// mount: location by location, the offered heat sink that dissipates most (on a tie the one taking
+// fewest slots), chosen and added through the editor until no location is offered another.
+Dict heaviest_sinked_entry(MechBayUI& editor, int chassis) {
+    editor.choose_chassis(chassis);
+    for (int location = 0; location < MechLoadout::LOCATION_COUNT; ++location) {
+        for (;;) {
+            editor.open_add_popup(location);
+            int best = -1;
+            auto better = [](const Dict& a, const Dict& b) {
+                if (a.get_int("heat_dissipation", 1) != b.get_int("heat_dissipation", 1))
+                    return a.get_int("heat_dissipation", 1) > b.get_int("heat_dissipation", 1);
+                return a.get_int("slots", 0) < b.get_int("slots", 0);
+            };
+            for (int row = 0; row < editor.component_list()->get_item_count(); ++row) {
+                const Dict* record = editor.component_row_record(row);
+                if (!record || record->get_int("type", -1) != ComponentTypes::EQUIPMENT_HEATSINK) continue;
+                if (best < 0 || better(*record, *editor.component_row_record(best))) best = row;
+            }
+            if (best < 0) break;
+            editor.choose_component_row(best);
+            editor.add_selected_component();
+        }
+        editor.add_popup()->close();
+    }
+    const MechLoadout* loadout = editor.get_current_loadout();
+    EXPECT_TRUE(loadout->is_valid_loadout().get_bool("valid")) << loadout->mech_name;
+    Dict entry = loadout->to_dict();
+    entry.set("name", "Radiator");
+    return entry;
+}
+
+TEST(MechRecordCheck, TheMostHeatSinkedSavedLoadoutsPassAndOneMorePointIsRefused) {
+    test::TreeHarness harness;
+    auto* editor = harness.tree->root()->add_child_as(std::make_unique<MechBayUI>());
+    struct Row {
+        int chassis;
+        int dissipation; // what the editor's model counts for the filled chassis
+    };
+    // Lights (free weight binds; the small engine takes no slots and leaves 54), a medium and an assault
+    // (the 48 free slots bind).
+    const Row rows[] = {{0, 24}, {2, 54}, {3, 34}, {4, 58}, {16, 58}};
+    for (const Row& row : rows) {
+        const MechBayUI::Chassis& chassis = MechBayUI::chassis_list()[static_cast<size_t>(row.chassis)];
+        const Dict entry = heaviest_sinked_entry(*editor, row.chassis);
+        ASSERT_EQ(entry.get_int("heat_sinks"), row.dissipation) << chassis.name;
+        ASSERT_GT(entry.get_int("heat_sinks"), MechRecordCheck::catalogue_heat_dissipation(chassis.tonnage))
+            << chassis.name;
+        // Team setup's slot and the loadout Apply hands to the next battle.
+        MechFactory factory;
+        for (const Dict& fielded : {LoadoutConversion::convert("Radiator", entry),
+                                    factory.convert_loadout_to_mech_data(entry).value_or(Dict{})}) {
+            const Dict sent = deployment_record(fielded);
+            ASSERT_EQ(sent.get_int("heat_dissipation"), row.dissipation) << chassis.name;
+            const MechRecordCheckResult r = MechRecordCheck::standard().check(sent);
+            ASSERT_TRUE(r.valid) << chassis.name << ": " << r.reason << " " << Value(r.context).to_string();
+            EXPECT_EQ(r.record.get_int("heat_dissipation"), sent.get_int("heat_dissipation"));
+            EXPECT_EQ(r.record.get_int("heat_capacity"), sent.get_int("heat_capacity"));
+            EXPECT_EQ(MechRecordCheck::standard().max_heat_dissipation(chassis.tonnage), row.dissipation);
+            EXPECT_EQ(MechRecordCheck::standard().max_heat_capacity(chassis.tonnage),
+                      sent.get_int("heat_capacity"))
+                << chassis.name;
+            for (const char* key : {"heat_dissipation", "heat_capacity"}) {
+                Dict more = sent;
+                more.set(key, sent.get_int(key) + 1);
+                EXPECT_EQ(MechRecordCheck::standard().check(more).reason,
+                          key == std::string("heat_dissipation") ? "Invalid heat dissipation"
+                                                                 : "Invalid heat capacity")
+                    << chassis.name << " " << key;
+            }
+        }
+    }
 }
 
 } // namespace
