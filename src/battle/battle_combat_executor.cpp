@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <utility>
 
 namespace vordane {
 
@@ -278,11 +279,26 @@ bool BattleCombatExecutor::_fire_weapon(Mech& attacker, Mech& target, const Dict
         weapon_fired.emit(&attacker, weapon, false, 0, "");
         return false;
     }
+    // The shot that destroys the last unit is reported (and so counted) before the battle ends on it.
+    _battle_end_check_held = true;
     if (weapon.get_int("missiles_per_salvo", 0) > 0)
         missiles_hit = _resolve_missile_hit(attacker, target, weapon, to_hit.modifiers, critical);
     else
         _resolve_direct_hit(attacker, target, weapon, to_hit.modifiers, critical);
+    release_battle_end_check();
     return true;
+}
+
+void BattleCombatExecutor::release_battle_end_check() {
+    _battle_end_check_held = false;
+    if (std::exchange(_battle_end_check_due, false)) battle_end_check_requested.emit();
+}
+
+void BattleCombatExecutor::_request_battle_end_check() {
+    if (_battle_end_check_held)
+        _battle_end_check_due = true;
+    else
+        battle_end_check_requested.emit();
 }
 
 std::string BattleCombatExecutor::_hit_location(const Dict& modifiers) const {
@@ -370,7 +386,7 @@ void BattleCombatExecutor::_resolve_critical_hits(Mech& attacker, Mech& target, 
             format_text("    ☠ %s DESTROYED by critical damage! ☠", upper_case(target.mech_name).c_str()),
             colors::RED);
         target_destroyed.emit(&target, &attacker);
-        battle_end_check_requested.emit();
+        _request_battle_end_check();
     }
 }
 
@@ -382,7 +398,7 @@ void BattleCombatExecutor::_announce_mech_destroyed_if_needed(Mech* destroyer, M
     target.mark_destruction_announced();
     _message(format_text("    ☠ %s DESTROYED! ☠", upper_case(target.mech_name).c_str()), colors::RED);
     target_destroyed.emit(&target, destroyer != &target ? destroyer : nullptr);
-    battle_end_check_requested.emit();
+    _request_battle_end_check();
 }
 
 Task<> BattleCombatExecutor::_play_weapon_animation(Mech& attacker, Mech& target, const Dict& weapon,
@@ -465,6 +481,9 @@ void BattleCombatExecutor::execute_physical_attack(Mech* attacker, Mech* target,
              colors::MAGENTA);
     _message(SEPARATOR_LINE, colors::MAGENTA);
 
+    // The attack that destroys the last unit (or its charger) is booked before the battle ends on it; the
+    // integrator releases the check between the booking and the end of the activation.
+    _battle_end_check_held = true;
     bool any_hit = false;
     int damage = 0;
     if (attack_type == "punch_both") {
@@ -483,6 +502,8 @@ void BattleCombatExecutor::execute_physical_attack(Mech* attacker, Mech* target,
     attacker->has_performed_physical_attack = true;
     _message(SEPARATOR_LINE, colors::MAGENTA);
     physical_attack_completed.emit(attacker, target, attack_type, any_hit, damage);
+    // Nobody released it (no integrator listening): the check still follows the report.
+    release_battle_end_check();
 }
 
 int BattleCombatExecutor::_physical_strike(Mech& attacker, Mech& target, const std::string& attack_type,

@@ -9,7 +9,8 @@
 // passed over with a line, and a shot spends one round of a weapon that counts its ammunition. Targets are
 // the opposing living units that the attacker can shoot at (and, for the player's units, can see); every
 // destroyed unit is announced once, whichever hit, critical or self-damage destroyed it, and each
-// announcement asks for the end-of-battle check.
+// announcement asks for the end-of-battle check; while a shot or a physical attack resolves, that check
+// waits until the attack has been reported (and so counted in the battle's figures).
 #pragma once
 
 #include "battlefield/combat_animation_manager.hpp"
@@ -101,6 +102,9 @@ class BattleCombatExecutor : public Object {
     // any other text is a punch named "Unknown Attack".
     void execute_physical_attack(Mech* attacker, Mech* target, const std::string& attack_type);
     void end_physical_attack_phase();
+    // Runs the end-of-battle check that a resolving attack held back, when one is due. The integrator calls
+    // it once physical_attack_completed has booked the attack and before that attack's activation ends.
+    void release_battle_end_check();
     bool has_adjacent_enemies(Mech* unit) const;
     std::vector<HexCoord>& calculate_physical_targets(Mech* unit);
     const std::vector<HexCoord>& get_physical_target_hexes() const { return physical_target_hexes; }
@@ -122,6 +126,8 @@ class BattleCombatExecutor : public Object {
                                       const DamageResult& result);
     void _resolve_critical_hits(Mech& attacker, Mech& target, const std::string& location,
                                 int structure_damage);
+    // Asks for the end-of-battle check at once, or, while an attack resolves, once that attack is reported.
+    void _request_battle_end_check();
     // Announces a unit destroyed by the damage just applied, once per unit.
     void _announce_mech_destroyed_if_needed(Mech* destroyer, Mech& target, const std::string& default_reason);
     // One physical strike; returns the damage dealt to the target (0 on a miss).
@@ -136,6 +142,10 @@ class BattleCombatExecutor : public Object {
     SceneTree* _scene_tree = nullptr;
     Node* _parent_node = nullptr;
     bool _resolving = false;
+    // A shot or a physical attack is resolving: the end-of-battle check waits until weapon_fired or
+    // physical_attack_completed has booked it, since the check takes the battle's figures then.
+    bool _battle_end_check_held = false;
+    bool _battle_end_check_due = false;
 };
 
 } // namespace vordane

@@ -507,6 +507,9 @@ void BattleComponentsIntegrator::_on_combat_physical_attack_completed(Mech* atta
                                                                       bool hit, int damage) {
     if (!_scene) return;
     _scene->_on_physical_attack_stats(attacker, target, attack_type, hit, damage);
+    // The end-of-battle check, held while the attack resolved, takes the figures with the attack in them
+    // and still comes before the activation ends.
+    combat_executor->release_battle_end_check();
     _scene->_on_physical_attack_complete();
 }
 

@@ -139,6 +139,7 @@ std::unique_ptr<Mech> MechFactory::create_basic(const std::string& mech_name, He
     mech->run_mp = run;
     mech->jump_mp = jump;
     mech->current_movement = walk;
+    mech->structure = generate_default_structure(tonnage);
     mech->set_z_index(UNIT_Z_INDEX);
     mech->pilot_name = "Pilot";
     mech->set_meta("team", team);
@@ -163,7 +164,12 @@ void MechFactory::_apply_combat_data(Mech& mech, const Dict& mech_data) const {
         mech.armor = armor->dict();
     const Value* structure = mech_data.find("internal_structure");
     if (structure == nullptr) structure = mech_data.find("structure");
-    if (structure != nullptr && structure->is_dict()) mech.structure = structure->dict();
+    // A record without structure (the mech library's rows carry none) takes the table row of its own
+    // tonnage; the unit's built-in map is that of a 100-ton mech.
+    if (structure != nullptr && structure->is_dict())
+        mech.structure = structure->dict();
+    else
+        mech.structure = generate_default_structure(mech.tonnage);
 
     if (const Value* weapons = mech_data.find("weapons")) {
         mech.weapons = weapons->array_or_empty();

@@ -39,7 +39,8 @@ class MechFactory : public LoadoutConverter {
 
     void configure(HexGrid* p_hex_grid, bool p_is_multiplayer, const std::string& p_my_team = "");
 
-    // A new unit outside the scene tree, not placed, tagged with its side.
+    // A new unit outside the scene tree, not placed, tagged with its side. Data without structure
+    // ("internal_structure", else "structure") gets generate_default_structure of its tonnage.
     std::unique_ptr<Mech> create_for_deployment(const Dict& mech_data, const std::string& team);
     std::unique_ptr<Mech> create_player_mech(const Dict& mech_data, HexCoord hex_position);
     std::unique_ptr<Mech> create_enemy_mech(const Dict& mech_data, HexCoord hex_position);

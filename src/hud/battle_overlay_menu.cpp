@@ -44,7 +44,7 @@ void BattleOverlayMenu::setup(float f) {
     _f = f;
     _styles = VordaneStyles(f);
     auto s = [f](float n) { return static_cast<float>(static_cast<int>(n * f)); };
-    set_size({s(BASE_WIDTH), s(35 + 5 * 38 + 10)});
+    set_size({s(BASE_WIDTH), s(HudLayout::OVERLAY_MENU_BASE_SIZE.y)});
     _title = add_child_as(
         make_hud_label("Title", "MAP OVERLAYS",
                        {static_cast<int>(14 * f), VordaneStyles::get_cyan_text_color(),

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "engine/core/node_2d.hpp"
+#include "hud/hud_layout.hpp"
 #include "hud/hud_widgets.hpp"
 #include "hud/vordane_styles.hpp"
 
@@ -33,7 +34,7 @@ class BattleOverlayMenu : public OverlayMenuBase {
   public:
     static constexpr const char* NODE_NAME = "BattleOverlayMenu";
     static constexpr Color SHADE_COLOR{0.05f, 0.05f, 0.08f, 0.55f};
-    static constexpr float BASE_WIDTH = 180.0f;
+    static constexpr float BASE_WIDTH = HudLayout::OVERLAY_MENU_BASE_SIZE.x;
     struct Toggle {
         const char* key;
         const char* label;

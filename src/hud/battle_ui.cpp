@@ -231,6 +231,8 @@ void BattleUI::build_dialogs() {
     if (_widgets.make_facing_selector) {
         facing_selector = add_child_as(_widgets.make_facing_selector(layout.facing_selector_size()));
         facing_selector->hide();
+        facing_selector->set_placement_limits(layout.facing_selector_top(), layout.facing_selector_bottom(),
+                                              {layout.top_left_column(), layout.right_column()});
         facing_selector->facing_selected.connect([this](int facing) { deliver_facing_after_pause(facing); },
                                                  this);
     } else {

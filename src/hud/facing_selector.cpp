@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 namespace vordane {
 
@@ -302,10 +304,45 @@ void FacingSelector::place_at(Vector2 p) {
         top_left.x = EDGE_MARGIN;
     else if (top_left.x + size.x > view.x - EDGE_MARGIN)
         top_left.x = view.x - EDGE_MARGIN - size.x;
-    if (top_left.y < EDGE_MARGIN)
-        top_left.y = EDGE_MARGIN;
-    else if (top_left.y + size.y > view.y - EDGE_MARGIN)
-        top_left.y = view.y - EDGE_MARGIN - size.y;
+    // Vertically inside the band where it fits there, else from the band's top; on screen either way.
+    const float lowest = std::max(EDGE_MARGIN, _band_top);
+    const float highest = std::max(lowest, std::min(view.y - EDGE_MARGIN, _band_bottom) - size.y);
+    top_left.y = std::clamp(top_left.y, lowest, highest);
+    if (top_left.y + size.y > view.y - EDGE_MARGIN) top_left.y = view.y - EDGE_MARGIN - size.y;
+    if (top_left.y < EDGE_MARGIN) top_left.y = EDGE_MARGIN;
+    // Off the kept-clear areas by the shortest move that stays within those limits: beside, under or
+    // over an area, and from there once more for the area the first move ran into.
+    auto allowed = [&](Vector2 at) {
+        if (at.x < EDGE_MARGIN || at.x + size.x > view.x - EDGE_MARGIN || at.y < lowest || at.y > highest ||
+            at.y + size.y > view.y - EDGE_MARGIN)
+            return false;
+        const Rect2 r{at, size};
+        return std::none_of(_keep_clear.begin(), _keep_clear.end(),
+                            [&](const Rect2& area) { return r.intersects(area); });
+    };
+    auto moves_from = [&](Vector2 at) {
+        std::vector<Vector2> out;
+        for (const Rect2& area : _keep_clear) {
+            if (!Rect2{at, size}.intersects(area)) continue;
+            out.push_back({area.position.x - EDGE_MARGIN - size.x, at.y});
+            out.push_back({area.end().x + EDGE_MARGIN, at.y});
+            out.push_back({at.x, area.end().y + EDGE_MARGIN});
+            out.push_back({at.x, area.position.y - EDGE_MARGIN - size.y});
+        }
+        return out;
+    };
+    if (!allowed(top_left)) {
+        std::optional<Vector2> best;
+        auto consider = [&](Vector2 at) {
+            if (allowed(at) && (!best || at.distance_to(top_left) < best->distance_to(top_left))) best = at;
+        };
+        for (Vector2 first : moves_from(top_left)) {
+            consider(first);
+            for (Vector2 second : moves_from(first))
+                consider(second);
+        }
+        if (best) top_left = *best;
+    }
     set_position(top_left);
 }
 

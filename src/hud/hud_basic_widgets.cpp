@@ -74,8 +74,9 @@ void ActiveMechIndicator::show_for_unit(const std::string& unit_name, bool auto_
     if (_animation) _animation->kill();
     _label->set_text("► " + unit_name + " ACTIVE ◄");
     _is_showing = true;
-    float width = is_inside_tree() ? get_viewport_rect().size.x : Viewport::main().get_size().x;
-    set_position({(width - INDICATOR_WIDTH) / 2, -INDICATOR_HEIGHT});
+    const Vector2 view = is_inside_tree() ? get_viewport_rect().size : Viewport::main().get_size();
+    const Rect2 rest = HudLayout::from_viewport(view).active_unit_banner();
+    set_position({rest.position.x, -INDICATOR_HEIGHT});
     set_modulate(colors::WHITE.with_alpha(0));
     show();
     if (!is_inside_tree()) return;
@@ -86,7 +87,7 @@ void ActiveMechIndicator::show_for_unit(const std::string& unit_name, bool auto_
                                 [this](const float& y) {
                                     set_position({get_position().x, y});
                                 },
-                                20.0f, SLIDE_DURATION)
+                                rest.position.y, SLIDE_DURATION)
         .set_trans(TransitionType::BACK)
         .set_ease(EaseType::OUT);
     tween->tween_property<float>([this] { return get_modulate().a; },

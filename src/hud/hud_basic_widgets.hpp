@@ -10,6 +10,7 @@
 #include "engine/core/ui/label.hpp"
 #include "engine/core/ui/line_edit.hpp"
 #include "engine/core/ui/rich_text_label.hpp"
+#include "hud/hud_layout.hpp"
 #include "hud/hud_widgets.hpp"
 #include "hud/vordane_styles.hpp"
 
@@ -26,11 +27,12 @@ class Tween;
 std::string color_to_markup(const Color& c);
 
 // The bar "► NAME ACTIVE ◄" that slides in at the top of the screen when an own unit's activation
-// begins and leaves by itself 3 s after.
+// begins and leaves by itself 3 s after. Where it rests comes from the HUD's layout, which keeps the
+// cancel-movement button, the facing dial and the unit panel out of its way.
 class ActiveMechIndicator : public ActiveMechIndicatorBase {
   public:
-    static constexpr float INDICATOR_WIDTH = 300.0f;
-    static constexpr float INDICATOR_HEIGHT = 50.0f;
+    static constexpr float INDICATOR_WIDTH = HudLayout::BANNER_WIDTH;
+    static constexpr float INDICATOR_HEIGHT = HudLayout::BANNER_HEIGHT;
     static constexpr double AUTO_HIDE_DELAY = 3.0;
     static constexpr double SLIDE_DURATION = 0.4;
     static constexpr double FADE_DURATION = 0.3;

@@ -64,14 +64,47 @@ Rect2 HudLayout::overlay_menu(float menu_width) const {
     return {{panel.end().x - menu_width, panel.end().y + 5 * f}, {menu_width, 0}};
 }
 
+Rect2 HudLayout::right_column() const {
+    Rect2 panel = unit_panel();
+    Vector2 menu_size = overlay_menu_size();
+    Rect2 menu = overlay_menu(menu_size.x);
+    menu.size = menu_size;
+    return panel.expand_to(menu.position).expand_to(menu.end());
+}
+
+Rect2 HudLayout::active_unit_banner() const {
+    float centred = (width - BANNER_WIDTH) / 2;
+    float beside_panel = unit_panel().position.x - m - BANNER_WIDTH;
+    return {{std::max(0.0f, std::min(centred, beside_panel)), BANNER_REST_Y}, {BANNER_WIDTH, BANNER_HEIGHT}};
+}
+
+Rect2 HudLayout::fit_dialog(Vector2 size, float lift) const {
+    const Rect2 laid{{(width - size.x) / 2, (height - size.y) / 2 - lift}, size};
+    const Rect2 column = right_column();
+    const float log_top = combat_log().position.y;
+    const float top = std::max(laid.position.y, banner_bottom() + m);
+    const float centre = width / 2;
+    // Beside the column: symmetric about the centre, clear of the column and of the help text.
+    float beside_w =
+        std::min({size.x, 2 * (column.position.x - m - centre), 2 * (centre - help_label().end().x - m)});
+    float beside_h = std::min(size.y, log_top - m - top);
+    // Below the column: full width.
+    const float below_top = std::max(top, column.end().y + m);
+    float below_h = std::min(size.y, log_top - m - below_top);
+    const bool beside_fits = beside_w > 0 && beside_h > 0;
+    const bool below_fits = below_h > 0;
+    if (!beside_fits && !below_fits) return laid;
+    if (beside_fits && (!below_fits || beside_w * beside_h >= size.x * below_h))
+        return {{centre - beside_w / 2, top}, {beside_w, beside_h}};
+    return {{laid.position.x, below_top}, {size.x, below_h}};
+}
+
 Rect2 HudLayout::movement_dialog() const {
-    Vector2 size{0.85f * width, 0.45f * height};
-    return {{(width - size.x) / 2, (height - size.y) / 2 - 50 * f}, size};
+    return fit_dialog({0.85f * width, 0.45f * height}, 50 * f);
 }
 
 Rect2 HudLayout::physical_attack_dialog() const {
-    Vector2 size{0.85f * width, 0.5f * height};
-    return {{(width - size.x) / 2, (height - size.y) / 2 - 60 * f}, size};
+    return fit_dialog({0.85f * width, 0.5f * height}, 60 * f);
 }
 
 Rect2 HudLayout::confirmation_dialog() const {

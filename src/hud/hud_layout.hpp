@@ -11,6 +11,13 @@
 namespace vordane {
 
 struct HudLayout {
+    // The active-unit banner that slides in at the top centre, in plain pixels (not scaled), at rest.
+    static constexpr float BANNER_WIDTH = 300.0f;
+    static constexpr float BANNER_HEIGHT = 50.0f;
+    static constexpr float BANNER_REST_Y = 20.0f;
+    // The map-overlay menu at scale 1: its title and five toggles of 38.
+    static constexpr Vector2 OVERLAY_MENU_BASE_SIZE{180.0f, 35.0f + 5 * 38.0f + 10.0f};
+
     float width = 720.0f;   // W
     float height = 1280.0f; // H
     float f = 1.0f;
@@ -28,7 +35,22 @@ struct HudLayout {
     Rect2 menu_button() const { return {{width - m - 34 * f, m}, {s(34), s(34)}}; }
     // Under the END button; the layout's m + 85 f would put its first line across END's lower edge.
     Rect2 help_label() const;
-    Rect2 cancel_movement_button() const { return {{(width - s(120)) / 2, m}, {s(120), s(35)}}; }
+    // Top centre like the banner, so it sits just under the banner's resting place instead of under it.
+    Rect2 cancel_movement_button() const {
+        return {{(width - s(120)) / 2, banner_bottom() + m}, {s(120), s(35)}};
+    }
+
+    // Turn, phase, END and the help text.
+    Rect2 top_left_column() const {
+        Rect2 help = help_label();
+        return {{m, m}, help.end() - Vector2{m, m}};
+    }
+
+    // --- Active-unit banner ---
+    // Centred, but moved left where the centred bar would run into the unit panel (a narrow portrait
+    // screen), so both can show at once.
+    Rect2 active_unit_banner() const;
+    float banner_bottom() const { return BANNER_REST_Y + BANNER_HEIGHT; }
 
     // --- Unit panel ---
     // bw = 0.28 W clamped to 120..300, bh = 0.18 H, right-aligned just under the menu button.
@@ -56,14 +78,26 @@ struct HudLayout {
 
     // --- Below and around ---
     Rect2 overlay_menu(float menu_width) const;
+    Vector2 overlay_menu_size() const { return {s(OVERLAY_MENU_BASE_SIZE.x), s(OVERLAY_MENU_BASE_SIZE.y)}; }
+    // The unit panel and the overlay menu opened under it: the column the dialogs keep clear of.
+    Rect2 right_column() const;
     Rect2 combat_log() const { return {{m, height - 0.26f * height - m}, {0.95f * width, 0.26f * height}}; }
 
     // --- Dialogs ---
+    // The movement and physical-attack dialogs keep clear of the top bar, the banner, the right column
+    // and the combat log, which all show with them: narrowed beside the column (landscape) or moved
+    // below it (portrait), whichever leaves the larger dialog; never larger than the layout's size.
     Rect2 movement_dialog() const;
     Rect2 physical_attack_dialog() const;
     Rect2 confirmation_dialog() const;
     Rect2 pause_menu() const;
     Vector2 facing_selector_size() const { return {s(300), s(300)}; }
+    // The band the facing dial is kept inside vertically: under the banner, above the combat log.
+    float facing_selector_top() const { return banner_bottom() + m; }
+    float facing_selector_bottom() const { return combat_log().position.y - m; }
+
+  private:
+    Rect2 fit_dialog(Vector2 size, float lift) const;
 };
 
 } // namespace vordane

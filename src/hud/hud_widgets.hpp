@@ -16,8 +16,10 @@
 #include "rules/hex_coord.hpp"
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vordane {
@@ -38,8 +40,21 @@ class FacingSelectorBase : public Control {
     virtual void set_target_hex(HexCoord hex, BattleHudHost* scene) = 0;
     // Only `allowed_facing` can be chosen.
     virtual void show_tutorial_facing(Vector2 screen_position, int allowed_facing, HexCoord hex) = 0;
+    // Where the HUD keeps the dial besides its margin from the screen's edges: vertically between `top`
+    // and `bottom` (under the active-unit banner, above the combat log) and off the `keep_clear` areas
+    // (the top bar's column, the unit panel with the overlay menu under it). The whole screen until set.
+    void set_placement_limits(float top, float bottom, std::vector<Rect2> keep_clear) {
+        _band_top = top;
+        _band_bottom = bottom;
+        _keep_clear = std::move(keep_clear);
+    }
     // 0..5, or -1 for cancel.
     Signal<int> facing_selected;
+
+  protected:
+    float _band_top = 0.0f;
+    float _band_bottom = std::numeric_limits<float>::max();
+    std::vector<Rect2> _keep_clear;
 };
 
 // The weapons of the attacker, each switched on or off, and FIRE / CANCEL.

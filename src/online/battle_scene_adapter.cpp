@@ -96,6 +96,10 @@ std::string BattleSceneAdapter::register_mech(Mech* mech_node, const std::string
     data.set("armor", FIXED_ARMOR);
     data.set("structure", FIXED_STRUCTURE);
     data.set("heat_sinks", 10);
+    // What the unit is, so that a deployment request carries the unit's own limits.
+    data.set("tonnage", mech_node->tonnage);
+    data.set("heat_capacity", mech_node->heat_capacity);
+    data.set("heat_dissipation", mech_node->heat_dissipation);
     std::string id;
     if (auto* network = dynamic_cast<NetworkBattleManager*>(battle_manager)) {
         id = network->add_local_mech(data, team);

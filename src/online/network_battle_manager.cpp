@@ -93,13 +93,14 @@ void NetworkBattleManager::request_deploy_mech(const std::string& mech_id, HexCo
     data.set("name", mech->name);
     data.set("chassis", mech->chassis);
     data.set("variant", mech->variant);
-    data.set("tonnage", 75);
+    // The unit's own tonnage and heat scale: the server bounds armor, structure and dissipation by them.
+    data.set("tonnage", mech->tonnage);
     data.set("walk_mp", mech->walk_mp);
     data.set("run_mp", mech->run_mp);
     data.set("jump_mp", mech->jump_mp);
     data.set("armor", mech->max_armor);
     data.set("weapons", mech->weapons);
-    data.set("heat_capacity", 30);
+    data.set("heat_capacity", mech->heat_capacity);
     data.set("heat_dissipation", mech->heat_sinks);
     _battle_client->request_deploy_mech(data, position, facing);
 }
@@ -253,6 +254,9 @@ std::string NetworkBattleManager::add_local_mech(const Dict& mech_data, const st
     mech->current_structure = mech->max_structure;
     mech->weapons = mech_data.get("weapons").array_or_empty();
     mech->heat_sinks = static_cast<int>(mech_data.get_int("heat_dissipation", 10));
+    mech->tonnage = static_cast<int>(mech_data.get_int("tonnage", mech->tonnage));
+    mech->heat_capacity = static_cast<int>(mech_data.get_int("heat_capacity", mech->heat_capacity));
+    mech->heat_dissipation = mech->heat_sinks;
     const std::string id = mech->id;
     _state->add_mech(std::move(mech));
     return id;

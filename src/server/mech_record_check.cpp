@@ -3,9 +3,15 @@
 
 #include "battlefield/mech.hpp"
 #include "battlefield/mech_factory.hpp"
+#include "foundation/log.hpp"
+#include "frontend/loadout_conversion.hpp"
+#include "frontend/mech_bay_ui.hpp"
+#include "frontend/mech_library.hpp"
 #include "online/player_text.hpp"
+#include "rules/component_database.hpp"
 #include "rules/equipment_database.hpp"
 #include "rules/lance_data.hpp"
+#include "rules/mech_loadout.hpp"
 #include "rules/weapon_ranges.hpp"
 #include "rules/weapons_database.hpp"
 
@@ -13,6 +19,7 @@
 #include <cctype>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <optional>
 
 namespace vordane {
@@ -126,9 +133,227 @@ const Dict& builder_armor_table(int tonnage) {
     }();
     return tables[static_cast<size_t>(std::clamp(tonnage, 0, 100))];
 }
-const Dict& default_unit_structure() {
-    static const Dict structure = Mech::default_structure();
-    return structure;
+// The same band, the same numbers: a real without a fraction counts as its integer.
+bool same_whole(const Value& a, const Value& b) {
+    auto x = whole(a);
+    auto y = whole(b);
+    return x && y && *x == *y;
+}
+
+// Every variant of the mech library, the rows the mech bay and team setup hand to a battle.
+std::vector<MechData> mech_library_rows() {
+    std::vector<MechData> rows;
+    for (const auto& [chassis, entry] : MechLibraryData::mech_library()) {
+        for (const auto& [variant, row] : entry["variants"].dict_or_empty())
+            rows.push_back(row.dict_or_empty());
+    }
+    return rows;
+}
+
+// Calls fn(tonnage, row) for every catalogue mech: the library's variants and the built-in lances.
+template <class Fn> void for_each_catalogue_mech(Fn&& fn) {
+    for (const auto& [chassis, entry] : MechLibraryData::mech_library()) {
+        (void)chassis;
+        for (const auto& [variant, row] : entry["variants"].dict_or_empty()) {
+            (void)variant;
+            fn(entry.get_int("tonnage", 0), row.dict_or_empty());
+        }
+    }
+    for (const std::vector<MechData>& lance : {LanceData::get_player_lance(), LanceData::get_enemy_lance()})
+        for (const MechData& row : lance)
+            fn(row.get_int("tonnage", 0), row);
+}
+
+struct HeatBounds {
+    int dissipation = 0;
+    int capacity = 0;
+};
+
+constexpr double WEIGHT_TOLERANCE = 1e-9;
+
+// The loadout the editor starts a chassis with.
+MechLoadout chassis_loadout(const MechBayUI::Chassis& chassis) {
+    MechLoadout loadout;
+    loadout.mech_name = chassis.name;
+    loadout.mech_tonnage = chassis.tonnage;
+    loadout.engine_rating = chassis.engine_rating;
+    loadout._recalculate_weight();
+    return loadout;
+}
+
+// The chassis's loadout carrying the most heat-sink dissipation the editor lets it mount: its add list
+// offers a component only while the component fits the location's free slots, its mount rule and the
+// loadout's free weight, so the sinks of every location together weigh at most the free weight. Each
+// sink's slots, weight and dissipation are what the loadout model counts once it is mounted. None when a
+// sink takes no slot (only the unit builder's range would bound it then).
+std::optional<MechLoadout> heaviest_sinked_loadout(const MechBayUI::Chassis& chassis) {
+    const MechLoadout empty = chassis_loadout(chassis);
+    const double free_weight = empty.get_available_weight();
+    const int base_dissipation = empty.get_total_heat_sinks();
+
+    struct Sink {
+        size_t record = 0;
+        int slots = 0;
+        int dissipation = 0;
+        double weight = 0.0;
+    };
+    constexpr double NONE = std::numeric_limits<double>::infinity();
+    struct Choice {
+        std::vector<double> weight;          // extra dissipation -> least weight
+        std::vector<std::vector<int>> sinks; // the sinks (indices) that reach it
+    };
+    std::vector<Dict> records;
+    for (Dict& record : ComponentDatabase::get_all_equipment())
+        if (record.get_int("type", -1) == ComponentTypes::EQUIPMENT_HEATSINK)
+            records.push_back(std::move(record));
+
+    std::array<Choice, MechLoadout::LOCATION_COUNT> locations;
+    for (int location = 0; location < MechLoadout::LOCATION_COUNT; ++location) {
+        const int free_slots = empty.get_available_slots(location);
+        std::vector<Sink> sinks;
+        for (size_t index = 0; index < records.size(); ++index) {
+            const Dict& record = records[index];
+            MechLoadout probe = empty;
+            if (!probe.add_component(location, record)) continue;
+            Sink sink{index, free_slots - probe.get_available_slots(location),
+                      probe.get_total_heat_sinks() - base_dissipation,
+                      probe.current_weight - empty.current_weight};
+            if (sink.dissipation <= 0) continue;
+            if (sink.slots <= 0) {
+                // Nothing but weight would bound such a sink.
+                log_warning("Server", "A heat sink takes no slot; dissipation bounded by the unit range only",
+                            Dict{{"id", record.get_string("id", "")}});
+                return std::nullopt;
+            }
+            sinks.push_back(std::move(sink));
+        }
+        // by_slots[k][d]: the least weight that k slots of sinks dissipating d extra weigh.
+        int most_per_slot = 0;
+        for (const Sink& sink : sinks)
+            most_per_slot = std::max(most_per_slot, (sink.dissipation + sink.slots - 1) / sink.slots);
+        const size_t span = static_cast<size_t>(free_slots * most_per_slot) + 1;
+        std::vector<std::vector<double>> by_slots(static_cast<size_t>(free_slots) + 1,
+                                                  std::vector<double>(span, NONE));
+        std::vector<std::vector<int>> last(by_slots.size(), std::vector<int>(span, -1));
+        by_slots[0][0] = 0.0;
+        for (size_t k = 1; k < by_slots.size(); ++k) {
+            for (size_t d = 0; d < span; ++d) {
+                for (size_t j = 0; j < sinks.size(); ++j) {
+                    const Sink& sink = sinks[j];
+                    const size_t slots = static_cast<size_t>(sink.slots);
+                    const size_t dissipation = static_cast<size_t>(sink.dissipation);
+                    if (slots > k || dissipation > d) continue;
+                    const double weight = by_slots[k - slots][d - dissipation] + sink.weight;
+                    if (weight < by_slots[k][d]) {
+                        by_slots[k][d] = weight;
+                        last[k][d] = static_cast<int>(j);
+                    }
+                }
+            }
+        }
+        Choice& choice = locations[static_cast<size_t>(location)];
+        choice.weight.assign(span, NONE);
+        choice.sinks.assign(span, {});
+        for (size_t k = 0; k < by_slots.size(); ++k) {
+            for (size_t d = 0; d < span; ++d) {
+                if (!(by_slots[k][d] < choice.weight[d])) continue;
+                choice.weight[d] = by_slots[k][d];
+                std::vector<int> picked;
+                for (size_t kk = k, dd = d; last[kk][dd] >= 0;) {
+                    const Sink& sink = sinks[static_cast<size_t>(last[kk][dd])];
+                    picked.push_back(static_cast<int>(sink.record));
+                    kk -= static_cast<size_t>(sink.slots);
+                    dd -= static_cast<size_t>(sink.dissipation);
+                }
+                choice.sinks[d] = std::move(picked);
+            }
+        }
+    }
+
+    // Over the locations in turn: total extra dissipation -> least weight, and each location's share.
+    std::vector<double> total{0.0};
+    std::vector<std::vector<int>> shares{std::vector<int>{}};
+    for (const Choice& choice : locations) {
+        std::vector<double> next(total.size() + choice.weight.size() - 1, NONE);
+        std::vector<std::vector<int>> next_shares(next.size());
+        for (size_t d = 0; d < total.size(); ++d) {
+            if (total[d] == NONE) continue;
+            for (size_t e = 0; e < choice.weight.size(); ++e) {
+                const double weight = total[d] + choice.weight[e];
+                if (!(weight < next[d + e]) || weight > free_weight + WEIGHT_TOLERANCE) continue;
+                next[d + e] = weight;
+                next_shares[d + e] = shares[d];
+                next_shares[d + e].push_back(static_cast<int>(e));
+            }
+        }
+        total = std::move(next);
+        shares = std::move(next_shares);
+    }
+    size_t best = 0;
+    for (size_t d = 0; d < total.size(); ++d)
+        if (total[d] != NONE) best = d;
+
+    MechLoadout loadout = empty;
+    for (size_t location = 0; location < locations.size(); ++location) {
+        const size_t share = static_cast<size_t>(shares[best][location]);
+        for (int index : locations[location].sinks[share]) {
+            const Dict& record = records[static_cast<size_t>(index)];
+            if (!loadout.add_component(static_cast<int>(location), record))
+                log_error("Server", "Heat-sink bound: a sink the editor offers did not mount",
+                          Dict{{"chassis", chassis.name}, {"id", record.get_string("id", "")}});
+        }
+    }
+    return loadout;
+}
+
+// Per tonnage: the most heat either of the client's loadout conversions (team setup's and the unit
+// builder's, for the loadout Apply hands to the next battle) gives the editor's heaviest-sinked
+// loadout of a chassis of that tonnage. Tonnages without an editor chassis are all zero.
+const std::vector<HeatBounds>& saved_loadout_heat_table() {
+    static const std::vector<HeatBounds> table = [] {
+        std::vector<HeatBounds> t(101);
+        MechFactory factory;
+        for (const MechBayUI::Chassis& chassis : MechBayUI::chassis_list()) {
+            if (chassis.tonnage < 0 || chassis.tonnage > 100) continue;
+            const std::optional<MechLoadout> loadout = heaviest_sinked_loadout(chassis);
+            HeatBounds& most = t[static_cast<size_t>(chassis.tonnage)];
+            if (!loadout) {
+                most.dissipation = std::max(most.dissipation, MECH_HEAT_DISSIPATION_RANGE.max);
+                most.capacity = std::max(most.capacity, MECH_HEAT_CAPACITY_RANGE.max);
+                continue;
+            }
+            Dict entry = loadout->to_dict();
+            entry.set("name", chassis.name);
+            std::vector<Dict> fielded{LoadoutConversion::convert(chassis.name, entry)};
+            if (std::optional<Dict> built = factory.convert_loadout_to_mech_data(entry))
+                fielded.push_back(*built);
+            for (const Dict& row : fielded) {
+                most.dissipation =
+                    std::max(most.dissipation, static_cast<int>(row.get_int("heat_dissipation", 0)));
+                most.capacity = std::max(most.capacity, static_cast<int>(row.get_int("heat_capacity", 0)));
+            }
+        }
+        return t;
+    }();
+    return table;
+}
+
+// Per tonnage: the most heat capacity a catalogue mech of that tonnage carries, and never less than a
+// unit built from a row without one holds.
+const std::vector<int>& catalogue_heat_capacity_table() {
+    static const std::vector<int> table = [] {
+        MechFactory factory;
+        const std::unique_ptr<Mech> plain = factory.create_for_deployment(Dict{}, "player");
+        std::vector<int> t(101, plain ? plain->heat_capacity : 0);
+        for_each_catalogue_mech([&](int64_t tons, const Dict& row) {
+            if (tons < 0 || tons > 100) return;
+            int& most = t[static_cast<size_t>(tons)];
+            most = std::max(most, static_cast<int>(std::clamp<int64_t>(row.get_int("heat_capacity", 0), 0,
+                                                                       MECH_HEAT_CAPACITY_RANGE.max)));
+        });
+        return t;
+    }();
+    return table;
 }
 
 } // namespace
@@ -159,8 +384,82 @@ MechRecordCheck::MechRecordCheck() {
 }
 
 MechRecordCheck& MechRecordCheck::standard() {
-    static MechRecordCheck check;
+    static MechRecordCheck check = [] {
+        MechRecordCheck built;
+        built.learn_rows(mech_library_rows());
+        built.learn_saved_loadouts();
+        return built;
+    }();
     return check;
+}
+
+void MechRecordCheck::learn_saved_loadouts() {
+    // Team setup turns every mounted component of a ranged weapon type into an entry by its name; the
+    // editor mounts only catalogue records, so these names are all it can meet.
+    auto learn = [&](const std::vector<Dict>& records) {
+        for (const Dict& record : records) {
+            const int type = static_cast<int>(record.get_int("type", -1));
+            if (!ComponentTypes::is_ranged_weapon_type(type) || !record.get("name").is_string()) continue;
+            const std::string name = record.get_string("name");
+            _saved_loadout_weapons[name].push_back(LoadoutConversion::weapon_entry(name, type));
+        }
+    };
+    learn(ComponentDatabase::get_all_weapons());
+    learn(ComponentDatabase::get_all_ammo());
+    learn(ComponentDatabase::get_all_equipment());
+    _saved_loadout_forms = true;
+}
+
+int MechRecordCheck::catalogue_armor_cap(int tonnage, const std::string& armor_key) {
+    const int doubled =
+        2 * static_cast<int>(structure_table(tonnage).get(body_location(armor_key)).get_int("max", 0));
+    const int builder = static_cast<int>(builder_armor_table(tonnage).get(armor_key).get_int("max", 0));
+    // The head carries at most 9 in the table of every tonnage.
+    const int head = armor_key == "head" ? 9 : 0;
+    return std::max({doubled, builder, head});
+}
+
+const Dict& MechRecordCheck::saved_loadout_armor_caps(int tonnage) {
+    static const std::vector<Dict> tables = [] {
+        // The most armour points any catalogue mech of a tonnage carries (the library's variants and the
+        // built-in lances).
+        std::vector<int> catalogue_most(101, 0);
+        for_each_catalogue_mech([&](int64_t tons, const Dict& row) {
+            if (tons < 0 || tons > 100) return;
+            int total = 0;
+            for (const auto& [location, points] : row.get("armor").dict_or_empty()) {
+                (void)location;
+                total += static_cast<int>(points.is_dict() ? points.get_int("max", 0) : points.as_int(0));
+            }
+            int& most = catalogue_most[static_cast<size_t>(tons)];
+            most = std::max(most, total);
+        });
+        std::vector<Dict> t;
+        for (int tons = 0; tons <= 100; ++tons) {
+            // The loadout editor never sets a loadout's armour weight, so team setup gives every saved
+            // loadout the armour points of its tonnage; a stored file may hold any weight, so the bound is
+            // the larger of those points and the most a catalogue mech of that tonnage carries.
+            const int tonnage_points = LoadoutConversion::armor_points(Dict{{"mech_tonnage", tons}});
+            t.push_back(LoadoutConversion::armor_split(
+                std::max(tonnage_points, catalogue_most[static_cast<size_t>(tons)])));
+        }
+        return t;
+    }();
+    return tables[static_cast<size_t>(std::clamp(tonnage, 0, 100))];
+}
+
+int MechRecordCheck::max_heat_dissipation(int tonnage) const {
+    const int catalogue = catalogue_heat_dissipation(tonnage);
+    if (!_saved_loadout_forms) return catalogue;
+    return std::max(catalogue,
+                    saved_loadout_heat_table()[static_cast<size_t>(std::clamp(tonnage, 0, 100))].dissipation);
+}
+
+int MechRecordCheck::max_heat_capacity(int tonnage) const {
+    const size_t tons = static_cast<size_t>(std::clamp(tonnage, 0, 100));
+    const int catalogue = catalogue_heat_capacity_table()[tons];
+    if (!_saved_loadout_forms) return catalogue;
+    return std::max(catalogue, saved_loadout_heat_table()[tons].capacity);
 }
 
 std::string MechRecordCheck::normalize_weapon_key(const std::string& text) {
@@ -203,6 +502,25 @@ void MechRecordCheck::_learn(const std::string& key, const WeaponBounds& bounds)
     b.max_long = std::max(b.max_long, bounds.max_long);
 }
 
+bool MechRecordCheck::_is_saved_loadout_entry(const Dict& weapon) const {
+    const Value* name = weapon.find("name");
+    if (!name || !name->is_string()) return false;
+    auto it = _saved_loadout_weapons.find(name->as_string());
+    if (it == _saved_loadout_weapons.end()) return false;
+    const WeaponRanges ranges = weapon_ranges(weapon);
+    for (const Dict& made : it->second) {
+        const WeaponRanges made_ranges = weapon_ranges(made);
+        const Value* type = weapon.find("type");
+        if (same_whole(weapon.get("damage"), made.get("damage")) &&
+            same_whole(weapon.get("heat"), made.get("heat")) &&
+            ranges.short_range == made_ranges.short_range &&
+            ranges.medium_range == made_ranges.medium_range && ranges.long_range == made_ranges.long_range &&
+            ranges.min_range == made_ranges.min_range && (!type || *type == made.get("type")))
+            return true;
+    }
+    return false;
+}
+
 const MechRecordCheck::WeaponBounds* MechRecordCheck::_find(const Dict& weapon) const {
     for (const char* key : {"id", "name"}) {
         const Value* v = weapon.find(key);
@@ -234,7 +552,7 @@ MechRecordCheckResult MechRecordCheck::check(const Dict& data) const {
         const char* reason;
     };
     const Bound bounds[] = {
-        {"heat_capacity", 30, 0, MAX_HEAT_CAPACITY, "Invalid heat capacity"},
+        {"heat_capacity", 30, 0, max_heat_capacity(tonnage), "Invalid heat capacity"},
         {"heat_dissipation", 10, 0, max_heat_dissipation(tonnage), "Invalid heat dissipation"},
         {"gunnery_skill", 4, MIN_GUNNERY_SKILL, MAX_SKILL, "Invalid gunnery skill"},
         {"piloting_skill", 5, MIN_PILOTING_SKILL, MAX_SKILL, "Invalid piloting skill"},
@@ -249,19 +567,11 @@ MechRecordCheckResult MechRecordCheck::check(const Dict& data) const {
     auto table_structure = [&](const std::string& location) {
         return static_cast<int>(table.get(location).get_int("max", 0));
     };
-    const Dict& builder_armor = builder_armor_table(tonnage);
-    const Dict& unit_default_structure = default_unit_structure();
 
     if (const Value* structure = data.find("internal_structure")) {
-        // A unit built from a row without structure carries the unit builder's own default map.
-        const bool builder_default = structure->is_dict() && structure->dict() == unit_default_structure;
         Dict checked;
         std::string bad;
-        auto cap = [&](const std::string& location) {
-            return builder_default ? static_cast<int>(unit_default_structure.get(location).get_int("max", 0))
-                                   : table_structure(location);
-        };
-        if (!check_points(*structure, false, cap, checked, bad))
+        if (!check_points(*structure, false, table_structure, checked, bad))
             return fail("Invalid internal structure", {{"location", bad}, {"tonnage", tonnage}});
         out.set("internal_structure", checked);
     }
@@ -269,12 +579,11 @@ MechRecordCheckResult MechRecordCheck::check(const Dict& data) const {
     if (const Value* armor = data.find("armor")) {
         Dict checked;
         std::string bad;
+        const Dict& saved_caps = saved_loadout_armor_caps(tonnage);
         auto cap = [&](const std::string& key) {
-            const int doubled = 2 * table_structure(body_location(key));
-            const int builder = static_cast<int>(builder_armor.get(key).get_int("max", 0));
-            // The head carries at most 9 in the table of every tonnage.
-            const int head = key == "head" ? 9 : 0;
-            return std::max({doubled, builder, head});
+            const int catalogue = catalogue_armor_cap(tonnage, key);
+            if (!_saved_loadout_forms) return catalogue;
+            return std::max(catalogue, static_cast<int>(saved_caps.get(key).get_int("max", 0)));
         };
         if (!check_points(*armor, true, cap, checked, bad))
             return fail("Invalid armor", {{"location", bad}, {"tonnage", tonnage}});
@@ -290,18 +599,26 @@ MechRecordCheckResult MechRecordCheck::check(const Dict& data) const {
         for (const Value& entry : weapons->array()) {
             if (!entry.is_dict()) return fail("Invalid weapon data", {{"field", "entry"}});
             const Dict& w = entry.dict();
-            const WeaponBounds* ref = _find(w);
             const std::string weapon_name = sanitize_player_text(w.get_string("name", "Unknown"), MAX_TEXT);
-            if (!ref) return fail("Unknown weapon", {{"weapon", weapon_name}});
-            auto damage = bounded(w, "damage", 0, 0, ref->max_damage);
-            if (!damage) return fail("Invalid weapon data", {{"weapon", weapon_name}, {"field", "damage"}});
-            auto heat = bounded(w, "heat", 0, ref->min_heat, MAX_WEAPON_HEAT);
-            if (!heat || (!w.has("heat") && ref->min_heat > 0))
-                return fail("Invalid weapon data", {{"weapon", weapon_name}, {"field", "heat"}});
-            const WeaponRanges r = weapon_ranges(w);
-            if (r.short_range > ref->max_short || r.medium_range > ref->max_medium ||
-                r.long_range > ref->max_long || r.min_range < 0)
-                return fail("Invalid weapon data", {{"weapon", weapon_name}, {"field", "range"}});
+            std::optional<int64_t> damage;
+            std::optional<int64_t> heat;
+            if (_is_saved_loadout_entry(w)) {
+                damage = whole(w.get("damage"));
+                heat = whole(w.get("heat"));
+            } else {
+                const WeaponBounds* ref = _find(w);
+                if (!ref) return fail("Unknown weapon", {{"weapon", weapon_name}});
+                damage = bounded(w, "damage", 0, 0, ref->max_damage);
+                if (!damage)
+                    return fail("Invalid weapon data", {{"weapon", weapon_name}, {"field", "damage"}});
+                heat = bounded(w, "heat", 0, ref->min_heat, MAX_WEAPON_HEAT);
+                if (!heat || (!w.has("heat") && ref->min_heat > 0))
+                    return fail("Invalid weapon data", {{"weapon", weapon_name}, {"field", "heat"}});
+                const WeaponRanges r = weapon_ranges(w);
+                if (r.short_range > ref->max_short || r.medium_range > ref->max_medium ||
+                    r.long_range > ref->max_long || r.min_range < 0)
+                    return fail("Invalid weapon data", {{"weapon", weapon_name}, {"field", "range"}});
+            }
             if (w.has("location") &&
                 !(w.get("location").is_string() && is_location(w.get_string("location"))))
                 return fail("Invalid weapon data", {{"weapon", weapon_name}, {"field", "location"}});

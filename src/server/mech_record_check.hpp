@@ -7,11 +7,17 @@
 //   is "LRM-20"); its damage may not exceed, its heat not undercut, and its range bands not exceed what
 //   any catalogue row of that weapon has.
 // - Armor and structure are bounded by tonnage: structure by the structure table's row for the tonnage
-//   (a unit built without structure carries the unit builder's default map, which is accepted as is);
-//   each armor location by twice its structure, or by what the unit builder gives that tonnage when
-//   that is more, and never below 0 or above its own maximum.
-// - Skills no better than the game's pilots have, dissipation no more than a mech of that tonnage can
-//   carry; list sizes and texts capped.
+//   (what the unit builder gives a row without structure); each armor location by twice its structure, or by
+//   what the unit builder gives that tonnage when that is more, and never below 0 or above its own maximum.
+// - Team setup fields saved loadouts in its own form (weapon stats made up by component name, armour split
+//   by fixed shares of the loadout's armour points): the standard check also takes exactly that form, a
+//   weapon entry equal to what team setup makes of a catalogue weapon's name, each armour location up to
+//   team setup's share of the most armour points a loadout of that tonnage is given.
+// - Heat dissipation and heat capacity no more than a mech of that tonnage can be given: the catalogue's
+//   rows and the unit builder's default, and with the saved-loadout form what the loadout editor's
+//   heaviest-sinked design of each of its chassis turns into (its free weight and slots filled with the
+//   heat sinks that dissipate most).
+// - Skills no better than the game's pilots have; list sizes and texts capped.
 #pragma once
 
 #include "engine/core/value.hpp"
@@ -36,7 +42,6 @@ class MechRecordCheck {
     static constexpr int MIN_GUNNERY_SKILL = 4; // the game's pilots: gunnery 4, piloting 5
     static constexpr int MIN_PILOTING_SKILL = 5;
     static constexpr int MAX_SKILL = 8;
-    static constexpr int MAX_HEAT_CAPACITY = 200;
     static constexpr int MAX_WEAPONS = 24;
     static constexpr int MAX_EQUIPMENT = 48;
     static constexpr int MAX_AMMO_SHOTS = 500;
@@ -46,19 +51,32 @@ class MechRecordCheck {
     // Built from the weapon table and the built-in lances.
     MechRecordCheck();
 
-    // The check every server uses.
+    // The check every server uses: the above, every variant of the mech library and team setup's saved
+    // loadouts, so each mech the client can field passes.
     static MechRecordCheck& standard();
 
     // Adds the weapons of these rows (a mech library's catalogue) to the known weapons.
     void learn_rows(const std::vector<MechData>& rows);
+    // Accepts the records team setup makes of saved loadouts: the weapon entry it gives each ranged
+    // weapon of the component catalogue, its armour split of a tonnage's largest armour points, and the
+    // heat the editor's most heat-sinked loadout of a chassis of that tonnage is fielded with.
+    void learn_saved_loadouts();
 
     MechRecordCheckResult check(const Dict& mech_data) const;
 
-    // The most heat sinks a mech of this tonnage can dissipate with.
-    static int max_heat_dissipation(int tonnage) { return 10 + tonnage / 2; }
+    // The most heat a mech of this tonnage may dissipate per turn, and the most it may hold.
+    int max_heat_dissipation(int tonnage) const;
+    int max_heat_capacity(int tonnage) const;
+    // Without the saved-loadout form: ten sinks plus one per two tons.
+    static int catalogue_heat_dissipation(int tonnage) { return 10 + tonnage / 2; }
     static std::string normalize_weapon_key(const std::string& text);
 
   private:
+    // The most a location may carry (`armor_key` of ARMOR_LOCATION_NAMES) without the saved-loadout form.
+    static int catalogue_armor_cap(int tonnage, const std::string& armor_key);
+    // The saved-loadout form's bound of each armour location at that tonnage (a LocationPoints map).
+    static const Dict& saved_loadout_armor_caps(int tonnage);
+
     struct WeaponBounds {
         int max_damage = 0;
         int min_heat = MAX_WEAPON_HEAT;
@@ -69,8 +87,12 @@ class MechRecordCheck {
     void _learn_weapon(const Dict& weapon);
     void _learn(const std::string& key, const WeaponBounds& bounds);
     const WeaponBounds* _find(const Dict& weapon) const;
+    bool _is_saved_loadout_entry(const Dict& weapon) const;
 
     std::map<std::string, WeaponBounds> _weapons;
+    // Component name (exactly as the catalogue spells it) -> the entries team setup makes of it.
+    std::map<std::string, std::vector<Dict>> _saved_loadout_weapons;
+    bool _saved_loadout_forms = false;
 };
 
 } // namespace vordane

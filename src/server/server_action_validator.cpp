@@ -1,6 +1,7 @@
 // The ordered checks of every client request.
 #include "server/server_action_validator.hpp"
 
+#include "rules/deployment_zone.hpp"
 #include "rules/line_of_sight.hpp"
 #include "rules/movement_system.hpp"
 #include "rules/unit_view.hpp"
@@ -93,16 +94,18 @@ Result ServerActionValidator::validate_deployment(const ServerMatchState& match,
     if (facing < MIN_FACING || facing > MAX_FACING)
         return Result::failure("Invalid facing", {{"facing", facing}, {"valid_range", "0-5"}});
     if (!ServerMatchValidator::is_valid_deployment_hex(*hex, team))
-        return Result::failure("Invalid deployment zone",
-                               {{"hex", hex_value(*hex)},
-                                {"team", team},
-                                {"expected_zone", team == "player" ? "y >= 13" : "y < 5"}});
+        return Result::failure(
+            "Invalid deployment zone",
+            {{"hex", hex_value(*hex)},
+             {"team", team},
+             {"expected_zone", team == "player" ? "y >= " + std::to_string(DeploymentZone::PLAYER_FIRST_ROW)
+                                                : "y < " + std::to_string(DeploymentZone::ENEMY_ROW_LIMIT)}});
     if (match.board) {
         if (!match.board->contains(*hex))
             return Result::failure(
                 "Hex out of bounds",
                 {{"hex", hex_value(*hex)}, {"map_size", Array{match.board->width(), match.board->height()}}});
-        if (!match.board->is_walkable(*hex) || match.board->water_depth(*hex) >= 2)
+        if (!DeploymentZone::terrain_allows(match.board->view(), *hex))
             return Result::failure("Terrain impassable",
                                    {{"hex", hex_value(*hex)}, {"terrain", match.board->terrain_name(*hex)}});
     }

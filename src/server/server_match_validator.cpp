@@ -2,6 +2,7 @@
 #include "server/server_match_validator.hpp"
 
 #include "foundation/log.hpp"
+#include "rules/deployment_zone.hpp"
 #include "rules/facing_system.hpp"
 
 namespace vordane {
@@ -20,7 +21,7 @@ bool ServerMatchValidator::validate_match_participant(
 }
 
 bool ServerMatchValidator::is_valid_deployment_hex(HexCoord hex, const std::string& team) {
-    return team == "player" ? hex.r >= 13 : hex.r < 5;
+    return DeploymentZone::in_side_rows(hex, team);
 }
 
 ServerBattleEndCheck ServerMatchValidator::check_battle_end(const ServerMatchState& match) {

@@ -36,7 +36,8 @@ class ServerMatchValidator {
     static int get_opponent_peer(const ServerMatchState& match, int peer_id) {
         return match.opponent_of(peer_id);
     }
-    // "player": rows 13 and up; "enemy": rows below 5.
+    // The side's rows of the deployment zone the client offers ("player": rows 13 and up, "enemy": rows
+    // below 5); the terrain is checked against the match's board.
     static bool is_valid_deployment_hex(HexCoord hex, const std::string& team);
     static ServerBattleEndCheck check_battle_end(const ServerMatchState& match);
 

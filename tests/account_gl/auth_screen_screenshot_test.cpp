@@ -15,7 +15,7 @@
 #include "engine/core/user_dir.hpp"
 #include "engine/core/viewport.hpp"
 #include "engine/media/media_display.hpp"
-#include "support/shared_display.hpp"
+#include "support/screenshot.hpp"
 
 #include <gtest/gtest.h>
 
@@ -24,22 +24,6 @@
 
 namespace vordane {
 namespace {
-
-MediaDisplay& portrait_display() {
-    static std::unique_ptr<MediaDisplay> display;
-    if (!display) {
-        test::shared_display(); // the resource backend and the landscape window first
-        display = std::make_unique<MediaDisplay>();
-        MediaDisplayOptions options;
-        options.hidden = true;
-        options.vsync = false;
-        options.resizable = false;
-        options.width = 720;
-        options.height = 1280;
-        display->open(options);
-    }
-    return *display;
-}
 
 struct Size {
     int width, height;
@@ -59,16 +43,11 @@ int count_near(const Image& img, const Rect2& r, const Color& c, float tolerance
     return n;
 }
 
-bool inside(const Rect2& outer, const Rect2& inner) {
-    return inner.position.x >= outer.position.x - 0.5f && inner.position.y >= outer.position.y - 0.5f &&
-           inner.end().x <= outer.end().x + 0.5f && inner.end().y <= outer.end().y + 0.5f;
-}
-
 class AuthScreenScreenshot : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(test::shared_display().has_renderer()) << "no OpenGL 3.3 under the offscreen driver";
-        ASSERT_TRUE(portrait_display().has_renderer());
+        ASSERT_TRUE(test::portrait_display().has_renderer());
         for (const std::string& name : UserDir::list("user://"))
             std::filesystem::remove_all(UserDir::resolve(name));
     }
@@ -79,16 +58,8 @@ class AuthScreenScreenshot : public ::testing::Test {
         Viewport::main().set_size(size.width, size.height);
         h.advance(1.0 / 60.0);
         h.advance(1.0 / 60.0);
-        MediaDisplay& display = size.width == 1280 ? test::shared_display() : portrait_display();
-        display.render(*h.tree);
-        auto frame = display.capture_frame();
-        display.present();
-        Image img = frame ? *frame : Image();
-        const std::string name =
-            "auth_" + state + "_" + std::to_string(size.width) + "x" + std::to_string(size.height) + ".png";
-        std::string error;
-        EXPECT_TRUE(MediaDisplay::save_png(img, test::screenshot_path(name), error)) << error;
-        return img;
+        const Vector2 window(static_cast<float>(size.width), static_cast<float>(size.height));
+        return test::shoot_png(*h.tree, window, test::shot_name("auth", state, window));
     }
 
     // The layout every picture must have: the card inside the window, the visible controls inside the
@@ -96,8 +67,8 @@ class AuthScreenScreenshot : public ::testing::Test {
     void check_layout(AuthScreen& s, Size size) {
         const Rect2 window{{0, 0}, {static_cast<float>(size.width), static_cast<float>(size.height)}};
         const Rect2 card = s.card()->get_global_rect();
-        EXPECT_TRUE(inside(window, card)) << "card " << card.position.x << "," << card.position.y << " "
-                                          << card.size.x << "x" << card.size.y;
+        EXPECT_TRUE(test::inside(window, card)) << "card " << card.position.x << "," << card.position.y << " "
+                                                << card.size.x << "x" << card.size.y;
         std::vector<Control*> shown;
         Control* panel = s.get_mode() == AuthScreen::Mode::LOGIN ? s.login_panel() : s.register_panel();
         for (Node* child : panel->get_children())
@@ -105,7 +76,7 @@ class AuthScreenScreenshot : public ::testing::Test {
         ASSERT_GE(shown.size(), 6u);
         for (size_t i = 0; i < shown.size(); ++i) {
             const Rect2 r = shown[i]->get_global_rect();
-            EXPECT_TRUE(inside(card, r)) << shown[i]->get_name();
+            EXPECT_TRUE(test::inside(card, r)) << shown[i]->get_name();
             EXPECT_GT(r.size.y, 0.0f) << shown[i]->get_name();
             for (size_t j = i + 1; j < shown.size(); ++j)
                 EXPECT_FALSE(r.intersects(shown[j]->get_global_rect()))

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -233,7 +234,10 @@ TEST_F(CombatExecutor, AChargerItsOwnImpactDestroysIsAnnounced) {
     EXPECT_EQ(count_events("destroyed Hunter by none"), 1) << "nobody scores the kill";
     EXPECT_GE(count_events("end check"), 1);
     EXPECT_EQ(attacker->death_reason.empty(), false);
-    EXPECT_EQ(events.back(), "physical charge hit 40");
+    // The charge is reported (and so booked) before the end-of-battle check its charger's wreck asks for.
+    const auto report = std::find(events.begin(), events.end(), "physical charge hit 40");
+    ASSERT_NE(report, events.end());
+    EXPECT_LT(report, std::find(events.begin(), events.end(), "end check"));
 }
 
 TEST_F(CombatExecutor, BothArmsPunchTwiceAndReportOnce) {

@@ -1,19 +1,26 @@
 // The battle scene's mended faults, each through the real scene on the manual clock: END pressed at
 // every moment where it would end something else, the computer's move without a path, turning in place,
-// a computer zone without room, the end of the battle once, and a battle without a HUD.
+// a computer zone without room, the end of the battle once, a battle without a HUD, and the shot or the
+// physical attack that ends the battle in its figures.
 #include "battle/battle_ai.hpp"
+#include "battle/battle_combat_executor.hpp"
+#include "battle/battle_components_integrator.hpp"
 #include "battle/battle_scene.hpp"
+#include "battle/battle_stats_tracker.hpp"
 #include "battle/initiative_screen.hpp"
 #include "battle/support/battle_scene_fixture.hpp"
 #include "battle/turn_manager.hpp"
 #include "battlefield/hex_grid.hpp"
 #include "battlefield/mech.hpp"
 #include "engine/core/ui/button.hpp"
+#include "rules/physical_attack_system.hpp"
 #include "rules/terrain_type.hpp"
+#include "support/scripted_dice.hpp"
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -245,3 +252,190 @@ TEST_F(SceneFaults, ABattleWithoutHudRuns) {
     EXPECT_EQ(scene->battle_stats_tracker->get_full_summary().turns, 1) << "the first round was counted";
     expect_one_completion_per_activation();
 }
+
+// The last opposing unit destroyed by the first weapon of a volley: the end-of-battle figures, taken at
+// that moment, already hold the shot that killed it and its damage, next to the kill.
+TEST_F(SceneFaults, TheKillingShotIsInTheEndOfBattleFigures) {
+    Random::global().set_seed(3);
+    build();
+    driver->play_turns = false;
+    ASSERT_TRUE(to_own_movement_activation());
+    ASSERT_NE(scene->battle_stats_tracker, nullptr);
+    Mech* attacker = scene->turn_manager->get_active_unit();
+    Mech* target = scene->enemy_mechs.front();
+    for (Mech* other : scene->enemy_mechs)
+        if (other != target) other->is_destroyed = true;
+    // The target next to the attacker, in sight, its centre torso one point from breaking.
+    HexGrid* grid = scene->hex_grid;
+    HexCoord beside = HexCoord::invalid();
+    for (int dq = -1; dq <= 1 && beside == HexCoord::invalid(); ++dq)
+        for (int dr = -1; dr <= 1; ++dr) {
+            const HexCoord hex{attacker->hex_position.q + dq, attacker->hex_position.r + dr};
+            if (hex_distance(hex, attacker->hex_position) == 1 && hex.q >= 0 && hex.r >= 0 && hex.q < 12 &&
+                hex.r < 16 && grid->get_mech(hex) == nullptr) {
+                beside = hex;
+                break;
+            }
+        }
+    ASSERT_NE(beside, HexCoord::invalid());
+    grid->set_unit(target->hex_position, nullptr);
+    target->hex_position = beside;
+    grid->set_unit(beside, target);
+    target->is_visible_to_player = true;
+    for (auto* map : {&target->armor, &target->structure}) {
+        Dict points = (*map)["center_torso"].dict();
+        points.set("current", map == &target->armor ? 0 : 1);
+        map->set("center_torso", points);
+    }
+    auto gun = [](const char* name, int damage) {
+        return Value(Dict{{"name", name},
+                          {"damage", damage},
+                          {"heat", 1},
+                          {"short_range", 3},
+                          {"medium_range", 6},
+                          {"long_range", 9},
+                          {"ammo", -1}});
+    };
+    attacker->weapons = Array{gun("Big Gun", 30), gun("Small Laser", 3)};
+    BattleCombatExecutor* executor = scene->battle_components->combat_executor.get();
+    ASSERT_TRUE(executor->is_valid_weapon_target(*attacker, *target));
+    // The first weapon hits (12) the centre torso (7).
+    Random::global().clear_script();
+    test::script_2d6(6, 6);
+    test::script_2d6(3, 4);
+    scene->current_attack_target = target;
+    executor->execute_weapon_attack(attacker, target, {0, 1}, 1);
+    ASSERT_TRUE(run_until([&] { return scene->get_battle_end_screen() != nullptr; }, 30.0));
+    EXPECT_TRUE(target->is_destroyed);
+    auto* end_screen = dynamic_cast<test::TestEndScreen*>(scene->get_battle_end_screen());
+    ASSERT_NE(end_screen, nullptr);
+    ASSERT_TRUE(end_screen->stats.has_value());
+    const MechBattleStats* killer = nullptr;
+    for (const auto& [name, stats] : end_screen->stats->player.mechs)
+        if (name == attacker->mech_name) killer = &stats;
+    ASSERT_NE(killer, nullptr);
+    EXPECT_EQ(killer->kills, 1);
+    EXPECT_EQ(killer->shots_fired, 1) << "the killing shot";
+    EXPECT_EQ(killer->shots_hit, 1);
+    EXPECT_EQ(killer->damage_dealt, 30);
+    EXPECT_EQ(end_screen->stats->player.total_damage, 30);
+    for (const auto& [name, stats] : end_screen->stats->enemy.mechs) {
+        if (name == target->mech_name) {
+            EXPECT_EQ(stats.damage_received, 30);
+        }
+    }
+}
+
+namespace {
+
+// One physical attack that ends the battle: the kind, and whether it is the charger its own charge
+// destroys (the player's last unit) rather than the target.
+struct KillingBlow {
+    const char* attack_type;
+    bool charger_dies;
+};
+void PrintTo(const KillingBlow& blow, std::ostream* out) {
+    *out << blow.attack_type << (blow.charger_dies ? " destroying its charger" : "");
+}
+
+class PhysicalBlowFigures : public SceneFaults, public ::testing::WithParamInterface<KillingBlow> {
+  protected:
+    // Every location of the unit at no armour and one structure point: any hit destroys it, wherever it
+    // lands (an arm or a leg passes the damage inwards to the centre torso).
+    static void one_point_from_breaking(Mech& unit) {
+        for (auto* map : {&unit.armor, &unit.structure})
+            for (const std::string& location : map->keys()) {
+                Dict points = (*map)[location].dict();
+                points.set("current", map == &unit.armor ? 0 : 1);
+                map->set(location, points);
+            }
+    }
+    // Moves the unit onto a free hex next to `other`.
+    bool place_beside(Mech& unit, const Mech& other) {
+        HexGrid* grid = scene->hex_grid;
+        for (int dq = -1; dq <= 1; ++dq)
+            for (int dr = -1; dr <= 1; ++dr) {
+                const HexCoord hex{other.hex_position.q + dq, other.hex_position.r + dr};
+                if (hex_distance(hex, other.hex_position) != 1 || hex.q < 0 || hex.r < 0 || hex.q >= 12 ||
+                    hex.r >= 16 || grid->get_mech(hex) != nullptr)
+                    continue;
+                grid->set_unit(unit.hex_position, nullptr);
+                unit.hex_position = hex;
+                grid->set_unit(hex, &unit);
+                return true;
+            }
+        return false;
+    }
+};
+
+} // namespace
+
+// A punch, a kick, both arms or a charge that ends the battle: the end-of-battle figures, taken at that
+// moment, already hold the attack and its damage (and the kill), and the battle still ends inside the
+// attack, before its activation would have completed.
+TEST_P(PhysicalBlowFigures, TheBattleEndingBlowIsInTheEndOfBattleFigures) {
+    const KillingBlow blow = GetParam();
+    Random::global().set_seed(3);
+    build();
+    driver->play_turns = false;
+    ASSERT_TRUE(to_own_movement_activation());
+    ASSERT_NE(scene->battle_stats_tracker, nullptr);
+    Mech* attacker = scene->turn_manager->get_active_unit();
+    Mech* target = scene->enemy_mechs.front();
+    for (auto* side : {&scene->player_mechs, &scene->enemy_mechs})
+        for (Mech* other : *side)
+            if (other != target && other != attacker) other->is_destroyed = true;
+    ASSERT_TRUE(place_beside(*target, *attacker));
+    attacker->hexes_moved_this_turn = 3;
+    if (blow.charger_dies) {
+        one_point_from_breaking(*attacker);
+        // The target outlasts the charge; the charger's own impact ends the battle.
+        Dict torso = target->armor["center_torso"].dict();
+        torso.set("current", 1000);
+        target->armor.set("center_torso", torso);
+    } else {
+        one_point_from_breaking(*target);
+    }
+    int completions = 0;
+    scene->turn_manager->unit_activation_completed.connect([&](Mech*) { ++completions; }, scene);
+
+    Random::global().clear_script();
+    test::script_2d6(6, 6); // a 12 always strikes home
+    scene->execute_physical_attack(attacker, target, blow.attack_type);
+
+    ASSERT_NE(scene->get_battle_end_screen(), nullptr) << "the battle ends inside the attack";
+    EXPECT_EQ(completions, 0) << "the battle ended before the attack's activation completed";
+    EXPECT_EQ(target->is_destroyed, !blow.charger_dies);
+    EXPECT_EQ(attacker->is_destroyed, blow.charger_dies);
+    const std::string type = blow.attack_type;
+    const int damage = type == "kick" ? PhysicalAttackSystem::calculate_kick_damage(attacker->tonnage)
+                       : type == "charge"
+                           ? PhysicalAttackSystem::calculate_charge_damage(attacker->tonnage, 3)
+                           : PhysicalAttackSystem::calculate_punch_damage(attacker->tonnage);
+    auto* end_screen = dynamic_cast<test::TestEndScreen*>(scene->get_battle_end_screen());
+    ASSERT_NE(end_screen, nullptr);
+    ASSERT_TRUE(end_screen->stats.has_value());
+    const MechBattleStats* striker = nullptr;
+    for (const auto& [name, stats] : end_screen->stats->player.mechs)
+        if (name == attacker->mech_name) striker = &stats;
+    ASSERT_NE(striker, nullptr);
+    EXPECT_EQ(striker->physical_attacks, 1) << "the blow";
+    EXPECT_EQ(striker->physical_hits, 1);
+    EXPECT_EQ(striker->damage_dealt, damage);
+    EXPECT_EQ(striker->kills, blow.charger_dies ? 0 : 1);
+    EXPECT_EQ(end_screen->stats->player.total_damage, damage);
+    const MechBattleStats* struck = nullptr;
+    for (const auto& [name, stats] : end_screen->stats->enemy.mechs)
+        if (name == target->mech_name) struck = &stats;
+    ASSERT_NE(struck, nullptr);
+    EXPECT_EQ(struck->damage_received, damage);
+}
+
+INSTANTIATE_TEST_SUITE_P(SceneFaults, PhysicalBlowFigures,
+                         ::testing::Values(KillingBlow{"punch_left", false}, KillingBlow{"kick", false},
+                                           KillingBlow{"punch_both", false}, KillingBlow{"charge", false},
+                                           KillingBlow{"charge", true}),
+                         [](const ::testing::TestParamInfo<KillingBlow>& info) {
+                             return std::string(info.param.attack_type) +
+                                    (info.param.charger_dies ? "_destroying_its_charger" : "");
+                         });

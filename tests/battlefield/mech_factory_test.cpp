@@ -190,6 +190,36 @@ TEST(UnitBuilding, DataOntoTheUnitWithDefaults) {
     EXPECT_TRUE(bare->is_player_controlled);
 }
 
+TEST(UnitBuilding, ARecordWithoutStructureTakesTheRowOfItsTonnage) {
+    struct Case {
+        int tonnage;
+        int center_torso, side_torso, arm, leg;
+    };
+    const Case cases[] = {{20, 6, 5, 3, 4}, {25, 8, 6, 4, 6}, {30, 10, 7, 5, 7}, {35, 11, 8, 6, 8}};
+    MechFactory factory;
+    for (const Case& c : cases) {
+        const Dict library_like{{"name", "Light"}, {"tonnage", c.tonnage}, {"armor", Dict{}}};
+        std::unique_ptr<Mech> mech = factory.create_for_deployment(library_like, "player");
+        EXPECT_EQ(mech->structure, MechFactory::generate_default_structure(c.tonnage)) << c.tonnage;
+        EXPECT_EQ(current(mech->structure, "center_torso"), c.center_torso) << c.tonnage;
+        EXPECT_EQ(current(mech->structure, "left_torso"), c.side_torso) << c.tonnage;
+        EXPECT_EQ(current(mech->structure, "right_arm"), c.arm) << c.tonnage;
+        EXPECT_EQ(current(mech->structure, "left_leg"), c.leg) << c.tonnage;
+        EXPECT_EQ(current(mech->structure, "head"), 3) << c.tonnage;
+
+        // Structure that is no map counts as none; a unit the server announces is built the same way.
+        Dict broken = library_like;
+        broken.set("internal_structure", 7);
+        EXPECT_EQ(factory.create_for_deployment(broken, "enemy")->structure, mech->structure) << c.tonnage;
+        EXPECT_EQ(factory.create_from_network(1, library_like, {0, 0}, 0, "enemy")->structure,
+                  mech->structure)
+            << c.tonnage;
+        EXPECT_EQ(factory.create_basic("Light", {0, 0}, c.tonnage, 6, 9, 0, "enemy")->structure,
+                  mech->structure)
+            << c.tonnage;
+    }
+}
+
 TEST(UnitBuilding, CopiesAreIndependent) {
     MechFactory factory;
     Dict data{

@@ -15,7 +15,7 @@
 #include "engine/core/viewport.hpp"
 #include "engine/media/media_display.hpp"
 #include "rules/terrain_type.hpp"
-#include "support/shared_display.hpp"
+#include "support/screenshot.hpp"
 #include "support/test_env.hpp"
 
 #include <gtest/gtest.h>
@@ -37,7 +37,6 @@ constexpr uint32_t BOARD_SEED = 1146;
 
 using test::describe;
 using test::luminance;
-using test::screenshot_path;
 using test::shared_display;
 
 class UnitMarker : public Node2D {
@@ -112,14 +111,13 @@ TEST_F(BoardScreenshot, FixedSeedBoardLooksRight) {
     renderer->render_overlays(reach, grid);
     Image overview = frame_at((lo + hi) * 0.5f, 0.29f);
     ASSERT_FALSE(overview.is_empty());
-    std::string error;
-    EXPECT_TRUE(MediaDisplay::save_png(overview, screenshot_path("board_overview.png"), error)) << error;
+    test::save_screenshot(overview, "board_overview.png");
 
     // A battle view around the unit, with elevation and coordinate labels.
     renderer->set_show_elevation_labels(true);
     renderer->render_overlays(reach, grid);
     Image battle = frame_at(grid->hex_to_pixel(*unit_hex), 0.8f);
-    EXPECT_TRUE(MediaDisplay::save_png(battle, screenshot_path("board_battle_view.png"), error)) << error;
+    test::save_screenshot(battle, "board_battle_view.png");
     renderer->set_show_elevation_labels(false);
 
     // The highest ground, close up.
@@ -127,7 +125,7 @@ TEST_F(BoardScreenshot, FixedSeedBoardLooksRight) {
     for (auto [hex, cell] : grid->hex_data)
         if (cell.elevation > grid->get_elevation(highest)) highest = hex;
     Image heights = frame_at(grid->hex_to_pixel(highest), 1.0f);
-    EXPECT_TRUE(MediaDisplay::save_png(heights, screenshot_path("board_heights.png"), error)) << error;
+    test::save_screenshot(heights, "board_heights.png");
 }
 
 TEST_F(BoardScreenshot, RaisedTopAboveItsCliffFace) {
@@ -229,8 +227,7 @@ TEST(BoardFallbackScreenshot, BoardDrawsItselfWithoutARenderer) {
     camera->set_position(grid->hex_to_pixel(flat));
     Image img = test::render_frame(*h.tree);
     ASSERT_FALSE(img.is_empty());
-    std::string error;
-    EXPECT_TRUE(MediaDisplay::save_png(img, screenshot_path("board_fallback.png"), error)) << error;
+    test::save_screenshot(img, "board_fallback.png");
     // The gradient's centre colour of a flat clear hex, at the middle of the screen.
     Color c = img.get_pixel(640, 360);
     EXPECT_NEAR(c.r, 0.52f, 0.05f) << describe(c);
@@ -247,8 +244,7 @@ TEST(MapPreviewScreenshot, ShowsAGeneratedMap) {
     ASSERT_EQ(preview->current_seed, BOARD_SEED);
     Image img = test::render_frame(*h.tree);
     ASSERT_FALSE(img.is_empty());
-    std::string error;
-    EXPECT_TRUE(MediaDisplay::save_png(img, screenshot_path("map_preview.png"), error)) << error;
+    test::save_screenshot(img, "map_preview.png");
     // Every hex shows its terrain colour (scaled by elevation) at its centre, scaled to fit the window.
     int matched = 0;
     for (auto [hex, cell] : preview->map_data) {

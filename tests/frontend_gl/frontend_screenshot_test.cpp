@@ -10,7 +10,7 @@
 #include "frontend/saved_loadouts_store.hpp"
 #include "frontend/team_setup.hpp"
 #include "rules/component_database.hpp"
-#include "support/shared_display.hpp"
+#include "support/screenshot.hpp"
 
 #include <gtest/gtest.h>
 
@@ -19,24 +19,6 @@ using vordane::test::Flow;
 using vordane::test::FlowOptions;
 
 namespace {
-
-// The window of one orientation: the shared landscape window, or a portrait one made once.
-MediaDisplay& display_for(int width, int height) {
-    MediaDisplay& landscape = test::shared_display();
-    if (width == landscape.get_width() && height == landscape.get_height()) return landscape;
-    static std::unique_ptr<MediaDisplay> portrait;
-    if (!portrait) {
-        portrait = std::make_unique<MediaDisplay>();
-        MediaDisplayOptions options;
-        options.hidden = true;
-        options.vsync = false;
-        options.resizable = false;
-        options.width = width;
-        options.height = height;
-        portrait->open(options);
-    }
-    return *portrait;
-}
 
 Dict saved_entry(const std::string& name, const std::string& mech, int tonnage, int engine,
                  std::initializer_list<std::pair<int, const char*>> parts) {
@@ -75,36 +57,25 @@ struct Shot {
 class FrontendScreens : public ::testing::TestWithParam<Shot> {
   protected:
     void SetUp() override {
-        display = &display_for(GetParam().width, GetParam().height);
+        display = &test::display_for(size());
         if (!display->has_renderer()) GTEST_SKIP() << "no GL renderer";
     }
 
     // Renders the current frame, keeps it and checks the named controls lie inside the window.
     void shoot(Flow& flow, const std::string& screen, std::initializer_list<const char*> inside = {}) {
         flow.frames(2);
-        Image img;
-        {
-            display->render(*flow.h.tree);
-            auto frame = display->capture_frame();
-            display->present();
-            ASSERT_TRUE(frame.has_value());
-            img = *frame;
-        }
+        const Image img = test::render_frame(*display, *flow.h.tree);
+        ASSERT_FALSE(img.is_empty());
         ASSERT_EQ(img.width, GetParam().width);
         ASSERT_EQ(img.height, GetParam().height);
-        const std::string name = "frontend_" + screen + "_" + std::to_string(img.width) + "x" +
-                                 std::to_string(img.height) + ".png";
-        std::string error;
-        EXPECT_TRUE(MediaDisplay::save_png(img, test::screenshot_path(name), error)) << error;
-        const Rect2 window{{0, 0}, {static_cast<float>(img.width), static_cast<float>(img.height)}};
+        test::save_screenshot(img, test::shot_name("frontend", screen, size()));
+        const Rect2 window{{0, 0}, size()};
         for (const char* control : inside) {
             Control* c = flow.find(control);
             ASSERT_NE(c, nullptr) << control;
             const Rect2 r = c->get_global_rect();
-            EXPECT_TRUE(r.position.x >= -0.5f && r.position.y >= -0.5f && r.end().x <= window.size.x + 0.5f &&
-                        r.end().y <= window.size.y + 0.5f)
-                << screen << ": " << control << " at " << r.position.x << "," << r.position.y << " size "
-                << r.size.x << "x" << r.size.y;
+            EXPECT_TRUE(test::inside(window, r)) << screen << ": " << control << " at " << r.position.x << ","
+                                                 << r.position.y << " size " << r.size.x << "x" << r.size.y;
         }
     }
 
@@ -114,6 +85,9 @@ class FrontendScreens : public ::testing::TestWithParam<Shot> {
                ra.position.y < rb.end().y - 0.5f && rb.position.y < ra.end().y - 0.5f;
     }
 
+    static Vector2 size() {
+        return {static_cast<float>(GetParam().width), static_cast<float>(GetParam().height)};
+    }
     FlowOptions options() const {
         return FlowOptions{.width = GetParam().width, .height = GetParam().height};
     }

@@ -1,6 +1,8 @@
 // The HUD facade over a stand-in battle scene: its layout at portrait and landscape sizes, the unit panel
-// (name, movement dots, heat bar colours), the phase label, END with the tutorial's two modes and the
-// scene's guard, the main interface around the initiative screen, chat, and the input-shielding queries.
+// (name, movement dots, heat bar colours), what shows together never overlapping, the phase label, END with
+// the tutorial's two modes and the scene's guard, the main interface around the initiative screen, chat, and
+// the input-shielding queries.
+#include "engine/core/canvas_layer.hpp"
 #include "hud/hud_test_support.hpp"
 
 #include <cmath>
@@ -48,9 +50,9 @@ TEST_F(BattleUIBasics, LayoutFollowsTheShorterSideAtPortraitAndLandscapeSizes) {
          {{676, 10}, {34, 34}},
          {{508.4f, 48}, {201.6f, 230.4f}},
          {{10, 937.2f}, {684, 332.8f}},
-         {{54, 302}, {612, 576}},
+         {{54, 528.4f}, {612, 398.8f}},
          {{18, 104}, {200, 40}},
-         {{300, 10}, {120, 35}},
+         {{300, 80}, {120, 35}},
          0.12f * 181.44f,
          0.9f * 0.12f * 181.44f},
         {{1280, 720},
@@ -59,9 +61,9 @@ TEST_F(BattleUIBasics, LayoutFollowsTheShorterSideAtPortraitAndLandscapeSizes) {
          {{1236, 10}, {34, 34}},
          {{970, 48}, {300, 129.6f}},
          {{10, 522.8f}, {1216, 187.2f}},
-         {{96, 148}, {1088, 324}},
+         {{320, 148}, {640, 324}},
          {{18, 104}, {200, 40}},
-         {{580, 10}, {120, 35}},
+         {{580, 80}, {120, 35}},
          24.0f,
          20.0f},
         {{1920, 1080},
@@ -70,9 +72,9 @@ TEST_F(BattleUIBasics, LayoutFollowsTheShorterSideAtPortraitAndLandscapeSizes) {
          {{1854, 15}, {51, 51}},
          {{1605, 72}, {300, 194.4f}},
          {{15, 784.2f}, {1824, 280.8f}},
-         {{144, 222}, {1632, 486}},
+         {{342, 222}, {1236, 486}},
          {{27, 156}, {300, 60}},
-         {{870, 15}, {180, 52}},
+         {{870, 85}, {180, 52}},
          24.0f,
          20.0f},
     };
@@ -103,6 +105,74 @@ TEST_F(BattleUIBasics, LayoutFollowsTheShorterSideAtPortraitAndLandscapeSizes) {
         EXPECT_EQ(ui->turn_label->get_text(), "T1");
         EXPECT_EQ(ui->phase_label->get_text(), "MOVEMENT");
         EXPECT_EQ(ui->end_turn_button->get_text(), "END ▶");
+        scene->queue_free();
+        frame();
+    }
+}
+
+// What shows together never overlaps and stays on screen, at both sizes: the top bar, the unit panel
+// with the overlay menu open, the combat log and the active-unit banner at rest, with each of the
+// movement dialog, the cancel-movement button, the physical-attack dialog, and the facing dial wherever
+// its hex lies.
+TEST_F(BattleUIBasics, WhatShowsTogetherNeverOverlapsAtEitherSize) {
+    for (Vector2 window : {Vector2{1280, 720}, Vector2{720, 1280}}) {
+        const std::string size =
+            std::to_string(static_cast<int>(window.x)) + "x" + std::to_string(static_cast<int>(window.y));
+        SCOPED_TRACE(size);
+        build(window);
+        ui->update_unit_info(player);
+        tap(ui->eye_button);
+        ASSERT_TRUE(ui->eye_menu_panel->is_visible());
+        auto* layer = scene->add_child_as(std::make_unique<CanvasLayer>("BannerLayer", 5));
+        auto* banner = layer->add_child_as(ui->create_active_mech_indicator());
+        banner->show_for_unit("Atlas", false);
+        wait(1.0);
+
+        using Named = std::pair<std::string, Rect2>;
+        auto rect_of = [](const Control* c) { return c->get_global_rect(); };
+        const std::vector<Named> always = {
+            {"turn label", rect_of(ui->turn_label)},
+            {"phase label", rect_of(ui->phase_label)},
+            {"END", rect_of(ui->end_turn_button)},
+            {"help text", rect_of(ui->help_label)},
+            {"menu button", rect_of(ui->pause_menu_button)},
+            {"unit panel", rect_of(ui->info_panel)},
+            {"overlay menu", rect_of(ui->eye_menu_panel)},
+            {"combat log", rect_of(ui->log_panel)},
+            {"banner", rect_of(banner)},
+        };
+        auto expect_apart = [&](const Named& shown) {
+            const Rect2& r = shown.second;
+            EXPECT_TRUE(r.position.x >= 0 && r.position.y >= 0 && r.end().x <= window.x &&
+                        r.end().y <= window.y)
+                << shown.first << " runs off the screen";
+            for (const Named& other : always) {
+                if (other.first == shown.first) continue;
+                EXPECT_FALSE(r.intersects(other.second)) << shown.first << " overlaps the " << other.first;
+            }
+        };
+        for (const Named& shown : always)
+            expect_apart(shown);
+
+        ui->show_movement_type_selector(player);
+        expect_apart({"movement dialog", rect_of(ui->movement_selector_panel)});
+        ui->hide_movement_type_selector();
+        ui->show_cancel_movement_button();
+        expect_apart({"cancel button", rect_of(ui->cancel_movement_button)});
+        ui->hide_cancel_movement_button();
+        ui->show_physical_attack_options(player, enemy);
+        expect_apart({"physical-attack dialog", rect_of(ui->physical_attack_panel)});
+        ui->hide_physical_attack_options();
+
+        // The dial over a hex anywhere on the screen, the top edge's middle (under the banner) first.
+        for (float fx : {0.5f, 0.0f, 1.0f, 0.3f, 0.7f})
+            for (float fy : {0.0f, 0.1f, 0.5f, 0.9f, 1.0f}) {
+                const Vector2 hex{fx * window.x, fy * window.y};
+                ui->show_facing_selector_with_current(hex, 0, 2, HexCoord::invalid());
+                SCOPED_TRACE("dial at " + std::to_string(hex.x) + ", " + std::to_string(hex.y));
+                expect_apart({"facing dial", rect_of(ui->facing_selector)});
+                ui->hide_facing_selector();
+            }
         scene->queue_free();
         frame();
     }

@@ -8,6 +8,7 @@
 #include "engine/core/ui/label.hpp"
 
 #include <cmath>
+#include <limits>
 
 using namespace vordane;
 using namespace vordane::test;
@@ -110,6 +111,8 @@ TEST_F(FacingDial, ArrowsStandClockwiseFromStraightAboveTheCentre) {
 
 TEST_F(FacingDial, ThePanelStaysTenPixelsInsideTheScreen) {
     build();
+    // The dial on its own, without the band and the areas the HUD keeps it off.
+    dial->set_placement_limits(0.0f, std::numeric_limits<float>::max(), {});
     struct Case {
         Vector2 at;
         Vector2 top_left;
@@ -131,20 +134,20 @@ TEST_F(FacingDial, ThePanelStaysTenPixelsInsideTheScreen) {
 
 TEST_F(FacingDial, FollowsItsHexEveryThirdFrameBeyondTwoPixels) {
     build();
-    scene->hex_screen_position = {500, 400};
+    scene->hex_screen_position = {500, 300};
     ui->show_facing_selector_with_current({0, 0}, 0, 2, HexCoord{4, 5});
     const Vector2 start = dial->get_global_rect().center();
     EXPECT_NEAR(start.x, 500, 0.01f);
-    scene->hex_screen_position = {502, 400}; // 2 px: stays
+    scene->hex_screen_position = {502, 300}; // 2 px: stays
     frame(6);
     EXPECT_NEAR(dial->get_global_rect().center().x, 500, 0.01f);
-    scene->hex_screen_position = {540, 380};
+    scene->hex_screen_position = {540, 280};
     frame(1);
     frame(1);
     EXPECT_NEAR(dial->get_global_rect().center().x, 500, 0.01f) << "not before the third frame";
     frame(1);
     EXPECT_NEAR(dial->get_global_rect().center().x, 540, 0.01f);
-    EXPECT_NEAR(dial->get_global_rect().center().y, 380, 0.01f);
+    EXPECT_NEAR(dial->get_global_rect().center().y, 280, 0.01f);
 
     // Cancel: -1 once, and the hex is no longer followed.
     tap(dial->get_cancel_button());

@@ -1,36 +1,21 @@
 // The real HUD over a real local battle, drawn by the GL renderer at 1280 x 720 and 720 x 1280 while a
 // player plays it through the screen (tests/hud/hud_player.hpp): the HUD over the board before an attack,
-// the pause menu, each dialog the battle opens (movement type, Confirm Movement, facing, weapons), the
+// the pause menu, each dialog the battle opens (movement type, also with the overlay menu open beside it,
+// Confirm Movement, facing, weapons), the
 // initiative screen, and the end-of-battle screen. Kept as hud_battle_<what>_<W>x<H>.png.
 #include "battlefield/hex_board_drawing.hpp"
 #include "engine/media/media_display.hpp"
 #include "hud/battle_end_screen.hpp"
 #include "hud/hud_player.hpp"
 #include "hud/mech_status_indicators.hpp"
-#include "support/shared_display.hpp"
+#include "support/screenshot.hpp"
 
 #include <set>
 
 namespace vordane {
 namespace {
 
-MediaDisplay& portrait() {
-    static std::unique_ptr<MediaDisplay> display;
-    if (!display) {
-        test::shared_display();
-        display = std::make_unique<MediaDisplay>();
-        MediaDisplayOptions options;
-        options.hidden = true;
-        options.vsync = false;
-        options.resizable = false;
-        options.width = 720;
-        options.height = 1280;
-        display->open(options);
-    }
-    return *display;
-}
-
-class BattleHudScreenshot : public ::testing::TestWithParam<Vector2> {
+class BattleHudScreenshot : public ::testing::Test, public test::ScreenSizeParam {
   protected:
     void SetUp() override {
         ASSERT_TRUE(display().has_renderer()) << "no OpenGL 3.3 under the offscreen driver";
@@ -45,22 +30,9 @@ class BattleHudScreenshot : public ::testing::TestWithParam<Vector2> {
         Random::global().clear_script();
         Viewport::main().set_size(1280, 720);
     }
-    MediaDisplay& display() { return GetParam().x > GetParam().y ? test::shared_display() : portrait(); }
-    std::string size_name() const {
-        return std::to_string(static_cast<int>(GetParam().x)) + "x" +
-               std::to_string(static_cast<int>(GetParam().y));
-    }
     Image shoot(const std::string& what) {
         h.tree->process_frame(0.0);
-        Viewport::main().set_size(static_cast<int>(GetParam().x), static_cast<int>(GetParam().y));
-        display().render(*h.tree);
-        auto captured = display().capture_frame();
-        display().present();
-        Image img = captured ? *captured : Image();
-        std::string error;
-        EXPECT_TRUE(MediaDisplay::save_png(
-            img, test::screenshot_path("hud_battle_" + what + "_" + size_name() + ".png"), error))
-            << error;
+        Image img = test::shoot_png(*h.tree, size(), test::shot_name("hud_battle", what, size()));
         shots.insert(what);
         return img;
     }
@@ -79,13 +51,7 @@ TEST_P(BattleHudScreenshot, TheHudThroughALocalBattle) {
         if (what == "attack") {
             // The HUD over the battle, then the pause menu over it.
             shoot("overview");
-            Viewport::main().set_mouse_position(ui->pause_menu_button->get_global_rect().center());
-            InputEvent down = InputEvent::mouse_button(
-                MouseButton::LEFT, ui->pause_menu_button->get_global_rect().center(), true);
-            h.tree->push_input(down);
-            InputEvent up = InputEvent::mouse_button(
-                MouseButton::LEFT, ui->pause_menu_button->get_global_rect().center(), false);
-            h.tree->push_input(up);
+            test::tap(*h.tree, ui->pause_menu_button->get_global_rect().center());
             EXPECT_TRUE(h.tree->is_paused());
             shoot("pause_menu");
             ui->pause_menu_panel->resume_button->press();
@@ -94,6 +60,16 @@ TEST_P(BattleHudScreenshot, TheHudThroughALocalBattle) {
             return;
         }
         shoot(what);
+        if (what == "movement") {
+            // The dialog with the overlay menu opened beside it (the eye button of the unit panel).
+            test::tap(*h.tree, ui->eye_button->get_global_rect().center());
+            EXPECT_TRUE(ui->eye_menu_panel->is_visible());
+            shoot("movement_overlay_menu");
+            EXPECT_FALSE(ui->movement_selector_panel->get_global_rect().intersects(
+                ui->eye_menu_panel->get_global_rect()));
+            test::tap(*h.tree, ui->eye_button->get_global_rect().center());
+            EXPECT_FALSE(ui->eye_menu_panel->is_visible());
+        }
     };
     const double step = 1.0 / 30.0;
     double since = 0.0;
@@ -118,16 +94,13 @@ TEST_P(BattleHudScreenshot, TheHudThroughALocalBattle) {
     ASSERT_TRUE(scene->get_battle_end_screen());
     h.advance(0.5);
     shoot("end_screen");
-    for (const char* what :
-         {"overview", "pause_menu", "movement", "confirmation", "facing", "weapons", "end_screen"})
+    for (const char* what : {"overview", "pause_menu", "movement", "movement_overlay_menu", "confirmation",
+                             "facing", "weapons", "end_screen"})
         EXPECT_TRUE(shots.count(what)) << what << " never showed";
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, BattleHudScreenshot,
-                         ::testing::Values(Vector2{1280, 720}, Vector2{720, 1280}), [](const auto& info) {
-                             return std::to_string(static_cast<int>(info.param.x)) + "x" +
-                                    std::to_string(static_cast<int>(info.param.y));
-                         });
+INSTANTIATE_TEST_SUITE_P(Sizes, BattleHudScreenshot, ::testing::ValuesIn(test::SCREEN_SIZES),
+                         test::size_param_name);
 
 } // namespace
 } // namespace vordane

@@ -14,7 +14,7 @@
 #include "hud/hud_basic_widgets.hpp"
 #include "hud/hud_test_support.hpp"
 #include "hud/mech_status_indicators.hpp"
-#include "support/shared_display.hpp"
+#include "support/screenshot.hpp"
 
 #include <functional>
 
@@ -23,44 +23,12 @@ namespace {
 
 constexpr uint32_t BOARD_SEED = 1146;
 
-MediaDisplay& portrait_display() {
-    static std::unique_ptr<MediaDisplay> display;
-    if (!display) {
-        test::shared_display();
-        display = std::make_unique<MediaDisplay>();
-        MediaDisplayOptions options;
-        options.hidden = true;
-        options.vsync = false;
-        options.resizable = false;
-        options.width = 720;
-        options.height = 1280;
-        display->open(options);
-    }
-    return *display;
-}
-
-MediaDisplay& display_for(Vector2 size) {
-    return size.x > size.y ? test::shared_display() : portrait_display();
-}
-
-// Pixels of the rectangle whose colour differs clearly from the board picture behind the HUD.
-int changed_pixels(const Image& a, const Image& b, const Rect2& r) {
-    int n = 0;
-    for (int y = std::max(0, static_cast<int>(r.position.y));
-         y < std::min(a.height, static_cast<int>(r.end().y)); y += 2)
-        for (int x = std::max(0, static_cast<int>(r.position.x));
-             x < std::min(a.width, static_cast<int>(r.end().x)); x += 2) {
-            Color p = a.get_pixel(x, y), q = b.get_pixel(x, y);
-            if (std::fabs(p.r - q.r) + std::fabs(p.g - q.g) + std::fabs(p.b - q.b) > 0.1f) ++n;
-        }
-    return n;
-}
-
+// The pixels a probe of the rectangle looks at, every second one each way.
 int pixel_count(const Rect2& r) {
     return std::max(1, static_cast<int>(r.size.x / 2) * static_cast<int>(r.size.y / 2));
 }
 
-struct HudScreenshot : test::HudFixture, ::testing::WithParamInterface<Vector2> {
+struct HudScreenshot : test::HudFixture, test::ScreenSizeParam {
     Camera2D* camera = nullptr;
     HexGrid* grid = nullptr;
     Mech* atlas = nullptr;
@@ -68,9 +36,8 @@ struct HudScreenshot : test::HudFixture, ::testing::WithParamInterface<Vector2> 
     Mech* locust = nullptr;
 
     void SetUp() override {
-        MediaDisplay& d = display_for(GetParam());
-        ASSERT_TRUE(d.is_open());
-        ASSERT_TRUE(d.has_renderer()) << "no OpenGL 3.3 under the offscreen driver";
+        ASSERT_TRUE(display().is_open());
+        ASSERT_TRUE(display().has_renderer()) << "no OpenGL 3.3 under the offscreen driver";
         MechStatusIndicators::install();
         HexGrid::set_drawing_factory([] { return std::make_unique<HexBoardDrawing>(); });
         build(GetParam());
@@ -125,42 +92,27 @@ struct HudScreenshot : test::HudFixture, ::testing::WithParamInterface<Vector2> 
         Random::global().clear_script();
         HudFixture::TearDown();
     }
-    std::string size_name() const {
-        return std::to_string(static_cast<int>(GetParam().x)) + "x" +
-               std::to_string(static_cast<int>(GetParam().y));
-    }
     Image shoot(const std::string& what) {
         frame();
-        MediaDisplay& d = display_for(GetParam());
-        Viewport::main().set_size(static_cast<int>(GetParam().x), static_cast<int>(GetParam().y));
-        d.render(*h.tree);
-        auto captured = d.capture_frame();
-        d.present();
-        Image img = captured ? *captured : Image();
+        Image img = test::shoot_png(*h.tree, size(), test::shot_name("hud", what, size()));
         EXPECT_EQ(img.width, static_cast<int>(GetParam().x));
-        std::string error;
-        EXPECT_TRUE(MediaDisplay::save_png(
-            img, test::screenshot_path("hud_" + what + "_" + size_name() + ".png"), error))
-            << error;
         return img;
     }
     // The picture with the HUD layer hidden, to tell what the HUD adds.
     Image without_hud() {
         ui->hide();
         frame();
-        MediaDisplay& d = display_for(GetParam());
-        d.render(*h.tree);
-        auto captured = d.capture_frame();
-        d.present();
+        Image img = test::render_frame(display(), *h.tree);
         ui->show();
-        return captured ? *captured : Image();
+        return img;
     }
     // Most of the control's rectangle differs from the bare board.
     void expect_drawn(const Image& img, const Image& bare, const Control* c, const char* what,
                       float share = 0.5f) {
         ASSERT_TRUE(c) << what;
         Rect2 r = c->get_global_rect();
-        EXPECT_GT(changed_pixels(img, bare, r), static_cast<int>(share * static_cast<float>(pixel_count(r))))
+        EXPECT_GT(test::changed_pixels(img, bare, r).changed,
+                  static_cast<int>(share * static_cast<float>(pixel_count(r))))
             << what;
     }
 };
@@ -284,11 +236,8 @@ TEST_P(HudScreenshot, EndOfBattleScreen) {
     EXPECT_NEAR(inside.r, 0.1f, 0.05f) << test::describe(inside);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, HudScreenshot, ::testing::Values(Vector2{1280, 720}, Vector2{720, 1280}),
-                         [](const auto& info) {
-                             return std::to_string(static_cast<int>(info.param.x)) + "x" +
-                                    std::to_string(static_cast<int>(info.param.y));
-                         });
+INSTANTIATE_TEST_SUITE_P(Sizes, HudScreenshot, ::testing::ValuesIn(test::SCREEN_SIZES),
+                         test::size_param_name);
 
 } // namespace
 } // namespace vordane

@@ -13,7 +13,7 @@
 #include "hud/hud_player.hpp"
 #include "hud/mech_paper_doll.hpp"
 #include "hud/mech_status_indicators.hpp"
-#include "support/shared_display.hpp"
+#include "support/screenshot.hpp"
 
 #include "engine/core/ui/line_edit.hpp"
 
@@ -22,37 +22,7 @@
 namespace vordane {
 namespace {
 
-MediaDisplay& portrait() {
-    static std::unique_ptr<MediaDisplay> display;
-    if (!display) {
-        test::shared_display();
-        display = std::make_unique<MediaDisplay>();
-        MediaDisplayOptions options;
-        options.hidden = true;
-        options.vsync = false;
-        options.resizable = false;
-        options.width = 720;
-        options.height = 1280;
-        display->open(options);
-    }
-    return *display;
-}
-
-// Pixels of the rectangle (every second one each way) whose colour differs clearly between two frames.
-double changed_share(const Image& a, const Image& b, const Rect2& r) {
-    int changed = 0, total = 0;
-    for (int y = std::max(0, static_cast<int>(r.position.y));
-         y < std::min(a.height, static_cast<int>(r.end().y)); y += 2)
-        for (int x = std::max(0, static_cast<int>(r.position.x));
-             x < std::min(a.width, static_cast<int>(r.end().x)); x += 2) {
-            const Color p = a.get_pixel(x, y), q = b.get_pixel(x, y);
-            if (std::fabs(p.r - q.r) + std::fabs(p.g - q.g) + std::fabs(p.b - q.b) > 0.1f) ++changed;
-            ++total;
-        }
-    return total ? static_cast<double>(changed) / total : 0.0;
-}
-
-class HudWidgetsScreenshot : public ::testing::TestWithParam<Vector2> {
+class HudWidgetsScreenshot : public ::testing::Test, public test::ScreenSizeParam {
   protected:
     void SetUp() override {
         ASSERT_TRUE(display().has_renderer()) << "no OpenGL 3.3 under the offscreen driver";
@@ -68,34 +38,16 @@ class HudWidgetsScreenshot : public ::testing::TestWithParam<Vector2> {
         Random::global().clear_script();
         Viewport::main().set_size(1280, 720);
     }
-    MediaDisplay& display() { return GetParam().x > GetParam().y ? test::shared_display() : portrait(); }
-    std::string size_name() const {
-        return std::to_string(static_cast<int>(GetParam().x)) + "x" +
-               std::to_string(static_cast<int>(GetParam().y));
-    }
     Image shoot(const std::string& what) {
         h.tree->process_frame(0.0);
-        Viewport::main().set_size(static_cast<int>(GetParam().x), static_cast<int>(GetParam().y));
-        display().render(*h.tree);
-        auto captured = display().capture_frame();
-        display().present();
-        Image img = captured ? *captured : Image();
+        Image img = test::shoot_png(*h.tree, size(), test::shot_name("hud_widgets", what, size()));
         EXPECT_EQ(img.width, static_cast<int>(GetParam().x));
-        std::string error;
-        EXPECT_TRUE(MediaDisplay::save_png(
-            img, test::screenshot_path("hud_widgets_" + what + "_" + size_name() + ".png"), error))
-            << error;
         shots.insert(what);
         return img;
     }
     void tap(const Control* c) {
         ASSERT_TRUE(c && c->is_visible_in_tree());
-        const Vector2 p = c->get_global_rect().center();
-        Viewport::main().set_mouse_position(p);
-        InputEvent down = InputEvent::mouse_button(MouseButton::LEFT, p, true);
-        h.tree->push_input(down);
-        InputEvent up = InputEvent::mouse_button(MouseButton::LEFT, p, false);
-        h.tree->push_input(up);
+        test::tap(*h.tree, c->get_global_rect().center());
     }
     void frames(double seconds) {
         for (double t = 0; t < seconds; t += 1.0 / 60.0)
@@ -105,7 +57,7 @@ class HudWidgetsScreenshot : public ::testing::TestWithParam<Vector2> {
     void expect_drawn(const Image& with, const Image& without, const Control* c, const char* what,
                       double share = 0.3) {
         ASSERT_TRUE(c);
-        EXPECT_GT(changed_share(with, without, c->get_global_rect()), share) << what;
+        EXPECT_GT(test::changed_pixels(with, without, c->get_global_rect()).share(), share) << what;
     }
 
     test::TreeHarness h;
@@ -204,11 +156,8 @@ TEST_P(HudWidgetsScreenshot, TheHudsWidgetsInALocalBattle) {
         EXPECT_TRUE(shots.count(what)) << what << " never showed";
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, HudWidgetsScreenshot,
-                         ::testing::Values(Vector2{1280, 720}, Vector2{720, 1280}), [](const auto& info) {
-                             return std::to_string(static_cast<int>(info.param.x)) + "x" +
-                                    std::to_string(static_cast<int>(info.param.y));
-                         });
+INSTANTIATE_TEST_SUITE_P(Sizes, HudWidgetsScreenshot, ::testing::ValuesIn(test::SCREEN_SIZES),
+                         test::size_param_name);
 
 } // namespace
 } // namespace vordane

@@ -5,8 +5,10 @@
 #include "battle/support/recording_battle_hud.hpp"
 #include "battlefield/hex_grid.hpp"
 #include "battlefield/mech.hpp"
+#include "battlefield/mech_factory.hpp"
 #include "engine/core/engine_output.hpp"
 #include "engine/core/hashing.hpp"
+#include "frontend/mech_bay_manager.hpp"
 #include "online/battle_network_handler.hpp"
 #include "online/battle_scene_adapter.hpp"
 #include "online/network_battle_client.hpp"
@@ -316,6 +318,28 @@ TEST_F(BattleNetworkTest, AdapterRegistersNodesAndSyncsThem) {
     state->is_active = false;
     manager->state_changed.emit(manager->get_state());
     EXPECT_FALSE(unit->is_visible());
+}
+
+TEST_F(BattleNetworkTest, ADeploymentRequestCarriesTheUnitsOwnTonnageAndHeat) {
+    // A 20-ton Locust from the mech library, built as the battle builds its units.
+    MechFactory factory;
+    std::unique_ptr<Mech> built =
+        factory.create_for_deployment(MechBayManager::library_row("Locust", "LCT-1V"), "enemy");
+    ASSERT_EQ(built->tonnage, 20);
+    // A heat scale of its own, not the 30 every unit starts with.
+    built->heat_capacity = 22;
+    built->heat_dissipation = 12;
+    Mech* locust = harness.tree->root()->add_child_as(std::move(built));
+    const std::string id = adapter->register_mech(locust, "enemy");
+    ASSERT_FALSE(id.empty());
+    manager->request_deploy_mech(id, {2, 1}, 3);
+    const ServerCall deploy = last(rpc::SERVER_REQUEST_DEPLOY_MECH);
+    ASSERT_EQ(deploy.args.size(), 4u);
+    const Dict& sent = deploy.args[1].dict_or_empty();
+    EXPECT_EQ(sent.get_int("tonnage"), 20);
+    EXPECT_EQ(sent.get_int("heat_capacity"), locust->heat_capacity);
+    EXPECT_EQ(sent.get_int("heat_dissipation"), locust->heat_dissipation);
+    EXPECT_EQ(deploy.args[2], (Value(Array{2, 1})));
 }
 
 } // namespace

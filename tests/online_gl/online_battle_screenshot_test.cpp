@@ -18,34 +18,18 @@
 #include "online/reconnection_ui.hpp"
 #include "rules/lance_data.hpp"
 #include "rules/terrain_type.hpp"
-#include "support/shared_display.hpp"
+#include "support/screenshot.hpp"
 
 #include <gtest/gtest.h>
 
 namespace vordane {
 namespace {
 
-MediaDisplay& portrait() {
-    static std::unique_ptr<MediaDisplay> display;
-    if (!display) {
-        test::shared_display();
-        display = std::make_unique<MediaDisplay>();
-        MediaDisplayOptions options;
-        options.hidden = true;
-        options.vsync = false;
-        options.resizable = false;
-        options.width = 720;
-        options.height = 1280;
-        display->open(options);
-    }
-    return *display;
-}
-
 class OnlineBattleScreenshot : public test::ClientFixture {
   protected:
     void SetUp() override {
         ASSERT_TRUE(test::shared_display().has_renderer()) << "no OpenGL 3.3 under the offscreen driver";
-        ASSERT_TRUE(portrait().has_renderer());
+        ASSERT_TRUE(test::portrait_display().has_renderer());
     }
     void TearDown() override {
         ClientFixture::TearDown();
@@ -110,18 +94,8 @@ class OnlineBattleScreenshot : public test::ClientFixture {
     void shoot(int w, int h, const std::string& moment) {
         harness.advance(1.0 / 30.0);
         harness.advance(1.0 / 30.0);
-        MediaDisplay& display = w == 1280 ? test::shared_display() : portrait();
-        display.render(*harness.tree);
-        auto frame = display.capture_frame();
-        display.present();
-        ASSERT_TRUE(frame.has_value());
-        std::string error;
-        EXPECT_TRUE(
-            MediaDisplay::save_png(*frame,
-                                   test::screenshot_path("online_battle_" + moment + "_" + std::to_string(w) +
-                                                         "x" + std::to_string(h) + ".png"),
-                                   error))
-            << error;
+        const Vector2 size(static_cast<float>(w), static_cast<float>(h));
+        test::shoot_png(*harness.tree, size, test::shot_name("online_battle", moment, size));
     }
 
     BattleScene* scene = nullptr;

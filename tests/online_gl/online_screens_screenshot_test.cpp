@@ -19,7 +19,7 @@
 #include "online/multiplayer_lobby_ui.hpp"
 #include "online/reconnection_manager.hpp"
 #include "online/reconnection_ui.hpp"
-#include "support/shared_display.hpp"
+#include "support/screenshot.hpp"
 #include "support/test_env.hpp"
 
 #include <gtest/gtest.h>
@@ -28,27 +28,6 @@
 
 namespace vordane {
 namespace {
-
-MediaDisplay& portrait_display() {
-    static std::unique_ptr<MediaDisplay> display;
-    if (!display) {
-        test::shared_display();
-        display = std::make_unique<MediaDisplay>();
-        MediaDisplayOptions options;
-        options.hidden = true;
-        options.vsync = false;
-        options.resizable = false;
-        options.width = 720;
-        options.height = 1280;
-        display->open(options);
-    }
-    return *display;
-}
-
-bool inside(const Rect2& outer, const Rect2& inner) {
-    return inner.position.x >= outer.position.x - 0.5f && inner.position.y >= outer.position.y - 0.5f &&
-           inner.end().x <= outer.end().x + 0.5f && inner.end().y <= outer.end().y + 0.5f;
-}
 
 // Every visible label and button below `root` that is not a container.
 void collect(Node* node, std::vector<Control*>& out) {
@@ -66,7 +45,7 @@ class OnlineScreenshot : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(test::shared_display().has_renderer()) << "no OpenGL 3.3 under the offscreen driver";
-        ASSERT_TRUE(portrait_display().has_renderer());
+        ASSERT_TRUE(test::portrait_display().has_renderer());
         ClientNetworkManager::install_children();
     }
     void TearDown() override {
@@ -78,23 +57,16 @@ class OnlineScreenshot : public ::testing::Test {
         Viewport::main().set_size(w, hgt);
         h.advance(1.0 / 60.0);
         h.advance(1.0 / 60.0);
-        MediaDisplay& display = w == 1280 ? test::shared_display() : portrait_display();
-        display.render(*h.tree);
-        auto frame = display.capture_frame();
-        display.present();
-        Image img = frame ? *frame : Image();
-        std::string error;
-        const std::string name =
-            "online_" + state + "_" + std::to_string(w) + "x" + std::to_string(hgt) + ".png";
-        EXPECT_TRUE(MediaDisplay::save_png(img, test::screenshot_path(name), error)) << error;
-        const Rect2 window{{0, 0}, {static_cast<float>(w), static_cast<float>(hgt)}};
+        const Vector2 size(static_cast<float>(w), static_cast<float>(hgt));
+        test::shoot_png(*h.tree, size, test::shot_name("online", state, size));
+        const Rect2 window{{0, 0}, size};
         const Rect2 card_rect = card->get_global_rect();
-        EXPECT_TRUE(inside(window, card_rect)) << state;
+        EXPECT_TRUE(test::inside(window, card_rect)) << state;
         std::vector<Control*> shown;
         collect(&screen, shown);
         for (size_t i = 0; i < shown.size(); ++i) {
             const Rect2 r = shown[i]->get_global_rect();
-            EXPECT_TRUE(inside(card_rect, r)) << state << " " << shown[i]->get_name();
+            EXPECT_TRUE(test::inside(card_rect, r)) << state << " " << shown[i]->get_name();
             for (size_t j = i + 1; j < shown.size(); ++j)
                 EXPECT_FALSE(r.intersects(shown[j]->get_global_rect()))
                     << state << " " << shown[i]->get_name() << " over " << shown[j]->get_name();

@@ -13,11 +13,13 @@
 #include "battlefield/mech.hpp"
 #include "engine/core/host.hpp"
 #include "engine/core/viewport.hpp"
+#include "frontend/mech_bay_manager.hpp"
 #include "hud/battle_ui.hpp"
 #include "online/client_network_manager.hpp"
 #include "online/multiplayer_lobby_ui.hpp"
 #include "online_player.hpp"
 #include "rules/lance_data.hpp"
+#include "server/saved_loadout_fixtures.hpp"
 #include "server/server_battle_manager.hpp"
 #include "server/server_main.hpp"
 #include "support/test_env.hpp"
@@ -216,6 +218,87 @@ TEST_F(OnlineMatch, TwoClientsPlayAMatchThroughTheirScenesToTheServersEnd) {
         EXPECT_EQ(c->tree->current_scene_path(), "scenes/main_menu");
         EXPECT_FALSE(c->network->is_in_match());
     }
+}
+
+// Each side fields what a player can bring online: a lance from team setup holding a saved loadout and a
+// mech library variant. Both clients deploy them by taps against the real server, which accepts every one.
+TEST_F(OnlineMatch, SavedLoadoutsAndLibraryVariantsAreDeployedAndAccepted) {
+    SceneRegistry::register_scene(BattleScene::SCENE_PATH, []() -> std::unique_ptr<Node> {
+        set_battle_hud_factory([] { return std::make_unique<BattleUI>(); });
+        std::unique_ptr<BattleScene> made = BattleScene::create();
+        set_battle_hud_factory({});
+        made->player_lance_override = {test::team_setup_row(test::SAVED_LOADOUTS[3]),
+                                       MechBayManager::library_row("Locust", "LCT-1V")};
+        made->enemy_lance_override = {test::team_setup_row(test::SAVED_LOADOUTS[0]),
+                                      MechBayManager::library_row("Kit Fox", "")};
+        return made;
+    });
+    clients.push_back(std::make_unique<Client>(port, 1111));
+    clients.push_back(std::make_unique<Client>(port, 2222));
+    const double step = 1.0 / 30.0;
+    const auto wall_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    double t = 0.0;
+    while (t < 30.0 && !(clients[0]->scene() && clients[1]->scene())) {
+        frame(step);
+        t += step;
+    }
+    ASSERT_TRUE(clients[0]->scene() && clients[1]->scene()) << "both clients in their battle scenes";
+    for (auto& c : clients) {
+        auto* ui = dynamic_cast<BattleUI*>(c->scene()->ui);
+        ASSERT_NE(ui, nullptr);
+        c->player = std::make_unique<test::OnlinePlayer>(*c->tree, *c->scene(), *ui);
+    }
+    ServerBattleManager* battles = server->server_battle_manager;
+    ASSERT_NE(battles, nullptr);
+    auto deployed = [&] {
+        size_t count = 0;
+        for (const auto& [id, match] : battles->active_battles)
+            count += match.mechs.size();
+        return count;
+    };
+    // Until every unit stands on the board of the server and of both clients.
+    double since_action = 0.0;
+    auto all_seen = [&] {
+        for (auto& c : clients) {
+            const BattleScene* scene = c->scene();
+            if (!scene || scene->player_mechs.size() + scene->enemy_mechs.size() < 4 ||
+                scene->deployment_phase)
+                return false;
+        }
+        return deployed() == 4;
+    };
+    for (; t < 200.0 && !all_seen(); t += step) {
+        if (std::chrono::steady_clock::now() > wall_deadline) break;
+        frame(step);
+        if (!clients[0]->scene() || !clients[1]->scene()) break;
+        for (auto& c : clients)
+            c->player->frame();
+        since_action += step;
+        if (since_action >= 0.3) {
+            since_action = 0.0;
+            for (auto& c : clients)
+                if (!c->player->busy()) c->player->act();
+        }
+    }
+    for (auto& c : clients) {
+        const BattleScene* scene = c->scene();
+        ASSERT_NE(scene, nullptr) << "a client left its battle";
+        const auto* ui = dynamic_cast<BattleUI*>(scene->ui);
+        for (const auto& line : ui->log_panel->get_message_history())
+            EXPECT_EQ(line.text.find("rejected"), std::string::npos) << scene->my_team << ": " << line.text;
+    }
+    ASSERT_TRUE(all_seen()) << "after " << t << " s the server holds " << deployed() << " units";
+    // The server keeps each unit as it was built: the saved loadout's armour and the light mechs' tonnage.
+    std::map<std::string, Dict> by_name;
+    for (const auto& [id, match] : battles->active_battles)
+        for (const auto& [mech_id, mech] : match.mechs)
+            by_name[mech.get_string("name")] = mech;
+    ASSERT_EQ(by_name.count("Anvil"), 1u);
+    EXPECT_EQ(by_name["Anvil"].get_int("tonnage"), 100);
+    EXPECT_EQ(by_name["Anvil"].get("armor"), test::team_setup_row(test::SAVED_LOADOUTS[3]).get("armor"));
+    ASSERT_EQ(by_name.count("Scout"), 1u);
+    EXPECT_EQ(by_name["Scout"].get_int("tonnage"), 20);
+    EXPECT_EQ(by_name.size(), 4u);
 }
 
 } // namespace

@@ -1,9 +1,18 @@
 // The catalogue check of deployed mechs: every mech the game itself builds passes unchanged in what
 // matters, and each kind of inflated record is refused with its reason.
+#include "battlefield/mech.hpp"
 #include "battlefield/mech_factory.hpp"
+#include "frontend/loadout_conversion.hpp"
+#include "frontend/mech_bay_manager.hpp"
+#include "frontend/mech_bay_ui.hpp"
+#include "frontend/mech_library.hpp"
+#include "rules/component_database.hpp"
 #include "rules/lance_data.hpp"
+#include "rules/mech_loadout.hpp"
 #include "rules/weapons_database.hpp"
 #include "server/mech_record_check.hpp"
+#include "server/saved_loadout_fixtures.hpp"
+#include "support/test_env.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +26,98 @@ std::vector<MechData> every_built_in_mech() {
     for (MechData& row : LanceData::get_enemy_lance())
         rows.push_back(std::move(row));
     return rows;
+}
+
+// The mech bay's answers, as the lance loaders see them.
+struct LibraryAnswers : MechLibrary {
+    Dict get_mech_data(const std::string& mech_type, const std::string& variant) override {
+        return MechBayManager::library_row(mech_type, variant);
+    }
+};
+
+// Every row the client can field: each library variant as the mech bay and team setup hand it over,
+// and the built-in lances with and without the library's answers.
+std::vector<MechData> every_fieldable_row() {
+    std::vector<MechData> rows;
+    for (const auto& [chassis, entry] : MechLibraryData::mech_library()) {
+        for (const std::string& variant : entry["variants"].dict_or_empty().keys())
+            rows.push_back(MechBayManager::library_row(chassis, variant));
+    }
+    LibraryAnswers library;
+    for (std::vector<MechData> lance : {LanceData::load_player_lance_data(nullptr, &library, nullptr),
+                                        LanceData::load_enemy_lance_data(&library), every_built_in_mech()}) {
+        for (MechData& row : lance)
+            rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// What the battle sends when it deploys a unit built from the row.
+Dict deployment_record(const MechData& row) {
+    MechFactory factory;
+    const std::unique_ptr<Mech> mech = factory.create_for_deployment(row, "player");
+    return Dict{{"name", mech->mech_name},
+                {"tonnage", mech->tonnage},
+                {"walk_mp", mech->walk_mp},
+                {"run_mp", mech->run_mp},
+                {"jump_mp", mech->jump_mp},
+                {"armor", mech->armor},
+                {"internal_structure", mech->structure},
+                {"weapons", mech->weapons},
+                {"equipment", mech->equipment},
+                {"critical_slots", mech->critical_slots},
+                {"heat_capacity", mech->heat_capacity},
+                {"heat_dissipation", mech->heat_dissipation},
+                {"gunnery_skill", mech->pilot_skill},
+                {"piloting_skill", mech->piloting_skill}};
+}
+
+TEST(MechRecordCheck, EveryUnitTheClientCanFieldPasses) {
+    const std::vector<MechData> rows = every_fieldable_row();
+    ASSERT_GT(rows.size(), 20u);
+    for (const MechData& row : rows) {
+        const Dict sent = deployment_record(row);
+        const MechRecordCheckResult r = MechRecordCheck::standard().check(sent);
+        ASSERT_TRUE(r.valid) << row.get_string("name") << ": " << r.reason << " "
+                             << Value(r.context).to_string();
+        EXPECT_EQ(r.record.get("armor"), sent.get("armor")) << row.get_string("name");
+        EXPECT_EQ(r.record.get("internal_structure"), sent.get("internal_structure"))
+            << row.get_string("name");
+    }
+}
+
+TEST(MechRecordCheck, TamperedLibraryUnitsAreRefused) {
+    struct Row {
+        const char* what;
+        std::function<void(Dict&)> change;
+        std::string reason;
+    };
+    auto weapon = [](Dict& m) -> Dict& { return m["weapons"].array()[0].dict(); };
+    const Row rows[] = {
+        {"twice the damage", [&](Dict& m) { weapon(m).set("damage", 2 * weapon(m).get_int("damage")); },
+         "Invalid weapon data"},
+        {"less heat", [&](Dict& m) { weapon(m).set("heat", 0); }, "Invalid weapon data"},
+        {"a longer long range", [&](Dict& m) { weapon(m).set("range_long", 40); }, "Invalid weapon data"},
+        {"a weapon nobody makes", [&](Dict& m) { weapon(m).set("name", "Plasma Lance"); }, "Unknown weapon"},
+        {"center torso armor above the chassis maximum",
+         [](Dict& m) { m["armor"].dict().set("center_torso", location_points(60, 60)); }, "Invalid armor"},
+        {"the 100-ton structure map on a light mech",
+         [](Dict& m) { m.set("internal_structure", Mech::default_structure()); },
+         "Invalid internal structure"},
+    };
+    for (const auto& [chassis, variant] :
+         {std::pair<const char*, const char*>{"Locust", "LCT-1V"}, {"Kit Fox", ""}}) {
+        const Dict library_unit = deployment_record(MechBayManager::library_row(chassis, variant));
+        ASSERT_LE(library_unit.get_int("tonnage"), 35) << chassis;
+        ASSERT_TRUE(MechRecordCheck::standard().check(library_unit).valid) << chassis;
+        for (const Row& row : rows) {
+            Dict sent = library_unit;
+            row.change(sent);
+            const MechRecordCheckResult r = MechRecordCheck::standard().check(sent);
+            EXPECT_FALSE(r.valid) << chassis << ": " << row.what;
+            EXPECT_EQ(r.reason, row.reason) << chassis << ": " << row.what;
+        }
+    }
 }
 
 TEST(MechRecordCheck, EveryBuiltInLanceMechPassesWithItsNumbersKept) {
@@ -87,6 +188,7 @@ TEST(MechRecordCheck, InflatedRecordsAreRefused) {
         {"dissipation 500", [](MechData& m) { m.set("heat_dissipation", 500); }, "Invalid heat dissipation"},
         {"dissipation as text", [](MechData& m) { m.set("heat_dissipation", "lots"); },
          "Invalid heat dissipation"},
+        {"heat capacity 150", [](MechData& m) { m.set("heat_capacity", 150); }, "Invalid heat capacity"},
         {"weapons as a number", [](MechData& m) { m.set("weapons", 7); }, "Invalid weapon data"},
     };
     for (const Row& row : rows) {
@@ -119,6 +221,160 @@ TEST(MechRecordCheck, AMechLibraryTeachesItsOwnWeaponRows) {
     EXPECT_EQ(check.check(kit_fox).reason, "Invalid weapon data") << "longer than the weapon table's 12";
     check.learn_rows({MechData{{"weapons", Array{er_medium}}}});
     EXPECT_TRUE(check.check(kit_fox).valid);
+}
+
+using test::SAVED_LOADOUTS;
+using test::SavedLoadout;
+using Loc = MechLoadout::MechLocation;
+
+// What the battle sends for a team-setup slot holding that saved loadout.
+Dict converted_record(const SavedLoadout& saved) {
+    return deployment_record(test::team_setup_row(saved));
+}
+
+TEST(MechRecordCheck, TeamSetupsSavedLoadoutsPass) {
+    for (const SavedLoadout& saved : SAVED_LOADOUTS) {
+        const Dict sent = converted_record(saved);
+        ASSERT_FALSE(sent.get("weapons").array_or_empty().empty()) << saved.name;
+        const MechRecordCheckResult r = MechRecordCheck::standard().check(sent);
+        ASSERT_TRUE(r.valid) << saved.name << ": " << r.reason << " " << Value(r.context).to_string();
+        EXPECT_EQ(r.record.get("armor"), sent.get("armor")) << saved.name;
+        EXPECT_EQ(r.record.get("weapons"), sent.get("weapons")) << saved.name;
+    }
+    // Every ranged weapon the editor can mount, alone on a medium chassis.
+    int weapons = 0;
+    for (const Dict& record : ComponentDatabase::get_all_weapons()) {
+        if (!ComponentTypes::is_ranged_weapon_type(static_cast<int>(record.get_int("type", -1)))) continue;
+        const std::string id = record.get_string("id");
+        const SavedLoadout single{"Single", "Hunchback HBK-4G", 50, 200, {{Loc::RIGHT_TORSO, id.c_str()}}};
+        const Dict sent = converted_record(single);
+        ASSERT_EQ(sent.get("weapons").size(), 1u) << id;
+        const MechRecordCheckResult r = MechRecordCheck::standard().check(sent);
+        EXPECT_TRUE(r.valid) << id << ": " << r.reason << " " << Value(r.context).to_string();
+        ++weapons;
+    }
+    EXPECT_GT(weapons, 40);
+}
+
+TEST(MechRecordCheck, InflatedSavedLoadoutsAreRefused) {
+    struct Row {
+        const char* what;
+        std::function<void(Dict&)> change;
+        std::string reason;
+    };
+    auto weapon = [](Dict& m) -> Dict& { return m["weapons"].array()[0].dict(); };
+    auto raise = [](Dict& entry, const char* key) { entry.set(key, entry.get_int(key) + 1); };
+    auto more_armor = [](const char* location) {
+        return [location](Dict& m) {
+            const int64_t points = m["armor"][location].get_int("max") + 1;
+            m["armor"].dict().set(location,
+                                  location_points(static_cast<int>(points), static_cast<int>(points)));
+        };
+    };
+    const Row rows[] = {
+        {"one more damage", [&](Dict& m) { raise(weapon(m), "damage"); }, "Invalid weapon data"},
+        {"one less heat", [&](Dict& m) { weapon(m).set("heat", weapon(m).get_int("heat") - 1); },
+         "Invalid weapon data"},
+        {"one more hex of long range", [&](Dict& m) { raise(weapon(m), "long_range"); },
+         "Invalid weapon data"},
+        {"one more hex of short range", [&](Dict& m) { raise(weapon(m), "short_range"); },
+         "Invalid weapon data"},
+        {"a name the catalogue lacks, with the stats team setup gives one",
+         [&](Dict& m) { weapon(m) = LoadoutConversion::weapon_entry("Plasma Lance", 0); }, "Unknown weapon"},
+        {"a point more on the center torso", more_armor("center_torso"), "Invalid armor"},
+        {"a point more on the left arm", more_armor("left_arm"), "Invalid armor"},
+        {"a point more on the right leg", more_armor("right_leg"), "Invalid armor"},
+    };
+    for (const SavedLoadout& saved : SAVED_LOADOUTS) {
+        const Dict converted = converted_record(saved);
+        ASSERT_TRUE(MechRecordCheck::standard().check(converted).valid) << saved.name;
+        for (const Row& row : rows) {
+            Dict sent = converted;
+            row.change(sent);
+            const MechRecordCheckResult r = MechRecordCheck::standard().check(sent);
+            EXPECT_FALSE(r.valid) << saved.name << ": " << row.what;
+            EXPECT_EQ(r.reason, row.reason) << saved.name << ": " << row.what;
+        }
+    }
+    // The assault's head holds more than the catalogue's 9 only because team setup gives it that.
+    Dict atlas = converted_record(SAVED_LOADOUTS[3]);
+    EXPECT_GT(atlas["armor"]["head"].get_int("max"), 9);
+    more_armor("head")(atlas);
+    EXPECT_EQ(MechRecordCheck::standard().check(atlas).reason, "Invalid armor");
+}
+
+// The editor's loadout of a chassis with as much heat-sink dissipation as its add list lets a player
+// mount: location by location, the offered heat sink that dissipates most (on a tie the one taking
+// fewest slots), chosen and added through the editor until no location is offered another.
+Dict heaviest_sinked_entry(MechBayUI& editor, int chassis) {
+    editor.choose_chassis(chassis);
+    for (int location = 0; location < MechLoadout::LOCATION_COUNT; ++location) {
+        for (;;) {
+            editor.open_add_popup(location);
+            int best = -1;
+            auto better = [](const Dict& a, const Dict& b) {
+                if (a.get_int("heat_dissipation", 1) != b.get_int("heat_dissipation", 1))
+                    return a.get_int("heat_dissipation", 1) > b.get_int("heat_dissipation", 1);
+                return a.get_int("slots", 0) < b.get_int("slots", 0);
+            };
+            for (int row = 0; row < editor.component_list()->get_item_count(); ++row) {
+                const Dict* record = editor.component_row_record(row);
+                if (!record || record->get_int("type", -1) != ComponentTypes::EQUIPMENT_HEATSINK) continue;
+                if (best < 0 || better(*record, *editor.component_row_record(best))) best = row;
+            }
+            if (best < 0) break;
+            editor.choose_component_row(best);
+            editor.add_selected_component();
+        }
+        editor.add_popup()->close();
+    }
+    const MechLoadout* loadout = editor.get_current_loadout();
+    EXPECT_TRUE(loadout->is_valid_loadout().get_bool("valid")) << loadout->mech_name;
+    Dict entry = loadout->to_dict();
+    entry.set("name", "Radiator");
+    return entry;
+}
+
+TEST(MechRecordCheck, TheMostHeatSinkedSavedLoadoutsPassAndOneMorePointIsRefused) {
+    test::TreeHarness harness;
+    auto* editor = harness.tree->root()->add_child_as(std::make_unique<MechBayUI>());
+    struct Row {
+        int chassis;
+        int dissipation; // what the editor's model counts for the filled chassis
+    };
+    // Lights (free weight binds; the small engine takes no slots and leaves 54), a medium and an assault
+    // (the 48 free slots bind).
+    const Row rows[] = {{0, 24}, {2, 54}, {3, 34}, {4, 58}, {16, 58}};
+    for (const Row& row : rows) {
+        const MechBayUI::Chassis& chassis = MechBayUI::chassis_list()[static_cast<size_t>(row.chassis)];
+        const Dict entry = heaviest_sinked_entry(*editor, row.chassis);
+        ASSERT_EQ(entry.get_int("heat_sinks"), row.dissipation) << chassis.name;
+        ASSERT_GT(entry.get_int("heat_sinks"), MechRecordCheck::catalogue_heat_dissipation(chassis.tonnage))
+            << chassis.name;
+        // Team setup's slot and the loadout Apply hands to the next battle.
+        MechFactory factory;
+        for (const Dict& fielded : {LoadoutConversion::convert("Radiator", entry),
+                                    factory.convert_loadout_to_mech_data(entry).value_or(Dict{})}) {
+            const Dict sent = deployment_record(fielded);
+            ASSERT_EQ(sent.get_int("heat_dissipation"), row.dissipation) << chassis.name;
+            const MechRecordCheckResult r = MechRecordCheck::standard().check(sent);
+            ASSERT_TRUE(r.valid) << chassis.name << ": " << r.reason << " " << Value(r.context).to_string();
+            EXPECT_EQ(r.record.get_int("heat_dissipation"), sent.get_int("heat_dissipation"));
+            EXPECT_EQ(r.record.get_int("heat_capacity"), sent.get_int("heat_capacity"));
+            EXPECT_EQ(MechRecordCheck::standard().max_heat_dissipation(chassis.tonnage), row.dissipation);
+            EXPECT_EQ(MechRecordCheck::standard().max_heat_capacity(chassis.tonnage),
+                      sent.get_int("heat_capacity"))
+                << chassis.name;
+            for (const char* key : {"heat_dissipation", "heat_capacity"}) {
+                Dict more = sent;
+                more.set(key, sent.get_int(key) + 1);
+                EXPECT_EQ(MechRecordCheck::standard().check(more).reason,
+                          key == std::string("heat_dissipation") ? "Invalid heat dissipation"
+                                                                 : "Invalid heat capacity")
+                    << chassis.name << " " << key;
+            }
+        }
+    }
 }
 
 } // namespace

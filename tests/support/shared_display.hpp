@@ -1,7 +1,7 @@
 // One hidden GL window for a whole test or benchmark binary (opening a window per test costs more than
-// the tests), with the SDL resource backend installed, and small helpers to draw a tree, read the frame
-// back, keep it as a screenshot and describe its pixels. Header-only: only binaries that link the media
-// layer include it.
+// the tests), a second one in portrait opened on first use, with the SDL resource backend installed, and
+// small helpers to draw a tree, read the frame back, keep it as a screenshot and describe its pixels.
+// Header-only: only binaries that link the media layer include it.
 #pragma once
 
 #include "engine/core/image.hpp"
@@ -40,14 +40,47 @@ inline MediaDisplay& shared_display(bool use_display_server = false) {
     return *display;
 }
 
-// Draws the tree into the shared window and reads the frame back before presenting it; an empty image
-// when GL is missing.
-inline Image render_frame(SceneTree& tree) {
-    MediaDisplay& d = shared_display();
+// 720 x 1280, opened once after the shared landscape window (which sets up the driver and the resource
+// backend), for the portrait pictures. Opening a window sets the main viewport to its size, so a test sets
+// its own size after this.
+inline MediaDisplay& portrait_display() {
+    static std::unique_ptr<MediaDisplay> display;
+    if (!display) {
+        shared_display();
+        display = std::make_unique<MediaDisplay>();
+        MediaDisplayOptions options;
+        options.hidden = true;
+        options.vsync = false;
+        options.resizable = false;
+        options.width = 720;
+        options.height = 1280;
+        display->open(options);
+    }
+    return *display;
+}
+
+// The window of the orientation of `size`: the shared landscape one when wider than tall, else the
+// portrait one.
+inline MediaDisplay& display_for(Vector2 size) {
+    return size.x > size.y ? shared_display() : portrait_display();
+}
+
+// "1280x720", as screenshot files and parameterised tests name a size.
+inline std::string size_name(Vector2 size) {
+    return std::to_string(static_cast<int>(size.x)) + "x" + std::to_string(static_cast<int>(size.y));
+}
+
+// Draws the tree into the window and reads the frame back before presenting it; an empty image when GL
+// is missing.
+inline Image render_frame(MediaDisplay& d, SceneTree& tree) {
     d.render(tree);
     auto frame = d.capture_frame();
     d.present();
     return frame ? *frame : Image();
+}
+
+inline Image render_frame(SceneTree& tree) {
+    return render_frame(shared_display(), tree);
 }
 
 // Where a test keeps a screenshot of that name: $VORDANE_SCREENSHOT_DIR when set, else "screenshots" in

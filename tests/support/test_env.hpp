@@ -1,9 +1,11 @@
-// Shared helpers for tests: a manual clock installed on the host for the scope of a test, and a fresh
-// scene tree driven by it.
+// Shared helpers for tests: a manual clock installed on the host for the scope of a test, a fresh scene
+// tree driven by it, and a tap on the screen.
 #pragma once
 
 #include "engine/core/host.hpp"
+#include "engine/core/input_event.hpp"
 #include "engine/core/scene_tree.hpp"
+#include "engine/core/viewport.hpp"
 
 #include <memory>
 
@@ -32,5 +34,14 @@ class TreeHarness {
     ManualTime time;
     std::unique_ptr<SceneTree> tree;
 };
+
+// A left press and release at a screen point, with the pointer moved there first as a real one would be.
+inline void tap(SceneTree& tree, Vector2 at) {
+    Viewport::main().set_mouse_position(at);
+    InputEvent down = InputEvent::mouse_button(MouseButton::LEFT, at, true);
+    tree.push_input(down);
+    InputEvent up = InputEvent::mouse_button(MouseButton::LEFT, at, false);
+    tree.push_input(up);
+}
 
 } // namespace vordane::test

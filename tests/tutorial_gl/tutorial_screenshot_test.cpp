@@ -6,7 +6,7 @@
 #include "battlefield/hex_board_drawing.hpp"
 #include "engine/media/media_display.hpp"
 #include "hud/mech_status_indicators.hpp"
-#include "support/shared_display.hpp"
+#include "support/screenshot.hpp"
 #include "tutorial/support/tutorial_battle_fixture.hpp"
 #include "tutorial/tutorial_content.hpp"
 
@@ -15,41 +15,12 @@
 namespace vordane {
 namespace {
 
-MediaDisplay& portrait_display() {
-    static std::unique_ptr<MediaDisplay> display;
-    if (!display) {
-        test::shared_display();
-        display = std::make_unique<MediaDisplay>();
-        MediaDisplayOptions options;
-        options.hidden = true;
-        options.vsync = false;
-        options.resizable = false;
-        options.width = 720;
-        options.height = 1280;
-        display->open(options);
-    }
-    return *display;
-}
-
-// Pixels of the rectangle (every second one) whose colour differs clearly between the two pictures.
+// The share of the rectangle's pixels whose colour differs clearly between the two pictures.
 float changed_share(const Image& a, const Image& b, const Rect2& r) {
-    int changed = 0, total = 0;
-    for (int y = std::max(0, static_cast<int>(r.position.y));
-         y < std::min(a.height, static_cast<int>(r.end().y)); y += 2)
-        for (int x = std::max(0, static_cast<int>(r.position.x));
-             x < std::min(a.width, static_cast<int>(r.end().x)); x += 2) {
-            const Color p = a.get_pixel(x, y), q = b.get_pixel(x, y);
-            if (std::fabs(p.r - q.r) + std::fabs(p.g - q.g) + std::fabs(p.b - q.b) > 0.1f) ++changed;
-            ++total;
-        }
-    return total ? static_cast<float>(changed) / static_cast<float>(total) : 0.0f;
+    return static_cast<float>(test::changed_pixels(a, b, r).share());
 }
 
-struct TutorialScreenshot : test::TutorialBattleFixture, ::testing::WithParamInterface<Vector2> {
-    MediaDisplay& display() {
-        return GetParam().x > GetParam().y ? test::shared_display() : portrait_display();
-    }
-
+struct TutorialScreenshot : test::TutorialBattleFixture, test::ScreenSizeParam {
     void SetUp() override {
         ASSERT_TRUE(display().is_open());
         ASSERT_TRUE(display().has_renderer()) << "no OpenGL 3.3 under the offscreen driver";
@@ -62,26 +33,16 @@ struct TutorialScreenshot : test::TutorialBattleFixture, ::testing::WithParamInt
         Mech::set_status_indicators_factory({});
         TutorialBattleFixture::TearDown();
     }
-    std::string size_name() const {
-        return std::to_string(static_cast<int>(GetParam().x)) + "x" +
-               std::to_string(static_cast<int>(GetParam().y));
-    }
     Image render() {
         frame();
-        display().render(*h.tree);
-        auto captured = display().capture_frame();
-        display().present();
-        return captured ? *captured : Image();
+        return test::render_frame(display(), *h.tree);
     }
     // The picture as the player sees it, kept under its name, and the same moment without the popup.
     std::pair<Image, Image> shoot(const std::string& what) {
         Image img = render();
         EXPECT_EQ(img.width, static_cast<int>(GetParam().x));
         EXPECT_EQ(img.height, static_cast<int>(GetParam().y));
-        std::string error;
-        EXPECT_TRUE(MediaDisplay::save_png(
-            img, test::screenshot_path("tutorial_" + what + "_" + size_name() + ".png"), error))
-            << error;
+        test::save_screenshot(img, test::shot_name("tutorial", what, size()));
         popup()->hide();
         Image bare = render();
         popup()->show();
@@ -226,11 +187,8 @@ TEST_P(TutorialScreenshot, EveryActionRequiredHintFitsTheCornerPanel) {
     wait(0.3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, TutorialScreenshot, ::testing::Values(Vector2{1280, 720}, Vector2{720, 1280}),
-                         [](const ::testing::TestParamInfo<Vector2>& info) {
-                             return std::to_string(static_cast<int>(info.param.x)) + "x" +
-                                    std::to_string(static_cast<int>(info.param.y));
-                         });
+INSTANTIATE_TEST_SUITE_P(Sizes, TutorialScreenshot, ::testing::ValuesIn(test::SCREEN_SIZES),
+                         test::size_param_name);
 
 } // namespace
 } // namespace vordane

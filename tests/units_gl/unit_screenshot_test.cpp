@@ -15,7 +15,7 @@
 #include "engine/media/media_display.hpp"
 #include "hud/mech_status_indicators.hpp"
 #include "rules/terrain_type.hpp"
-#include "support/shared_display.hpp"
+#include "support/screenshot.hpp"
 #include "support/test_env.hpp"
 
 #include <gtest/gtest.h>
@@ -71,10 +71,6 @@ class UnitScreenshot : public ::testing::Test {
         Random::global().clear_script();
     }
     Image frame() { return test::render_frame(*h.tree); }
-    void save(const Image& img, const std::string& name) {
-        std::string error;
-        EXPECT_TRUE(MediaDisplay::save_png(img, test::screenshot_path(name), error)) << error;
-    }
 
     test::TreeHarness h;
 };
@@ -144,7 +140,7 @@ TEST_F(UnitScreenshot, UnitsOnAGeneratedMapWithBeamAndSalvoInFlight) {
     camera->set_position(centre);
     Image img = frame();
     ASSERT_FALSE(img.is_empty());
-    save(img, "units_on_map.png");
+    test::save_screenshot(img, "units_on_map.png");
     // The same moment without the effects, to tell what they add.
     effects->hide();
     Image bare = frame();
@@ -199,7 +195,7 @@ TEST_F(UnitScreenshot, UnitPreviewTurnsAllThreeClasses) {
     for (int step = 0; step < 3; ++step) {
         Image img = frame();
         ASSERT_FALSE(img.is_empty());
-        save(img, "unit_preview_" + std::to_string(step) + ".png");
+        test::save_screenshot(img, "unit_preview_" + std::to_string(step) + ".png");
         frames.push_back(img);
         h.advance(1.0, 0.25);
     }
