@@ -2,7 +2,9 @@
 // round trip (a move request answered by a move result) and a message rate (bursts of a thousand
 // requests). The bare side sends the same bytes as the encoded calls but neither decodes nor checks
 // them, so the difference is what the layer costs: encoding, decoding with its limits, the table
-// checks and the dispatch. Targets: the rate at least 80 % of bare ENet's, the round trip within 1.25x.
+// checks and the dispatch. Both sides service and flush their hosts at the same points (a bare service
+// is what the layer's poll does: ENet's service, then a flush), and both build their arguments once.
+// Targets: the rate at least 80 % of bare ENet's, the round trip within 1.1x.
 #include "engine/net/multiplayer_api.hpp"
 #include "online/network_protocol.hpp"
 
@@ -20,6 +22,8 @@ const Array MOVE_ARGS = {int64_t{1}, int64_t{3}, Array{4, 11}, int64_t{1}};
 const Dict MOVE_RESULT{{"success", true},        {"mech_id", 3},       {"from_hex", Array{4, 13}},
                        {"to_hex", Array{4, 11}}, {"movement_type", 1}, {"movement_heat", 0},
                        {"remaining_mp", 2},      {"facing", 0},        {"hexes_moved", 2}};
+// The answer's argument list, built once as the bare side's bytes are: building it is the caller's work.
+const Array MOVE_RESULT_ARGS = {MOVE_RESULT};
 
 // Two bare ENet hosts, connected; each packet read in place and destroyed.
 struct BareEnet {
@@ -84,7 +88,7 @@ struct RpcPair {
         client.set_table(NetworkProtocol::make_table());
         server.get_table().set_handler(rpc::SERVER_REQUEST_MOVE, [this](int sender, const Array&) {
             ++requests;
-            if (answer) server.rpc_id(sender, rpc::CLIENT_MECH_MOVED, {MOVE_RESULT});
+            if (answer) server.rpc_id(sender, rpc::CLIENT_MECH_MOVED, MOVE_RESULT_ARGS);
         });
         client.get_table().set_handler(rpc::CLIENT_MECH_MOVED, [this](int, const Array&) { ++answers; });
         if (!server.get_peer().create_server(0, 4, "127.0.0.1").ok ||
@@ -104,11 +108,12 @@ void BM_BareEnetRoundTrip(benchmark::State& state) {
     BareEnet net;
     if (!net.open()) return state.SkipWithError("cannot open ENet hosts");
     const Bytes request = MultiplayerApi::encode_call(rpc::SERVER_REQUEST_MOVE, MOVE_ARGS);
-    const Bytes result = MultiplayerApi::encode_call(rpc::CLIENT_MECH_MOVED, {MOVE_RESULT});
+    const Bytes result = MultiplayerApi::encode_call(rpc::CLIENT_MECH_MOVED, MOVE_RESULT_ARGS);
     for (auto _ : state) {
         BareEnet::send(net.to_server, request);
-        enet_host_flush(net.client);
         bool answered = false;
+        // Serviced as the layer's poll services its host after the call (which also flushes it).
+        BareEnet::service(net.client, [&](const uint8_t*, size_t) { answered = true; });
         while (!answered) {
             BareEnet::service(net.server,
                               [&](const uint8_t*, size_t) { BareEnet::send(net.to_client, result); });

@@ -135,9 +135,15 @@ struct ReachScratch {
         int parent = -1;
         int depth = 0; // hexes on the path to the state, itself included
     };
+    // A hex's first expanded state: the hex's cheapest cost and the facing it arrives with.
+    struct Recorded {
+        uint32_t seen = 0;
+        int cost = 0;
+        int facing = 0;
+    };
     uint32_t search = 0;
     std::vector<State> states;
-    std::vector<uint32_t> recorded;
+    std::vector<Recorded> recorded;
     // The queue: every queued state in one array, each bucket (a cost) a list through it in queue order.
     struct Queued {
         int state;
@@ -148,12 +154,13 @@ struct ReachScratch {
 
     void begin(size_t state_count, size_t slots) {
         if (states.size() < state_count) states.resize(state_count);
-        if (recorded.size() < slots) recorded.resize(slots, 0);
+        if (recorded.size() < slots) recorded.resize(slots);
         if (++search == 0) {
             // After four billion searches the marks start over.
             for (State& st : states)
                 st.seen = 0;
-            std::fill(recorded.begin(), recorded.end(), 0);
+            for (Recorded& r : recorded)
+                r.seen = 0;
             search = 1;
         }
     }
@@ -194,9 +201,11 @@ ReachableHexDetails MovementSystem::get_reachable_hexes_with_details(HexCoord st
         return true;
     };
     // Turning from facing f (-1 .. 5, stored + 1) to the direction of neighbour i, and that direction.
+    // Also the turn between two facings (both stored + 1).
     struct TurnTable {
         int facing[6];
         int cost[7][6];
+        int by_facing[7][7];
     };
     static const TurnTable turns = [] {
         TurnTable t{};
@@ -205,6 +214,9 @@ ReachableHexDetails MovementSystem::get_reachable_hexes_with_details(HexCoord st
             for (int f = -1; f < 6; ++f)
                 t.cost[f + 1][i] = get_rotation_cost(f, t.facing[i]);
         }
+        for (int f = -1; f < 6; ++f)
+            for (int g = -1; g < 6; ++g)
+                t.by_facing[f + 1][g + 1] = get_rotation_cost(f, g);
         return t;
     }();
 
@@ -215,7 +227,7 @@ ReachableHexDetails MovementSystem::get_reachable_hexes_with_details(HexCoord st
     scratch.begin(static_cast<size_t>(state_count), static_cast<size_t>(board_slots + 1));
     const uint32_t search = scratch.search;
     std::vector<ReachScratch::State>& states = scratch.states;
-    std::vector<uint32_t>& recorded = scratch.recorded;
+    std::vector<ReachScratch::Recorded>& recorded = scratch.recorded;
     std::vector<ReachScratch::Queued>& queued = scratch.queued;
     std::vector<int>& head = scratch.head;
     std::vector<int>& tail = scratch.tail;
@@ -275,23 +287,39 @@ ReachableHexDetails MovementSystem::get_reachable_hexes_with_details(HexCoord st
             const int facing = state % 7 - 1;
             const int slot = state / 7;
 
-            if (slot != start_slot && recorded[static_cast<size_t>(slot)] != search) {
-                recorded[static_cast<size_t>(slot)] = search;
-                ReachEntry reach;
-                reach.cost = cost;
-                reach.end_facing = facing;
-                size_t steps = static_cast<size_t>(here.depth);
-                reach.path.resize(steps);
-                for (int st = state; st != -1; st = states[static_cast<size_t>(st)].parent)
-                    reach.path[--steps] = hex_of_slot(st / 7);
-                results.add(board.hex_at(slot), std::move(reach));
+            ReachScratch::Recorded& first = recorded[static_cast<size_t>(slot)];
+            if (first.seen != search) {
+                // The hex's first state: its cheapest cost, listed with the path that led there.
+                first = {search, cost, facing};
+                if (slot != start_slot) {
+                    ReachEntry reach;
+                    reach.cost = cost;
+                    reach.end_facing = facing;
+                    size_t steps = static_cast<size_t>(here.depth);
+                    reach.path.resize(steps);
+                    for (int st = state; st != -1; st = states[static_cast<size_t>(st)].parent)
+                        reach.path[--steps] = hex_of_slot(st / 7);
+                    results.add(board.hex_at(slot), std::move(reach));
+                }
+            } else if (cost >= first.cost + turns.by_facing[first.facing + 1][facing + 1]) {
+                // Another facing on a hex whose first state was expanded at `first.cost`, no cheaper than
+                // turning there from that state: turns obey the triangle inequality, so each step from here
+                // costs at least what the same step from the first state cost, which that state offered
+                // already. Nothing from here can improve anything.
+                continue;
             }
 
             const int* turn_cost = turns.cost[facing + 1];
-            const auto relax = [&](int next, int direction, int step) {
+            const auto relax = [&](int next_slot, int next, int direction, int step) {
                 // The unit turns to face the step's direction before it steps.
                 const int k = cost + turn_cost[direction] + step;
                 if (k > limit) return;
+                // A state that would be passed over when taken (above) is not queued at all: the rest of
+                // the queue keeps its order, so the search expands the same states in the same order.
+                const ReachScratch::Recorded& there_first = recorded[static_cast<size_t>(next_slot)];
+                if (there_first.seen == search &&
+                    k >= there_first.cost + turns.cost[there_first.facing + 1][direction])
+                    return;
                 ReachScratch::State& there = states[static_cast<size_t>(next)];
                 if (there.seen != search || k < there.best) {
                     there = {search, k, state, here.depth + 1};
@@ -302,7 +330,7 @@ ReachableHexDetails MovementSystem::get_reachable_hexes_with_details(HexCoord st
                 const int32_t end = moves.first[static_cast<size_t>(slot) + 1];
                 for (int32_t e = moves.first[static_cast<size_t>(slot)]; e < end; ++e) {
                     const BoardSnapshot::MoveEdge& edge = moves.edges[static_cast<size_t>(e)];
-                    relax(edge.to_state, edge.direction, edge.step);
+                    relax(edge.to, edge.to_state, edge.direction, edge.step);
                 }
                 continue;
             }
@@ -315,7 +343,7 @@ ReachableHexDetails MovementSystem::get_reachable_hexes_with_details(HexCoord st
                 if (!enterable(cell)) continue;
                 const int climb = cell.elevation - start_elevation;
                 if (!jumping && climb > MovementRestrictions::MAX_ELEVATION_CLIMB) continue;
-                relax(state_of(n_slot, turns.facing[i]), i,
+                relax(n_slot, state_of(n_slot, turns.facing[i]), i,
                       jumping ? 1
                               : cell.step_cost[static_cast<size_t>(step_kind)] +
                                     std::max(0, climb) * ELEVATION_COST_PER_LEVEL);

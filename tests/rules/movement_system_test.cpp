@@ -3,11 +3,14 @@
 #include "rules/board_view.hpp"
 #include "rules/movement_restrictions.hpp"
 #include "rules/movement_system.hpp"
+#include "rules/terrain_type.hpp"
 #include "rules/unit_view.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <map>
 
 using namespace vordane;
 
@@ -200,6 +203,100 @@ TEST(ReachSearch, UnwalkableHexesAndClimbLimit) {
     // A jumping search climbs anything, at one point per step.
     reach = MovementSystem::get_reachable_hexes_with_details({5, 5}, 30, JUMP, board);
     EXPECT_TRUE(reach.contains({6, 4}));
+}
+
+namespace {
+
+// The cheapest cost of every hex by a plain search over (hex, facing) states, relaxed until nothing
+// changes, from the public step rules alone: what the reach search must agree with, however it prunes.
+std::map<HexCoord, int> plain_reach_costs(HexCoord start, int limit, int type, const BoardView& board,
+                                          const TestUnit* unit) {
+    std::map<std::pair<HexCoord, int>, int> best{{{start, unit ? unit->facing_value.value_or(-1) : -1}, 0}};
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (const auto& [state, cost] : std::map(best)) {
+            for (int i = 0; i < 6; ++i) {
+                const HexCoord n = state.first + HEX_DIRECTIONS[static_cast<size_t>(i)];
+                if (!board.is_valid_hex(n)) continue;
+                if (unit && !MovementSystem::can_enter_hex(n, type, *unit, board)) continue;
+                if (type != JUMP && board.get_elevation(n) - board.get_elevation(state.first) >
+                                        MovementRestrictions::MAX_ELEVATION_CLIMB)
+                    continue;
+                const int facing = MovementSystem::neighbor_index_to_facing(i);
+                const int k = cost + MovementSystem::get_rotation_cost(state.second, facing) +
+                              MovementSystem::calculate_movement_cost(state.first, n, type, board);
+                if (k > limit) continue;
+                auto [it, added] = best.try_emplace({n, facing}, k);
+                if (added || k < it->second) {
+                    it->second = k;
+                    changed = true;
+                }
+            }
+        }
+    }
+    std::map<HexCoord, int> out;
+    for (const auto& [state, cost] : best) {
+        if (state.first == start) continue;
+        auto [it, added] = out.try_emplace(state.first, cost);
+        if (!added) it->second = std::min(it->second, cost);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(ReachSearch, CheapestCostsAgreeWithAPlainStateSearchOnRoughGround) {
+    // Woods, water, rubble and levels mixed so that arriving facing-first is often not the cheapest way
+    // on: the reach search's shortcuts over facings must never lose a cheaper hex.
+    const TerrainType::Type kinds[] = {TerrainType::CLEAR, TerrainType::LIGHT_WOODS, TerrainType::HEAVY_WOODS,
+                                       TerrainType::WATER, TerrainType::ROUGH,       TerrainType::RUBBLE,
+                                       TerrainType::ROAD};
+    uint32_t seed = 12345;
+    const auto next = [&seed](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 16) % n;
+    };
+    for (int board_number = 0; board_number < 4; ++board_number) {
+        CellMapBoard board = clear_board();
+        for (int q = 0; q < 12; ++q) {
+            for (int r = 0; r < 16; ++r) {
+                HexCell& cell = board.cells.at({q, r});
+                cell.terrain = kinds[next(7)];
+                cell.elevation = static_cast<int>(next(4));
+            }
+        }
+        board.cells.at({2, 9}).set_map_walkable(false);
+        for (int type : {WALK, RUN, JUMP}) {
+            for (int facing : {-1, 0, 3, 5}) {
+                TestUnit unit;
+                unit.facing_value = facing;
+                const HexCoord start{5, 7};
+                const std::map<HexCoord, int> expected = plain_reach_costs(start, 9, type, board, &unit);
+                std::map<HexCoord, int> got;
+                for (const auto& [hex, entry] :
+                     MovementSystem::get_reachable_hexes_with_details(start, 9, type, board, &unit)) {
+                    got[hex] = entry.cost;
+                    // The path's own steps and turns add up to the entry's cost.
+                    int cost = 0, at_facing = facing;
+                    for (size_t i = 1; i < entry.path.size(); ++i) {
+                        const HexCoord d = entry.path[i] - entry.path[i - 1];
+                        const auto dir = std::find(HEX_DIRECTIONS.begin(), HEX_DIRECTIONS.end(), d);
+                        ASSERT_NE(dir, HEX_DIRECTIONS.end());
+                        const int step_facing = MovementSystem::neighbor_index_to_facing(
+                            static_cast<int>(dir - HEX_DIRECTIONS.begin()));
+                        cost += MovementSystem::get_rotation_cost(at_facing, step_facing) +
+                                MovementSystem::calculate_movement_cost(entry.path[i - 1], entry.path[i],
+                                                                        type, board);
+                        at_facing = step_facing;
+                    }
+                    EXPECT_EQ(cost, entry.cost) << "board " << board_number << " type " << type;
+                    EXPECT_EQ(at_facing, entry.end_facing);
+                }
+                EXPECT_EQ(got, expected)
+                    << "board " << board_number << " type " << type << " facing " << facing;
+            }
+        }
+    }
 }
 
 TEST(Jumping, LandsOnWaterAndAnyLevelButNotOnUnits) {

@@ -16,24 +16,16 @@ namespace vordane {
 
 namespace {
 
-// Room for `n` more bytes at the end of `out`, written through the returned pointer.
-inline uint8_t* grow(Bytes& out, size_t n) {
-    const size_t at = out.size();
-    if (out.capacity() < at + n) out.reserve(std::max(at + n, out.capacity() * 2));
-    out.resize(at + n);
-    return out.data() + at;
-}
-
 inline void put_u8(Bytes& out, uint8_t v) {
     out.push_back(v);
 }
 
 // A type byte followed by `bytes` big-endian bytes of v.
+// Byte by byte: a push_back stays inline, where growing by a count (resize) is a call that also clears.
 inline void put_coded(Bytes& out, uint8_t code, uint64_t v, int bytes) {
-    uint8_t* p = grow(out, static_cast<size_t>(bytes) + 1);
-    *p++ = code;
+    out.push_back(code);
     for (int i = bytes - 1; i >= 0; --i)
-        *p++ = static_cast<uint8_t>(v >> (8 * i));
+        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
 void put_int(Bytes& out, int64_t n) {
@@ -99,7 +91,22 @@ void put_string(Bytes& out, std::string_view s) {
         put_coded(out, 0xDA, n, 2);
     else
         put_coded(out, 0xDB, n, 4);
-    if (n > 0) std::memcpy(grow(out, n), s.data(), n);
+    out.insert(out.end(), reinterpret_cast<const uint8_t*>(s.data()),
+               reinterpret_cast<const uint8_t*>(s.data()) + n);
+}
+
+void put_value(Bytes& out, const Value& v);
+
+// The elements of an array or the arguments of a call: small whole numbers (most of a message) are written
+// here in a byte, without the call into the general writer.
+inline void put_items(Bytes& out, const Value* items, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        const int64_t* n = items[i].get_if<int64_t>();
+        if (n && *n >= -32 && *n < 128)
+            out.push_back(static_cast<uint8_t>(static_cast<int8_t>(*n)));
+        else
+            put_value(out, items[i]);
+    }
 }
 
 void put_value(Bytes& out, const Value& v) {
@@ -128,8 +135,7 @@ void put_value(Bytes& out, const Value& v) {
     case Value::Type::ARRAY: {
         const Array& items = *v.get_if<Array>();
         put_header(out, items.size(), 0x90, 15, 0xDC, 0xDD);
-        for (const Value& item : items)
-            put_value(out, item);
+        put_items(out, items.data(), items.size());
         break;
     }
     case Value::Type::DICT: {
@@ -137,7 +143,7 @@ void put_value(Bytes& out, const Value& v) {
         put_header(out, dict.size(), 0x80, 15, 0xDE, 0xDF);
         for (const auto& [key, item] : dict) {
             put_string(out, key);
-            put_value(out, item);
+            put_items(out, &item, 1);
         }
         break;
     }
@@ -199,6 +205,16 @@ class Reader {
             return fail("a map key is not a string");
         return read_string_body(n, out);
     }
+    // An element of an array or a map: small whole numbers, most of a message, are read here in their one
+    // byte, without the call into the general reader.
+    bool read_item(Value& out, int depth) {
+        if (_p != _end && (*_p <= 0x7F || *_p >= 0xE0)) {
+            set(out, static_cast<int64_t>(*_p <= 0x7F ? *_p : static_cast<int8_t>(*_p)));
+            ++_p;
+            return true;
+        }
+        return read(out, depth);
+    }
     bool read_array(size_t n, Value& out, int depth) {
         if (depth >= _max_depth) return fail("nesting deeper than " + std::to_string(_max_depth) + " levels");
         // An array already there lends its storage, its elements' too: a decoder that reads messages of
@@ -211,18 +227,47 @@ class Reader {
         size_t i = 0;
         for (; i < n; ++i) {
             if (i == items.size()) items.emplace_back();
-            if (!read(items[i], depth + 1)) return false;
+            if (!read_item(items[i], depth + 1)) return false;
         }
         items.resize(i);
         return true;
     }
+    // A scalar into `out`, in place when it holds one of the same kind already (no temporary to destroy).
+    template <class T> static void set(Value& out, T v) {
+        if (T* held = out.get_if<T>())
+            *held = v;
+        else
+            out = Value(v);
+    }
+    bool read_string_value(size_t n, Value& out) {
+        if (!need(n)) return false;
+        if (std::string* held = out.get_if<std::string>())
+            held->assign(reinterpret_cast<const char*>(_p), n);
+        else
+            out = Value(std::string(reinterpret_cast<const char*>(_p), n));
+        _p += n;
+        return true;
+    }
+    // A small map over a map of as many keys already there: its keys and values are read in place (their
+    // storage reused, as an array's is), then checked for a repeated key as Dict::from_items would.
+    bool read_map_in_place(Dict& dict, int depth) {
+        for (auto it = dict.begin(); it != dict.end(); ++it)
+            if (!read_key(it->first) || !read_item(it->second, depth + 1)) return false;
+        for (auto it = dict.begin(); it != dict.end(); ++it)
+            for (auto earlier = dict.begin(); earlier != it; ++earlier)
+                if (earlier->first == it->first) return fail("a map repeats a key");
+        return true;
+    }
     bool read_map(size_t n, Value& out, int depth) {
         if (depth >= _max_depth) return fail("nesting deeper than " + std::to_string(_max_depth) + " levels");
+        constexpr size_t IN_PLACE_LIMIT = 16;
+        if (Dict* held = out.get_if<Dict>(); held && n <= IN_PLACE_LIMIT && held->size() == n)
+            return read_map_in_place(*held, depth);
         std::vector<Dict::Item> items;
         items.reserve(std::min(n, static_cast<size_t>(_end - _p) / 2));
         for (size_t i = 0; i < n; ++i) {
             items.emplace_back();
-            if (!read_key(items.back().first) || !read(items.back().second, depth + 1)) return false;
+            if (!read_key(items.back().first) || !read_item(items.back().second, depth + 1)) return false;
         }
         size_t repeated = 0;
         Dict dict = Dict::from_items(std::move(items), &repeated);
@@ -236,31 +281,26 @@ class Reader {
         if (!need(1)) return false;
         const uint8_t c = *_p++;
         if (c <= 0x7F) {
-            out = Value(static_cast<int64_t>(c));
+            set(out, static_cast<int64_t>(c));
             return true;
         }
         if (c >= 0xE0) {
-            out = Value(static_cast<int64_t>(static_cast<int8_t>(c)));
+            set(out, static_cast<int64_t>(static_cast<int8_t>(c)));
             return true;
         }
         if (c >= 0x80 && c <= 0x8F) return read_map(c & 0x0F, out, depth);
         if (c >= 0x90 && c <= 0x9F) return read_array(c & 0x0F, out, depth);
-        if (c >= 0xA0 && c <= 0xBF) {
-            std::string s;
-            if (!read_string_body(c & 0x1F, s)) return false;
-            out = Value(std::move(s));
-            return true;
-        }
+        if (c >= 0xA0 && c <= 0xBF) return read_string_value(c & 0x1F, out);
         size_t n = 0;
         switch (c) {
         case 0xC0:
             out = Value();
             return true;
         case 0xC2:
-            out = Value(false);
+            set(out, false);
             return true;
         case 0xC3:
-            out = Value(true);
+            set(out, true);
             return true;
         case 0xC4:
         case 0xC5:
@@ -280,7 +320,7 @@ class Reader {
             const uint32_t bits = static_cast<uint32_t>(be(4));
             float f = 0.0f;
             std::memcpy(&f, &bits, sizeof f);
-            out = Value(static_cast<double>(f));
+            set(out, static_cast<double>(f));
             return true;
         }
         case 0xCB: {
@@ -288,7 +328,7 @@ class Reader {
             const uint64_t bits = be(8);
             double d = 0.0;
             std::memcpy(&d, &bits, sizeof d);
-            out = Value(d);
+            set(out, d);
             return true;
         }
         case 0xCC:
@@ -299,9 +339,10 @@ class Reader {
             if (!need(static_cast<size_t>(bytes))) return false;
             const uint64_t u = be(bytes);
             // Above the signed range a whole number can only be held as a real.
-            out = u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())
-                      ? Value(static_cast<double>(u))
-                      : Value(static_cast<int64_t>(u));
+            if (u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
+                set(out, static_cast<double>(u));
+            else
+                set(out, static_cast<int64_t>(u));
             return true;
         }
         case 0xD0:
@@ -313,17 +354,14 @@ class Reader {
             const uint64_t u = be(bytes);
             const int shift = 64 - 8 * bytes;
             // Sign-extend from the field's width.
-            out = Value(static_cast<int64_t>(u << shift) >> shift);
+            set(out, static_cast<int64_t>(u << shift) >> shift);
             return true;
         }
         case 0xD9:
         case 0xDA:
         case 0xDB: {
             if (!length(c == 0xD9 ? 1 : c == 0xDA ? 2 : 4, n)) return false;
-            std::string s;
-            if (!read_string_body(n, s)) return false;
-            out = Value(std::move(s));
-            return true;
+            return read_string_value(n, out);
         }
         case 0xDC:
             return length(2, n) && read_array(n, out, depth);
@@ -354,6 +392,10 @@ Bytes ValueCodec::encode(const Value& value) {
 
 void ValueCodec::append(Bytes& out, const Value& value) {
     put_value(out, value);
+}
+
+void ValueCodec::append_values(Bytes& out, const Value* values, size_t count) {
+    put_items(out, values, count);
 }
 
 void ValueCodec::append_array_header(Bytes& out, size_t count) {

@@ -34,6 +34,8 @@ class ValueCodec {
     // Pieces of an encoding, for writers that compose a message without building it as a value first
     // (the remote-call layer writes [name, [args...]] this way). No version byte.
     static void append(Bytes& out, const Value& value);
+    // `count` values one after another (the elements of an array whose header is written already).
+    static void append_values(Bytes& out, const Value* values, size_t count);
     static void append_array_header(Bytes& out, size_t count);
     static void append_string(Bytes& out, std::string_view text);
     static DecodeResult decode(const Bytes& data, const DecodeLimits& limits = {});

@@ -35,8 +35,7 @@ void MultiplayerApi::encode_call_into(Bytes& out, std::string_view name, const A
     ValueCodec::append_array_header(out, 2);
     ValueCodec::append_string(out, name);
     ValueCodec::append_array_header(out, args.size());
-    for (const Value& arg : args)
-        ValueCodec::append(out, arg);
+    ValueCodec::append_values(out, args.data(), args.size());
 }
 
 NetResult MultiplayerApi::rpc_id(int peer_id, std::string_view name, const Array& args) {

@@ -1,6 +1,8 @@
 // Remote-call declarations and their argument checks.
 #include "engine/net/rpc_table.hpp"
 
+#include <cstring>
+
 namespace vordane {
 
 namespace {
@@ -41,9 +43,31 @@ RpcTable& RpcTable::operator=(const RpcTable& other) {
     _entries.clear();
     for (const auto& e : other._entries)
         _entries.push_back(std::make_unique<Entry>(*e));
-    _slots = other._slots;
+    _rebuild_slots(); // the slots point at this table's own entries
     return *this;
 }
+
+namespace {
+
+// The same bytes, compared a word at a time (the last word overlapping the one before): declared names
+// are a couple of dozen bytes, where a call into memcmp costs more than the comparison itself.
+inline bool same_name(const std::string& declared, std::string_view name) {
+    const size_t n = name.size();
+    if (declared.size() != n) return false;
+    const char* a = declared.data();
+    const char* b = name.data();
+    if (n < 8) return std::memcmp(a, b, n) == 0;
+    uint64_t x = 0, y = 0;
+    for (size_t i = 0;; i += 8) {
+        const size_t at = i + 8 <= n ? i : n - 8;
+        std::memcpy(&x, a + at, 8);
+        std::memcpy(&y, b + at, 8);
+        if (x != y) return false;
+        if (at + 8 >= n) return true;
+    }
+}
+
+} // namespace
 
 uint64_t RpcTable::hash_name(std::string_view name) {
     // The length and a few bytes where the names of calls differ (they share long prefixes such as
@@ -64,12 +88,12 @@ void RpcTable::_rebuild_slots() {
     size_t size = 16;
     while (size < _entries.size() * 2)
         size *= 2;
-    _slots.assign(size, -1);
-    for (size_t i = 0; i < _entries.size(); ++i) {
-        size_t slot = _entries[i]->hash & (size - 1);
-        while (_slots[slot] >= 0)
+    _slots.assign(size, Slot{});
+    for (const auto& e : _entries) {
+        size_t slot = e->hash & (size - 1);
+        while (_slots[slot].entry)
             slot = (slot + 1) & (size - 1);
-        _slots[slot] = static_cast<int32_t>(i);
+        _slots[slot] = {e->hash, e.get()};
     }
 }
 
@@ -78,10 +102,9 @@ RpcTable::Entry* RpcTable::_find_entry(std::string_view name) const {
     const uint64_t h = hash_name(name);
     const size_t mask = _slots.size() - 1;
     for (size_t slot = h & mask;; slot = (slot + 1) & mask) {
-        const int32_t index = _slots[slot];
-        if (index < 0) return nullptr;
-        Entry* e = _entries[static_cast<size_t>(index)].get();
-        if (e->hash == h && e->call.name == name) return e;
+        const Slot& s = _slots[slot];
+        if (!s.entry) return nullptr;
+        if (s.hash == h && same_name(s.entry->call.name, name)) return s.entry;
     }
 }
 
@@ -140,9 +163,24 @@ const char* RpcTable::arg_name(RpcArg arg) {
 }
 
 bool RpcTable::args_fit(const RpcCall& call, const Array& args) {
+    // What fits() answers, as a set of value kinds per declared type: one test per argument.
+    constexpr auto kind = [](Value::Type t) { return 1u << static_cast<unsigned>(t); };
+    static constexpr unsigned ACCEPTS[] = {
+        kind(Value::Type::BOOL),
+        kind(Value::Type::INT),
+        kind(Value::Type::INT) | kind(Value::Type::FLOAT),
+        kind(Value::Type::STRING),
+        kind(Value::Type::ARRAY),
+        kind(Value::Type::DICT),
+        ~0u,
+    };
+    static_assert(sizeof ACCEPTS / sizeof ACCEPTS[0] == static_cast<size_t>(RpcArg::ANY) + 1);
     if (args.size() != call.args.size()) return false;
-    for (size_t i = 0; i < args.size(); ++i)
-        if (!fits(call.args[i], args[i])) return false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const auto declared = static_cast<size_t>(call.args[i]);
+        if (declared > static_cast<size_t>(RpcArg::ANY) || !(ACCEPTS[declared] & kind(args[i].type())))
+            return false;
+    }
     return true;
 }
 

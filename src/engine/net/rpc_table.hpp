@@ -74,8 +74,13 @@ class RpcTable {
 
     // Every arriving call is looked up by its name as it lies in the packet: an open-addressing table of
     // entry indices, probed linearly, so a lookup is one short hash and, as a rule, one comparison.
+    // A slot holds its entry's hash next to the entry, so a probe reads the entry only on a likely match.
+    struct Slot {
+        uint64_t hash = 0;
+        Entry* entry = nullptr; // nullptr: empty
+    };
     std::vector<std::unique_ptr<Entry>> _entries; // stable addresses: find() hands out pointers
-    std::vector<int32_t> _slots;                  // -1: empty; a power of two, at least twice the entries
+    std::vector<Slot> _slots;                     // a power of two, at least twice the entries
 };
 
 } // namespace vordane

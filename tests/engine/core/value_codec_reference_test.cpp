@@ -135,6 +135,34 @@ TEST(ValueCodecReference, TheSameBytesAsTheReferenceWriter) {
     EXPECT_EQ(ValueCodec::encode(Value(std::nan(""))), reference_encode(Value(std::nan(""))));
 }
 
+// A random value's encoding, as it is, with a few bytes changed, cut or inserted, or replaced by noise.
+Bytes random_input(Random& rng) {
+    Bytes input = reference_encode(random_value(rng, 0));
+    const uint32_t how = rng.randi() % 4;
+    if (how == 1 || how == 2) {
+        const uint32_t edits = 1 + rng.randi() % 3;
+        for (uint32_t e = 0; e < edits && input.size() > 1; ++e) {
+            const size_t at = 1 + rng.randi() % (input.size() - 1);
+            switch (rng.randi() % 3) {
+            case 0:
+                input[at] = static_cast<uint8_t>(rng.randi());
+                break;
+            case 1:
+                input.resize(at);
+                break;
+            default:
+                input.insert(input.begin() + static_cast<std::ptrdiff_t>(at),
+                             static_cast<uint8_t>(rng.randi()));
+            }
+        }
+    } else if (how == 3) {
+        input.resize(1 + rng.randi() % 24);
+        for (size_t k = 1; k < input.size(); ++k)
+            input[k] = static_cast<uint8_t>(rng.randi());
+    }
+    return input;
+}
+
 TEST(ValueCodecReference, TheSameVerdictAndValueAsTheReferenceReader) {
     Random rng(777);
     DecodeLimits limits;
@@ -142,29 +170,7 @@ TEST(ValueCodecReference, TheSameVerdictAndValueAsTheReferenceReader) {
     limits.max_depth = 8;
     int agreed_ok = 0;
     for (int i = 0; i < 20000; ++i) {
-        Bytes input = reference_encode(random_value(rng, 0));
-        const uint32_t how = rng.randi() % 4;
-        if (how == 1 || how == 2) {
-            const uint32_t edits = 1 + rng.randi() % 3;
-            for (uint32_t e = 0; e < edits && input.size() > 1; ++e) {
-                const size_t at = 1 + rng.randi() % (input.size() - 1);
-                switch (rng.randi() % 3) {
-                case 0:
-                    input[at] = static_cast<uint8_t>(rng.randi());
-                    break;
-                case 1:
-                    input.resize(at);
-                    break;
-                default:
-                    input.insert(input.begin() + static_cast<std::ptrdiff_t>(at),
-                                 static_cast<uint8_t>(rng.randi()));
-                }
-            }
-        } else if (how == 3) {
-            input.resize(1 + rng.randi() % 24);
-            for (size_t k = 1; k < input.size(); ++k)
-                input[k] = static_cast<uint8_t>(rng.randi());
-        }
+        const Bytes input = random_input(rng);
         const DecodeResult mine = ValueCodec::decode(input, limits);
         const DecodeResult theirs = reference_decode(input, limits);
         ASSERT_EQ(mine.ok, theirs.ok) << "input " << i << ": " << mine.error;
@@ -175,6 +181,46 @@ TEST(ValueCodecReference, TheSameVerdictAndValueAsTheReferenceReader) {
         }
     }
     EXPECT_GT(agreed_ok, 5000) << "enough valid inputs among the mutated ones";
+}
+
+// A decoder that reads every message into the same value reuses what the last one left there (arrays,
+// maps of as many keys, strings, numbers in place): the verdict, the reason and the value must be what
+// a fresh decode gives, whatever shape came before.
+TEST(ValueCodecReference, DecodingIntoAKeptValueMatchesAFreshDecode) {
+    Random rng(31337);
+    DecodeLimits limits;
+    limits.max_bytes = 1 << 20;
+    limits.max_depth = 8;
+    Value kept;
+    std::string error;
+    // Messages of one shape in a row, as a stream of the same call brings them, then another shape.
+    std::vector<Bytes> inputs;
+    for (int i = 0; i < 6000; ++i) {
+        Random shape(static_cast<uint64_t>(rng.randi() % 40));
+        inputs.push_back(i % 3 == 0 ? random_input(rng) : random_input(shape));
+    }
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        const Bytes& input = inputs[i];
+        if (input.size() < 2) continue;
+        const DecodeResult fresh = ValueCodec::decode_value(input.data() + 1, input.size() - 1, limits);
+        error.clear();
+        const bool ok =
+            ValueCodec::decode_value_into(kept, error, input.data() + 1, input.size() - 1, limits);
+        ASSERT_EQ(ok, fresh.ok) << "input " << i << ": " << error << " / " << fresh.error;
+        if (ok)
+            ASSERT_EQ(ValueCodec::encode(kept), ValueCodec::encode(fresh.value)) << "input " << i;
+        else
+            ASSERT_EQ(error, fresh.error) << "input " << i;
+    }
+    // A map of the kept map's size that repeats a key is refused as a fresh decode refuses it.
+    const Bytes two_keys = ValueCodec::encode(Value(Dict{{"a", 1}, {"b", 2}}));
+    Bytes repeated = two_keys;
+    for (size_t k = 0; k + 1 < repeated.size(); ++k)
+        if (repeated[k] == 0xA1 && repeated[k + 1] == 'b') repeated[k + 1] = 'a';
+    ASSERT_TRUE(ValueCodec::decode_value_into(kept, error, two_keys.data() + 1, two_keys.size() - 1));
+    EXPECT_FALSE(ValueCodec::decode_value_into(kept, error, repeated.data() + 1, repeated.size() - 1));
+    EXPECT_EQ(error, "a map repeats a key");
+    EXPECT_TRUE(kept.is_null());
 }
 
 } // namespace

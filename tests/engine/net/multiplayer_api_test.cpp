@@ -310,6 +310,73 @@ TEST(DetachedPeer, DeliveredCallsPassTheReceiversChecks) {
     EXPECT_FALSE(hosted.start_detached(true).ok);
 }
 
+// Every arriving call is looked up by the name as it lies in the packet: a lookup finds the call of
+// exactly that name, never one that shares its length, its hash bytes, a prefix or all but one byte, and
+// a copied table answers from its own entries.
+TEST(RpcTableLookup, FindsExactlyTheNameAskedFor) {
+    RpcTable table;
+    std::vector<std::string> names;
+    for (size_t length = 1; length <= 40; ++length) {
+        std::string name;
+        for (size_t i = 0; i < length; ++i)
+            name += static_cast<char>('a' + (i * 7 + length) % 26);
+        names.push_back(name);
+        table.add({name, RpcDirection::TO_SERVER, {}, {}});
+    }
+    for (const std::string& name : names) {
+        const RpcCall* call = table.find(name);
+        ASSERT_NE(call, nullptr) << name;
+        EXPECT_EQ(call->name, name);
+        std::vector<std::string> near = {name.substr(0, name.size() - 1), name + "a", name + "_"};
+        for (size_t i = 0; i < name.size(); ++i) {
+            std::string changed = name;
+            changed[i] = static_cast<char>(changed[i] ^ 0x01);
+            near.push_back(changed);
+        }
+        for (const std::string& other : near) {
+            const RpcCall* found = table.find(other);
+            if (found) {
+                EXPECT_EQ(found->name, other) << "asked for " << other;
+            }
+        }
+    }
+    RpcTable copy = table;
+    for (const std::string& name : names) {
+        ASSERT_NE(copy.find(name), nullptr);
+        EXPECT_NE(copy.find(name), table.find(name)); // its own entry, not the original's
+        EXPECT_EQ(copy.find(name)->name, name);
+    }
+}
+
+// The dispatcher's quick test and the sender's reasoned one give the same verdict for every declared type
+// and every kind of value (a real accepts a whole number, "any" accepts even null).
+TEST(RpcTableLookup, ArgumentTestsAgreeForEveryTypeAndKind) {
+    const Value kinds[] = {Value(),         Value(true),          Value(3), Value(2.5), Value("x"),
+                           Value(Array{1}), Value(Dict{{"a", 1}})};
+    const RpcArg types[] = {RpcArg::BOOL,  RpcArg::INT,  RpcArg::FLOAT, RpcArg::STRING,
+                            RpcArg::ARRAY, RpcArg::DICT, RpcArg::ANY};
+    const bool expected[7][7] = {
+        // null, bool, int, real, string, array, dict
+        {false, true, false, false, false, false, false}, // BOOL
+        {false, false, true, false, false, false, false}, // INT
+        {false, false, true, true, false, false, false},  // FLOAT
+        {false, false, false, false, true, false, false}, // STRING
+        {false, false, false, false, false, true, false}, // ARRAY
+        {false, false, false, false, false, false, true}, // DICT
+        {true, true, true, true, true, true, true},       // ANY
+    };
+    for (size_t t = 0; t < 7; ++t) {
+        const RpcCall call{"c", RpcDirection::TO_SERVER, {RpcArg::INT, types[t]}, {}};
+        for (size_t k = 0; k < 7; ++k) {
+            const Array args = {Value(1), kinds[k]};
+            EXPECT_EQ(RpcTable::args_fit(call, args), expected[t][k]) << "type " << t << " kind " << k;
+            EXPECT_EQ(RpcTable::check_args(call, args).empty(), expected[t][k])
+                << "type " << t << " kind " << k;
+        }
+        EXPECT_FALSE(RpcTable::args_fit(call, Array{Value(1)}));
+    }
+}
+
 TEST(MultiplayerPeerSetup, RejectsBadArgumentsAndDoubleStarts) {
     MultiplayerPeer peer;
     EXPECT_FALSE(peer.create_server(0, 4, "not-an-ip").ok);
