@@ -56,6 +56,14 @@ class SceneFaults : public test::BattleSceneFixture {
             },
             120.0);
     }
+    // The start of the end-of-battle figure tests: a fixed seed, the driver playing no turns, the player's
+    // first movement activation reached and the statistics tracker in place.
+    bool to_own_activation_with_figures() {
+        Random::global().set_seed(3);
+        build();
+        driver->play_turns = false;
+        return to_own_movement_activation() && scene->battle_stats_tracker != nullptr;
+    }
 
     std::vector<std::string> sequence;
     int moved_in_phase = 0;
@@ -256,11 +264,7 @@ TEST_F(SceneFaults, ABattleWithoutHudRuns) {
 // The last opposing unit destroyed by the first weapon of a volley: the end-of-battle figures, taken at
 // that moment, already hold the shot that killed it and its damage, next to the kill.
 TEST_F(SceneFaults, TheKillingShotIsInTheEndOfBattleFigures) {
-    Random::global().set_seed(3);
-    build();
-    driver->play_turns = false;
-    ASSERT_TRUE(to_own_movement_activation());
-    ASSERT_NE(scene->battle_stats_tracker, nullptr);
+    ASSERT_TRUE(to_own_activation_with_figures());
     Mech* attacker = scene->turn_manager->get_active_unit();
     Mech* target = scene->enemy_mechs.front();
     for (Mech* other : scene->enemy_mechs)
@@ -375,11 +379,7 @@ class PhysicalBlowFigures : public SceneFaults, public ::testing::WithParamInter
 // attack, before its activation would have completed.
 TEST_P(PhysicalBlowFigures, TheBattleEndingBlowIsInTheEndOfBattleFigures) {
     const KillingBlow blow = GetParam();
-    Random::global().set_seed(3);
-    build();
-    driver->play_turns = false;
-    ASSERT_TRUE(to_own_movement_activation());
-    ASSERT_NE(scene->battle_stats_tracker, nullptr);
+    ASSERT_TRUE(to_own_activation_with_figures());
     Mech* attacker = scene->turn_manager->get_active_unit();
     Mech* target = scene->enemy_mechs.front();
     for (auto* side : {&scene->player_mechs, &scene->enemy_mechs})

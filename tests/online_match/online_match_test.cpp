@@ -120,6 +120,12 @@ class OnlineMatch : public ::testing::Test {
             c->tree->process_frame(step);
         std::this_thread::sleep_for(std::chrono::microseconds(150));
     }
+    // Both clients connect at once, join the lobby and are paired; a second later each is in its battle.
+    bool reach_battle_scenes(double step) {
+        for (double t = 0.0; t < 30.0 && !(clients[0]->scene() && clients[1]->scene()); t += step)
+            frame(step);
+        return clients[0]->scene() && clients[1]->scene();
+    }
 
     test::ManualTime time;
     std::unique_ptr<SceneTree> server_tree;
@@ -138,13 +144,8 @@ TEST_F(OnlineMatch, TwoClientsPlayAMatchThroughTheirScenesToTheServersEnd) {
     const int64_t losses_before = clients[0]->data->progress()->losses + clients[1]->data->progress()->losses;
     const double step = 1.0 / 30.0;
     const auto wall_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(150);
-    // Lobby to battle: both connect at once, join the lobby and are paired; a second later the battle.
-    double t = 0.0;
-    while (t < 30.0 && !(clients[0]->scene() && clients[1]->scene())) {
-        frame(step);
-        t += step;
-    }
-    ASSERT_TRUE(clients[0]->scene() && clients[1]->scene()) << "both clients in their battle scenes";
+    ASSERT_TRUE(reach_battle_scenes(step)) << "both clients in their battle scenes";
+    double t = 0.0; // battle time
     EXPECT_EQ(clients[0]->network->get_current_team(), "player");
     EXPECT_EQ(clients[1]->network->get_current_team(), "enemy");
     EXPECT_EQ(clients[0]->network->current_map_seed, clients[1]->network->current_map_seed);
@@ -237,12 +238,8 @@ TEST_F(OnlineMatch, SavedLoadoutsAndLibraryVariantsAreDeployedAndAccepted) {
     clients.push_back(std::make_unique<Client>(port, 2222));
     const double step = 1.0 / 30.0;
     const auto wall_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    double t = 0.0;
-    while (t < 30.0 && !(clients[0]->scene() && clients[1]->scene())) {
-        frame(step);
-        t += step;
-    }
-    ASSERT_TRUE(clients[0]->scene() && clients[1]->scene()) << "both clients in their battle scenes";
+    ASSERT_TRUE(reach_battle_scenes(step)) << "both clients in their battle scenes";
+    double t = 0.0; // battle time
     for (auto& c : clients) {
         auto* ui = dynamic_cast<BattleUI*>(c->scene()->ui);
         ASSERT_NE(ui, nullptr);
