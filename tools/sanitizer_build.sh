@@ -16,4 +16,17 @@ if [ ! -f build-asan/build.ninja ]; then
 fi
 cmake --build build-asan -j "$jobs"
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
-ctest --test-dir build-asan --output-on-failure -j "$jobs" "$@"
+log=build-asan/ctest-output.log
+if ctest --test-dir build-asan --output-on-failure -j "$jobs" --output-log "$log" "$@"; then
+  exit 0
+fi
+# LeakSanitizer's leak check at exit stops every thread with a tracer of its own, and that tracer now
+# and then crashes on the GL driver's worker threads ("LeakSanitizer has encountered a fatal error")
+# after the test itself has passed. Only then are the failed tests run once more; any other failure
+# fails at once, and a real leak or fault fails the second run as well.
+if grep -q "LeakSanitizer has encountered a fatal error" "$log"; then
+  echo "LeakSanitizer's tracer crashed; running the failed tests once more"
+  ctest --test-dir build-asan --output-on-failure --rerun-failed
+else
+  exit 1
+fi
