@@ -841,7 +841,7 @@ void BattleScene::_on_handler_battle_ended(const std::string& winner, const std:
             _match_result_recorded = true;
             BattleMatchService* match = _match_service();
             if (match && match->record_match_draw(DRAW_XP))
-                log_info("Combat", "Match result recorded: DRAW +50 XP");
+                log_info("Combat", "Match result recorded: DRAW +" + std::to_string(DRAW_XP) + " XP");
         }
         _leave_match_after(MATCH_END_LEAVE_DELAY);
         return;

@@ -70,12 +70,8 @@ ClientNetworkManager::ClientNetworkManager() {
     match_rejoin_failed.connect(
         [this](const std::string& reason) { _match_link_lost.emit(REJOIN_REFUSED_TEXT + reason); }, this);
     // The reconnection manager answers the same signal; its decision is read once it has run.
-    server_disconnected.connect(
-        [this] {
-            if (SceneTree* tree = get_tree())
-                tree->call_deferred([this] { _check_drop_without_reconnection(); });
-        },
-        this);
+    server_disconnected.connect([this] { call_deferred([this] { _check_drop_without_reconnection(); }); },
+                                this);
 }
 
 void ClientNetworkManager::_check_drop_without_reconnection() {
