@@ -59,10 +59,18 @@ void NetworkBattleManager::_connect_client() {
 
 std::vector<HexCoord> NetworkBattleManager::get_deployment_zone(const std::string& team) {
     if (team != "player" && team != "enemy") return {};
-    // The server's own rule, so that every hex offered is one it accepts.
-    if (_board && !_board_life.expired()) return DeploymentZone::hexes(*_board, team);
-    if (_map_size) return DeploymentZone::rows_of(_map_size->columns, _map_size->rows, team);
-    return {};
+    // The side's edge rows, less every hex the server's own rule refuses (water, blocked ground), so that
+    // each hex offered is one it accepts.
+    std::vector<HexCoord> zone;
+    if (_board && !_board_life.expired())
+        zone = DeploymentZone::hexes(*_board, team);
+    else if (_map_size)
+        zone = DeploymentZone::rows_of(_map_size->columns, _map_size->rows, team);
+    else
+        return {};
+    const int rows = _board && !_board_life.expired() ? _board->get_grid_height() : _map_size->rows;
+    std::erase_if(zone, [&](HexCoord hex) { return !in_edge_rows(hex, team, rows); });
+    return zone;
 }
 
 int64_t NetworkBattleManager::outgoing_id(const std::string& id_text) {

@@ -24,6 +24,11 @@ class NetworkBattleManager : public BattleController {
     bool initialize(const BattleControllerConfig& config) override;
     void request_start_deployment() override {}
     std::vector<HexCoord> get_deployment_zone(const std::string& team) override;
+    // Online each side deploys in the three rows at its own edge of the board.
+    static constexpr int EDGE_ROWS = 3;
+    static bool in_edge_rows(HexCoord hex, const std::string& team, int board_rows) {
+        return team == "player" ? hex.r >= board_rows - EDGE_ROWS : hex.r < EDGE_ROWS;
+    }
     void request_deploy_mech(const std::string& mech_id, HexCoord position, int facing) override;
     void request_roll_initiative() override {}
     void request_start_movement(const std::string&) override {}

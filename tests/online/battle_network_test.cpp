@@ -144,8 +144,8 @@ TEST_F(BattleNetworkTest, DeploymentsSortIntoCachesAndSignalsBySide) {
             handler.my_mech_confirmed);
     EXPECT_EQ(manager->get_state()->mechs.size(), 3u);
     EXPECT_EQ(manager->get_state()->get_mech("5")->position, (HexCoord{3, 1}));
-    // Without a board the zones are the server's rows of each side: 0 to 4 and 13 to 15.
-    EXPECT_EQ(adapter->get_deployment_zone("enemy").size(), 60u);
+    // Without a board the zones are each side's three edge rows: 0 to 2 and 13 to 15.
+    EXPECT_EQ(adapter->get_deployment_zone("enemy").size(), 36u);
     EXPECT_EQ(adapter->get_deployment_zone("player").size(), 36u);
     EXPECT_EQ(adapter->get_deployment_zone("player").front(), (HexCoord{0, 13}));
     EXPECT_EQ(adapter->get_local_team(), "enemy");

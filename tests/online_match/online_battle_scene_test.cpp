@@ -17,6 +17,7 @@
 #include "hud/battle_menus.hpp"
 #include "hud/battle_ui.hpp"
 #include "hud/hud_widgets.hpp"
+#include "online/network_battle_manager.hpp"
 #include "online/online_client_support.hpp"
 #include "online/reconnection_ui.hpp"
 #include "rules/deployment_zone.hpp"
@@ -186,8 +187,8 @@ TEST_F(OnlineBattleSceneTest, DeploysOnlyItsOwnSideSendsEachUnitAndTakesTheServe
     EXPECT_TRUE(logged("YOUR DEPLOYMENT COMPLETE!"));
 }
 
-// The hexes offered for the own deployment are exactly those the game server's deployment check lets
-// through on the match's board (the unit's record aside), for either side.
+// The hexes offered for the own deployment are exactly those of the side's three edge rows that the game
+// server's deployment check lets through on the match's board (the unit's record aside), for either side.
 class DeploymentZoneTest : public OnlineBattleSceneTest, public ::testing::WithParamInterface<const char*> {
   protected:
     std::string match_team() const override { return GetParam(); }
@@ -197,7 +198,7 @@ class DeploymentZoneTest : public OnlineBattleSceneTest, public ::testing::WithP
             const auto board = ServerBoard::generate(seed);
             for (int q = 0; q < board->width(); ++q)
                 for (int r = 0; r < board->height(); ++r)
-                    if (DeploymentZone::in_side_rows({q, r}, GetParam()) &&
+                    if (NetworkBattleManager::in_edge_rows({q, r}, GetParam(), board->height()) &&
                         (!board->is_walkable({q, r}) || board->water_depth({q, r}) >= 2))
                         return seed;
         }
@@ -220,19 +221,24 @@ TEST_P(DeploymentZoneTest, OffersExactlyTheHexesTheServerAccepts) {
     match.board = ServerBoard::generate(map_seed());
     const int peer = team == "player" ? 1 : 2;
     std::set<std::pair<int, int>> accepted;
-    int refused_on_terrain = 0;
+    int refused_in_edge_rows = 0;
+    const int rows = match.board->height();
     for (int q = -1; q <= 12; ++q)
         for (int r = -1; r <= 16; ++r) {
             const auto check =
                 ServerActionValidator::validate_deployment(match, peer, Array{q, r}, team, Dict{}, 0);
-            if (check.reason == "Terrain impassable") ++refused_on_terrain;
-            if (check.valid || (check.reason != "Invalid deployment zone" &&
-                                check.reason != "Hex out of bounds" && check.reason != "Terrain impassable"))
+            if (check.reason == "Terrain impassable" &&
+                NetworkBattleManager::in_edge_rows({q, r}, team, rows))
+                ++refused_in_edge_rows;
+            const bool server_accepts =
+                check.valid || (check.reason != "Invalid deployment zone" &&
+                                check.reason != "Hex out of bounds" && check.reason != "Terrain impassable");
+            if (server_accepts && NetworkBattleManager::in_edge_rows({q, r}, team, rows))
                 accepted.insert({q, r});
         }
     EXPECT_EQ(offered, accepted);
     EXPECT_FALSE(accepted.empty());
-    EXPECT_GT(refused_on_terrain, 0) << "the map shows no hex the terrain check refuses";
+    EXPECT_GT(refused_in_edge_rows, 0) << "the map shows no hex of the edge rows the terrain check refuses";
 }
 
 INSTANTIATE_TEST_SUITE_P(Sides, DeploymentZoneTest, ::testing::Values("player", "enemy"));
