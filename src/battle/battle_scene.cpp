@@ -1179,12 +1179,7 @@ void BattleScene::on_facing_selected(int facing) {
         unit->current_movement = std::max(0, unit->current_movement - cost);
         unit->update_visual_position(hex_grid);
         unit->update_facing_visual();
-        if (ui) {
-            _message(format_text("  → New facing: %s (Cost: %d MP)",
-                                 FacingSystem::get_facing_name(facing).c_str(), cost),
-                     colors::CYAN);
-            ui->update_unit_info(unit);
-        }
+        _report_facing_turned(unit, facing, cost);
         _state.pending_turn_only = false;
         _complete_activation_after(FACING_COMPLETION_DELAY, _activation);
         return;
@@ -1195,13 +1190,26 @@ void BattleScene::on_facing_selected(int facing) {
         unit->facing = facing;
         unit->update_visual_position(hex_grid);
         unit->update_facing_visual();
-        if (ui) {
-            _message("  → Final facing: " + FacingSystem::get_facing_name(facing), colors::CYAN);
-            ui->update_unit_info(unit);
-        }
+        _report_final_facing(unit, facing);
         _state.selected_hex = HexCoord::invalid();
         _complete_activation_after(FACING_COMPLETION_DELAY, _activation);
     }
+}
+
+// The log line and unit panel after the player turned a unit in place, and after its facing at the end of
+// a move; local and online alike.
+void BattleScene::_report_facing_turned(Mech* unit, int facing, int cost) {
+    if (!ui) return;
+    _message(
+        format_text("  → New facing: %s (Cost: %d MP)", FacingSystem::get_facing_name(facing).c_str(), cost),
+        colors::CYAN);
+    ui->update_unit_info(unit);
+}
+
+void BattleScene::_report_final_facing(Mech* unit, int facing) {
+    if (!ui) return;
+    _message("  → Final facing: " + FacingSystem::get_facing_name(facing), colors::CYAN);
+    ui->update_unit_info(unit);
 }
 
 void BattleScene::_on_component_movement_blocked(Mech*, const std::string&) {

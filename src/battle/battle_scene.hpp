@@ -333,6 +333,8 @@ class BattleScene : public Node2D,
     void _online_execute_confirmed_movement(Mech* mech, HexCoord destination);
     void _online_execute_weapon_attack(Mech* attacker, Mech* target, const std::vector<int>& weapon_indices);
     void _online_facing_selected(Mech* unit, int facing);
+    void _report_facing_turned(Mech* unit, int facing, int cost);
+    void _report_final_facing(Mech* unit, int facing);
     void _online_end_current_activation();
     // Ends this client's activation `serial` after the wait, unless its turn has passed meanwhile.
     Task<> _end_online_activation_after(double seconds, uint64_t serial);

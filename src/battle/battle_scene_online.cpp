@@ -624,12 +624,7 @@ void BattleScene::_online_facing_selected(Mech* unit, int facing) {
         log_debug("Movement", format_text("Turn only: %d -> %d", unit->facing, facing));
         const int cost = MovementSystem::get_rotation_cost(unit->facing, facing);
         if (network_battle_client) network_battle_client->request_rotate(unit->get_network_id(), facing);
-        if (ui) {
-            _message(format_text("  → New facing: %s (Cost: %d MP)",
-                                 FacingSystem::get_facing_name(facing).c_str(), cost),
-                     colors::CYAN);
-            ui->update_unit_info(unit);
-        }
+        _report_facing_turned(unit, facing, cost);
         _state.pending_turn_only = false;
         _end_online_activation_after(FACING_COMPLETION_DELAY, serial);
         return;
@@ -637,10 +632,7 @@ void BattleScene::_online_facing_selected(Mech* unit, int facing) {
     if (_state.selected_hex.is_invalid()) return;
     log_debug("Movement", format_text("Post-movement facing adjustment: %d -> %d", unit->facing, facing));
     if (network_battle_client) network_battle_client->request_rotate(unit->get_network_id(), facing);
-    if (ui) {
-        _message("  → Final facing: " + FacingSystem::get_facing_name(facing), colors::CYAN);
-        ui->update_unit_info(unit);
-    }
+    _report_final_facing(unit, facing);
     _state.selected_hex = HexCoord::invalid();
     _end_online_activation_after(FACING_COMPLETION_DELAY, serial);
 }
