@@ -46,7 +46,7 @@ std::string MechBayScreen::location_title(int location) {
     return location >= 0 && location < 8 ? NAMES[location] : "UNKNOWN";
 }
 
-std::string MechBayScreen::specifications_markup(const Dict& entry) {
+std::string MechBayScreen::stats_markup(const Dict& entry) {
     const int64_t tonnage = entry.get_int("mech_tonnage", 0);
     const double weight = entry.get_float("current_weight", 0.0);
     const char* weight_color = weight > static_cast<double>(tonnage) ? "#ff6666" : "#66ff66";
@@ -195,7 +195,7 @@ void MechBayScreen::select_item(int index) {
     if (entry == nullptr) return;
     const Dict& e = entry->dict_or_empty();
     _mech_name_label->set_text("⬢ " + e.get_string("mech_name", "Unknown"));
-    _stats_label->set_text(specifications_markup(e));
+    _stats_label->set_text(stats_markup(e));
     _components_label->set_text(components_markup(e));
 }
 

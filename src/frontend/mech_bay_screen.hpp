@@ -19,7 +19,7 @@ class MechBayScreen : public FrontendScreen {
     MechBayScreen();
 
     // The markup of the details of one entry, and of its components.
-    static std::string specifications_markup(const Dict& entry);
+    static std::string stats_markup(const Dict& entry);
     static std::string components_markup(const Dict& entry);
     // "⚔" weapon, "▪" ammunition, "◉" heat sink, "⚙" engine, "•" anything else.
     static std::string kind_mark(int component_type);

@@ -62,12 +62,11 @@ TEST(MechBayScreen, WithNothingSavedItSaysSo) {
 
 TEST(MechBayScreen, DetailsShowWeightInColourLocationsByNumberAndNamesAsPlainText) {
     Dict over = entry("Heavy", "Hunchback HBK-4G", 50, 52.5);
-    EXPECT_NE(MechBayScreen::specifications_markup(over).find("[color=#ff6666]52.5[/color] / 50 tons"),
+    EXPECT_NE(MechBayScreen::stats_markup(over).find("[color=#ff6666]52.5[/color] / 50 tons"),
               std::string::npos);
     Dict exact = entry("Exact", "Hunchback HBK-4G", 50, 50.0);
-    EXPECT_NE(MechBayScreen::specifications_markup(exact).find("[color=#66ff66]50.0[/color]"),
-              std::string::npos);
-    EXPECT_NE(MechBayScreen::specifications_markup(Dict{}).find("Heat Sinks:[/b] 10"), std::string::npos);
+    EXPECT_NE(MechBayScreen::stats_markup(exact).find("[color=#66ff66]50.0[/color]"), std::string::npos);
+    EXPECT_NE(MechBayScreen::stats_markup(Dict{}).find("Heat Sinks:[/b] 10"), std::string::npos);
 
     Dict keys{{"loadout", Dict{{"2", Array{Dict{{"name", "AC/20"}, {"type", 1}}}},
                                {"2.0", Array{Dict{{"name", "Heat Sink"}, {"type", 5}}}},
