@@ -66,26 +66,15 @@ class RawClient {
 };
 
 // A tree with one server-role NetworkManager under the root.
-class OnlineFixture : public ::testing::Test {
+// Raw ENet clients driven on the fixture's tree clock: each added on `port`, polled every frame, closed at
+// the end of the test.
+class RawClientFixture : public ::testing::Test {
   protected:
-    void SetUp() override {
-        server = harness.tree->root()->add_child_as(std::make_unique<NetworkManager>());
-        server->set_name("ServerNetwork");
-        ASSERT_TRUE(server->start_dedicated_server(0, "127.0.0.1").ok);
-        port = server->api().get_peer().get_bound_port();
-    }
     void TearDown() override {
         for (auto& raw : raws)
             raw->api.get_peer().close(0);
     }
 
-    NetworkManager* add_client(const std::string& name) {
-        auto* client = harness.tree->root()->add_child_as(std::make_unique<NetworkManager>());
-        client->set_name("Client_" + name);
-        client->USE_PRODUCTION_SERVER = false;
-        EXPECT_TRUE(client->connect_to_server("127.0.0.1", port, name).ok);
-        return client;
-    }
     RawClient& add_raw() {
         raws.push_back(std::make_unique<RawClient>());
         EXPECT_TRUE(raws.back()->connect(port));
@@ -111,9 +100,27 @@ class OnlineFixture : public ::testing::Test {
     }
 
     TreeHarness harness;
-    NetworkManager* server = nullptr;
     int port = 0;
     std::vector<std::unique_ptr<RawClient>> raws;
+};
+
+class OnlineFixture : public RawClientFixture {
+  protected:
+    void SetUp() override {
+        server = harness.tree->root()->add_child_as(std::make_unique<NetworkManager>());
+        server->set_name("ServerNetwork");
+        ASSERT_TRUE(server->start_dedicated_server(0, "127.0.0.1").ok);
+        port = server->api().get_peer().get_bound_port();
+    }
+    NetworkManager* add_client(const std::string& name) {
+        auto* client = harness.tree->root()->add_child_as(std::make_unique<NetworkManager>());
+        client->set_name("Client_" + name);
+        client->USE_PRODUCTION_SERVER = false;
+        EXPECT_TRUE(client->connect_to_server("127.0.0.1", port, name).ok);
+        return client;
+    }
+
+    NetworkManager* server = nullptr;
 };
 
 } // namespace vordane::test

@@ -11,7 +11,7 @@
 
 namespace vordane::test {
 
-class ServerSceneFixture : public ::testing::Test {
+class ServerSceneFixture : public RawClientFixture {
   protected:
     void SetUp() override {
         saved_args = Host::get().args();
@@ -26,27 +26,10 @@ class ServerSceneFixture : public ::testing::Test {
         ASSERT_GT(port, 0);
     }
     void TearDown() override {
-        for (auto& raw : raws)
-            raw->api.get_peer().close(0);
+        RawClientFixture::TearDown();
         Host::get().set_args(saved_args);
     }
 
-    RawClient& add_raw() {
-        raws.push_back(std::make_unique<RawClient>());
-        EXPECT_TRUE(raws.back()->connect(port));
-        return *raws.back();
-    }
-    bool pump(const std::function<bool()>& done, double seconds = 5.0) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (true) {
-            harness.advance(1.0 / 60.0);
-            for (auto& raw : raws)
-                raw->poll();
-            if (done()) return true;
-            if (std::chrono::steady_clock::now() >= deadline) return false;
-            std::this_thread::sleep_for(std::chrono::microseconds(300));
-        }
-    }
     // Two raw clients, registered and paired into match 1.
     std::pair<RawClient*, RawClient*> paired_pair() {
         RawClient& a = add_raw();
@@ -68,11 +51,8 @@ class ServerSceneFixture : public ::testing::Test {
     }
     ServerBattleManager& runner() { return *server->server_battle_manager; }
 
-    TreeHarness harness;
     NetworkManager* network = nullptr;
     ServerMain* server = nullptr;
-    int port = 0;
-    std::vector<std::unique_ptr<RawClient>> raws;
     std::vector<std::string> saved_args;
 };
 
