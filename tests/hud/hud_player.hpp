@@ -13,6 +13,7 @@
 #include "hud/facing_selector.hpp"
 #include "hud/hud_basic_widgets.hpp"
 #include "hud/hud_test_support.hpp"
+#include "hud/screen_player.hpp"
 #include "rules/lance_data.hpp"
 
 #include <functional>
@@ -22,14 +23,11 @@
 namespace vordane::test {
 
 // Plays the player's side as a person would, looking only at what the screen shows.
-class HudPlayer {
+class HudPlayer : public ScreenPlayer {
   public:
-    HudPlayer(SceneTree& tree, BattleScene& scene, BattleUI& ui) : _tree(tree), _scene(scene), _ui(ui) {}
+    using ScreenPlayer::ScreenPlayer;
 
-    int taps = 0;
-    int movement_choices = 0, confirmations = 0, facings = 0, fires = 0, physical_choices = 0,
-        end_presses = 0;
-    int initiative_presses = 0, map_taps = 0, pans = 0, switches = 0;
+    int movement_choices = 0, confirmations = 0, facings = 0, fires = 0, physical_choices = 0, switches = 0;
     // Called before each answer to an open dialog ("movement", "confirmation", "facing", "weapons",
     // "physical") and before the first target tap of a weapon-attack activation ("attack").
     std::function<void(const std::string&)> before;
@@ -75,108 +73,23 @@ class HudPlayer {
         }
     }
 
-    // Where a hex's centre shows on the screen now.
-    Vector2 screen_of(HexCoord hex) const {
-        return _scene.camera->world_to_screen(_scene.hex_grid->get_global_position() +
-                                              _scene.hex_grid->hex_to_pixel(hex));
-    }
-    // The part of the screen where the map shows through the HUD.
-    Rect2 open_map() const {
-        Vector2 v = Viewport::main().get_size();
-        Rect2 log = _ui.log_panel->get_global_rect();
-        float left = _ui.help_label->get_global_rect().end().x + 20;
-        float right =
-            _ui.info_panel->is_visible() ? _ui.info_panel->get_global_rect().position.x - 20 : v.x - 60;
-        return {{left, 130}, {right - left, log.position.y - 150}};
-    }
-
   private:
     void notify(const std::string& what) {
         if (before) before(what);
-    }
-    void press_at(Vector2 p) {
-        Viewport::main().set_mouse_position(p);
-        InputEvent down = InputEvent::mouse_button(MouseButton::LEFT, p, true);
-        _tree.push_input(down);
-        InputEvent up = InputEvent::mouse_button(MouseButton::LEFT, p, false);
-        _tree.push_input(up);
-        ++taps;
-    }
-    bool tap(const Control* c) {
-        if (!c || !c->is_visible_in_tree()) return false;
-        if (auto* b = dynamic_cast<const Button*>(c); b && b->is_disabled()) return false;
-        press_at(c->get_global_rect().center());
-        return true;
-    }
-    // A middle-button drag that moves the map by `delta` (in steps, all inside the open map).
-    void pan(Vector2 delta) {
-        Rect2 area = open_map();
-        while (delta.length() > 2.0f) {
-            Vector2 step = delta;
-            float room = std::min(area.size.x, area.size.y) * 0.4f;
-            if (step.length() > room) step = step.normalized() * room;
-            Vector2 from = area.center() - step * 0.5f;
-            Vector2 to = from + step;
-            Viewport::main().set_mouse_position(from);
-            InputEvent down = InputEvent::mouse_button(MouseButton::MIDDLE, from, true);
-            _tree.push_input(down);
-            for (int i = 1; i <= 8; ++i) {
-                Vector2 p = from + step * (static_cast<float>(i) / 8.0f);
-                InputEvent move = InputEvent::mouse_motion(p, step / 8.0f, 4);
-                _tree.push_input(move);
-            }
-            InputEvent up = InputEvent::mouse_button(MouseButton::MIDDLE, to, false);
-            _tree.push_input(up);
-            delta -= step;
-            ++pans;
-        }
-        _pan_settle = 30; // frames for the camera's smoothing to catch up
-    }
-    bool tap_hex(HexCoord hex) {
-        Rect2 area = open_map();
-        Vector2 at = screen_of(hex);
-        if (!area.has_point(at)) {
-            pan(area.center() - at);
-            _pending_hex = hex;
-            return true;
-        }
-        press_at(at);
-        ++map_taps;
-        return true;
     }
 
   public:
     // Called every frame: the camera settles after a pan, then the waiting hex is tapped.
     void frame() {
-        if (_pan_settle > 0 && --_pan_settle == 0 && _pending_hex != HexCoord::invalid()) {
-            HexCoord hex = _pending_hex;
-            _pending_hex = HexCoord::invalid();
+        if (const HexCoord hex = settled_pending_hex(); hex != HexCoord::invalid()) {
             if (open_map().has_point(screen_of(hex))) {
                 press_at(screen_of(hex));
                 ++map_taps;
             }
         }
     }
-    bool busy() const { return _pan_settle > 0; }
 
   private:
-    bool press_initiative_screen() {
-        auto* screen = dynamic_cast<InitiativeScreen*>(_scene.get_node_or_null("InitiativeScreen"));
-        if (!screen) return false;
-        if (screen->roll_button && screen->roll_button->is_visible_in_tree() &&
-            !screen->roll_button->is_disabled()) {
-            ++initiative_presses;
-            return tap(screen->roll_button);
-        }
-        if (screen->continue_button && screen->continue_button->is_visible_in_tree() &&
-            !screen->continue_button->is_disabled() && !screen->is_rolling &&
-            screen->continue_button->get_modulate().a > 0.99f) {
-            ++initiative_presses;
-            return tap(screen->continue_button);
-        }
-        return true; // rolling: wait
-    }
-
     bool answer_open_dialog() {
         if (_ui.confirmation_panel->is_visible()) {
             notify("confirmation");
@@ -237,50 +150,19 @@ class HudPlayer {
         return tap_hex(free[(free.size() / 2 + 2 * _scene.player_mechs.size()) % free.size()]);
     }
 
-    Mech* nearest_enemy(HexCoord from) const {
-        Mech* best = nullptr;
-        int best_d = std::numeric_limits<int>::max();
-        for (Mech* e : _scene.enemy_mechs)
-            if (e && !e->is_destroyed && hex_distance(from, e->hex_position) < best_d) {
-                best = e;
-                best_d = hex_distance(from, e->hex_position);
-            }
-        return best;
-    }
-
     bool move_towards_enemy(Mech& unit) {
         Mech* enemy = nearest_enemy(unit.hex_position);
         if (!enemy) return press_end();
-        HexCoord best = HexCoord::invalid();
-        int best_d = hex_distance(unit.hex_position, enemy->hex_position);
-        for (HexCoord h : _scene.state().reachable_hexes) {
-            if (_scene.hex_grid->get_unit(h)) continue;
-            int d = hex_distance(h, enemy->hex_position);
-            if (d >= 1 && d < best_d) {
-                best = h;
-                best_d = d;
-            }
-        }
+        const HexCoord best = closest_reachable_to(unit, *enemy);
         _moved = true;
         if (best == HexCoord::invalid()) return press_end();
         return tap_hex(best);
     }
 
-    bool press_end() {
-        if (_ui.end_turn_button->is_disabled()) return false;
-        ++end_presses;
-        return tap(_ui.end_turn_button);
-    }
-
-    SceneTree& _tree;
-    BattleScene& _scene;
-    BattleUI& _ui;
     uint64_t _activation = 0;
     bool _tapped_target = false;
     bool _moved = false;
     int _idle = 0;
-    int _pan_settle = 0;
-    HexCoord _pending_hex = HexCoord::invalid();
 };
 
 // A battle scene with the real HUD on a map where the two sides meet (seed 3): one heavy unit of the
