@@ -8,6 +8,7 @@
 #include "hud/battle_end_screen.hpp"
 #include "hud/hud_player.hpp"
 #include "hud/mech_status_indicators.hpp"
+#include "hud_gl/local_battle_shots.hpp"
 #include "support/screenshot.hpp"
 
 #include <set>
@@ -15,30 +16,9 @@
 namespace vordane {
 namespace {
 
-class BattleHudScreenshot : public ::testing::Test, public test::ScreenSizeParam {
+class BattleHudScreenshot : public test::LocalBattleShots {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(display().has_renderer()) << "no OpenGL 3.3 under the offscreen driver";
-        MechStatusIndicators::install();
-        HexGrid::set_drawing_factory([] { return std::make_unique<HexBoardDrawing>(); });
-        Viewport::main().set_size(static_cast<int>(GetParam().x), static_cast<int>(GetParam().y));
-    }
-    void TearDown() override {
-        h.tree->set_pause(false);
-        HexGrid::set_drawing_factory({});
-        Mech::set_status_indicators_factory({});
-        Random::global().clear_script();
-        Viewport::main().set_size(1280, 720);
-    }
-    Image shoot(const std::string& what) {
-        h.tree->process_frame(0.0);
-        Image img = test::shoot_png(*h.tree, size(), test::shot_name("hud_battle", what, size()));
-        shots.insert(what);
-        return img;
-    }
-
-    test::TreeHarness h;
-    std::set<std::string> shots;
+    BattleHudScreenshot() : LocalBattleShots("hud_battle") {}
 };
 
 TEST_P(BattleHudScreenshot, TheHudThroughALocalBattle) {

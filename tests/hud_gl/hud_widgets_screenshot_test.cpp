@@ -13,6 +13,7 @@
 #include "hud/hud_player.hpp"
 #include "hud/mech_paper_doll.hpp"
 #include "hud/mech_status_indicators.hpp"
+#include "hud_gl/local_battle_shots.hpp"
 #include "support/screenshot.hpp"
 
 #include "engine/core/ui/line_edit.hpp"
@@ -22,27 +23,16 @@
 namespace vordane {
 namespace {
 
-class HudWidgetsScreenshot : public ::testing::Test, public test::ScreenSizeParam {
+class HudWidgetsScreenshot : public test::LocalBattleShots {
   protected:
+    HudWidgetsScreenshot() : LocalBattleShots("hud_widgets") {}
     void SetUp() override {
-        ASSERT_TRUE(display().has_renderer()) << "no OpenGL 3.3 under the offscreen driver";
-        MechStatusIndicators::install();
         MechPaperDoll::register_scene();
-        HexGrid::set_drawing_factory([] { return std::make_unique<HexBoardDrawing>(); });
-        Viewport::main().set_size(static_cast<int>(GetParam().x), static_cast<int>(GetParam().y));
-    }
-    void TearDown() override {
-        h.tree->set_pause(false);
-        HexGrid::set_drawing_factory({});
-        Mech::set_status_indicators_factory({});
-        Random::global().clear_script();
-        Viewport::main().set_size(1280, 720);
+        LocalBattleShots::SetUp();
     }
     Image shoot(const std::string& what) {
-        h.tree->process_frame(0.0);
-        Image img = test::shoot_png(*h.tree, size(), test::shot_name("hud_widgets", what, size()));
+        Image img = LocalBattleShots::shoot(what);
         EXPECT_EQ(img.width, static_cast<int>(GetParam().x));
-        shots.insert(what);
         return img;
     }
     void tap(const Control* c) {
@@ -59,9 +49,6 @@ class HudWidgetsScreenshot : public ::testing::Test, public test::ScreenSizePara
         ASSERT_TRUE(c);
         EXPECT_GT(test::changed_pixels(with, without, c->get_global_rect()).share(), share) << what;
     }
-
-    test::TreeHarness h;
-    std::set<std::string> shots;
 };
 
 TEST_P(HudWidgetsScreenshot, TheHudsWidgetsInALocalBattle) {
