@@ -2,6 +2,7 @@
 // maps that pin every draw and every stage. A golden map changing means every online match between an
 // old and a new build would play on two different maps.
 #include "battlefield/procedural_map_generator.hpp"
+#include "engine/core/asset_path.hpp"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ std::string digest(const HexCellMap& map) {
 }
 
 std::string read_fixture(const std::string& name) {
-    std::ifstream in(std::string(VORDANE_SOURCE_DIR) + "/tests/battlefield/fixtures/" + name);
+    std::ifstream in(AssetPath::root() + "/tests/battlefield/fixtures/" + name);
     std::ostringstream out;
     std::string line;
     while (std::getline(in, line)) {

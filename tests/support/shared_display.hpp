@@ -83,9 +83,10 @@ inline Image render_frame(SceneTree& tree) {
     return render_frame(shared_display(), tree);
 }
 
-// Where a test keeps a screenshot of that name: $VORDANE_SCREENSHOT_DIR when set, else "screenshots" in
-// the build tree (the system's temporary folder for a binary built without it), never the working
-// folder, which is the source tree when a test binary is run from there. The folder is made if missing.
+// Where a test keeps a screenshot of that name: $VORDANE_SCREENSHOT_DIR when set (the test main sets it
+// to "screenshots" in the build tree unless the caller did), else the system's temporary folder, never the
+// working folder, which is the source tree when a test binary is run from there. The folder is made if
+// missing.
 inline std::string screenshot_path(const std::string& name) {
     namespace fs = std::filesystem;
     const char* env = std::getenv("VORDANE_SCREENSHOT_DIR");
@@ -93,12 +94,8 @@ inline std::string screenshot_path(const std::string& name) {
     if (env && *env) {
         dir = env;
     } else {
-#ifdef VORDANE_TEST_SCREENSHOT_DIR
-        dir = VORDANE_TEST_SCREENSHOT_DIR;
-#else
         std::error_code temp_error;
         dir = fs::temp_directory_path(temp_error) / "vordane-screenshots";
-#endif
     }
     std::error_code ec;
     fs::create_directories(dir, ec);

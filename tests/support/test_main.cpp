@@ -18,6 +18,10 @@ int main(int argc, char** argv) {
         (std::filesystem::temp_directory_path() / "vordane-test-config-XXXXXX").string();
     char* config_dir = mkdtemp(config_tmpl.data());
     if (config_dir) setenv("VORDANE_CONFIG_DIR", config_dir, 1);
+#ifdef VORDANE_TEST_SCREENSHOT_DIR
+    // Screenshots go to the build tree unless the caller named a folder.
+    setenv("VORDANE_SCREENSHOT_DIR", VORDANE_TEST_SCREENSHOT_DIR, 0);
+#endif
     int rc = RUN_ALL_TESTS();
     std::error_code ec;
     if (dir) std::filesystem::remove_all(dir, ec);
