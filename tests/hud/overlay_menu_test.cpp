@@ -184,7 +184,7 @@ TEST_F(OverlayMenu, ShadingFollowsUnitsThatMoveFallOrTakeTheirTurn) {
     EXPECT_TRUE(shaded({6, 8})) << "where it stood is out of sight now";
 
     // A second own unit is destroyed out in the open: what only it saw is shaded again.
-    Mech* scout = place("Spider", {9, 2}, true);
+    Mech* scout = place("Locust", {9, 2}, true);
     frame();
     EXPECT_FALSE(shaded({9, 0}));
     scout->is_destroyed = true;
