@@ -9,13 +9,22 @@ namespace vordane {
 
 namespace {
 
-bool is_control(char32_t cp) {
-    if (cp < 0x20 || cp == 0x7F) return true;
-    if (cp >= 0x80 && cp < 0xA0) return true;
-    // Bidirectional embeddings, overrides and isolates; line and paragraph separators.
-    if (cp >= 0x202A && cp <= 0x202E) return true;
-    if (cp >= 0x2066 && cp <= 0x2069) return true;
-    return cp == 0x2028 || cp == 0x2029;
+// Characters a reader cannot see or that change how the rest is shown: with them two names that look
+// identical are different texts, or a line reads in another order than it was written.
+bool is_removed(char32_t cp) {
+    if (cp < 0x20 || cp == 0x7F) return true; // C0 and DEL
+    if (cp >= 0x80 && cp < 0xA0) return true; // C1
+    if (cp == 0xAD) return true;              // soft hyphen
+    if (cp == 0x061C) return true;            // Arabic letter mark
+    // Zero-width space, non-joiner and joiner, left-to-right and right-to-left marks.
+    if (cp >= 0x200B && cp <= 0x200F) return true;
+    if (cp == 0x2028 || cp == 0x2029) return true; // line and paragraph separators
+    if (cp >= 0x202A && cp <= 0x202E) return true; // bidirectional embeddings and overrides
+    // Word joiner and the invisible operators beside it.
+    if (cp >= 0x2060 && cp <= 0x2064) return true;
+    if (cp >= 0x2066 && cp <= 0x2069) return true; // bidirectional isolates
+    if (cp == 0xFEFF) return true;                 // zero-width no-break space (byte-order mark)
+    return cp >= 0xE0000 && cp <= 0xE007F;         // tag characters
 }
 
 } // namespace
@@ -28,7 +37,7 @@ std::string sanitize_player_text(std::string_view text, size_t max_codepoints) {
         return std::string(text);
     std::vector<char32_t> kept;
     for (char32_t cp : utf8_decode(text)) {
-        if (is_control(cp)) continue;
+        if (is_removed(cp)) continue;
         kept.push_back(cp);
     }
     auto first = std::find_if(kept.begin(), kept.end(), [](char32_t c) { return c != U' '; });
