@@ -133,20 +133,25 @@ TEST(MechRecordCheck, EveryBuiltInLanceMechPassesWithItsNumbersKept) {
 }
 
 TEST(MechRecordCheck, AMechBuiltFromACatalogueLoadoutPasses) {
-    // What the unit builder makes of a mech-bay loadout: catalogue records as weapons, derived armor.
-    Dict loadout{{"mech_name", "Test"},
-                 {"mech_tonnage", 40},
-                 {"engine_rating", 200},
-                 {"heat_sinks", 12},
-                 {"loadout", Dict{{"5", Array{WeaponsDatabase::get_weapon("medium_laser")}},
-                                  {"2", Array{WeaponsDatabase::get_weapon("lrm10")}}}}};
-    MechFactory factory;
-    std::optional<Dict> data = factory.convert_loadout_to_mech_data(loadout);
-    ASSERT_TRUE(data);
-    Dict sent = *data;
-    sent.set("internal_structure", sent.get("structure"));
-    const MechRecordCheckResult r = MechRecordCheck::standard().check(sent);
-    EXPECT_TRUE(r.valid) << r.reason << " " << Value(r.context).to_string();
+    // What the unit builder makes of a mech-bay loadout of each of the editor's chassis: catalogue
+    // records as weapons, derived armor, movement from the chassis's engine, its jump jets.
+    for (const MechBayUI::Chassis& chassis : MechBayUI::chassis_list()) {
+        Dict loadout{{"mech_name", chassis.name},
+                     {"mech_tonnage", chassis.tonnage},
+                     {"engine_rating", chassis.engine_rating},
+                     {"heat_sinks", 12},
+                     {"loadout", Dict{{"5", Array{WeaponsDatabase::get_weapon("medium_laser")}},
+                                      {"2", Array{WeaponsDatabase::get_weapon("lrm10")}},
+                                      {"6", Array{ComponentDatabase::get_component("jump_jet"),
+                                                  ComponentDatabase::get_component("jump_jet")}}}}};
+        MechFactory factory;
+        std::optional<Dict> data = factory.convert_loadout_to_mech_data(loadout);
+        ASSERT_TRUE(data) << chassis.name;
+        ASSERT_EQ(data->get_int("jump_mp"), 2) << chassis.name;
+        const Dict sent = deployment_record(*data);
+        const MechRecordCheckResult r = MechRecordCheck::standard().check(sent);
+        EXPECT_TRUE(r.valid) << chassis.name << ": " << r.reason << " " << Value(r.context).to_string();
+    }
 }
 
 TEST(MechRecordCheck, InflatedRecordsAreRefused) {
