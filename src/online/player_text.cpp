@@ -9,22 +9,10 @@ namespace vordane {
 
 namespace {
 
-// Characters a reader cannot see or that change how the rest is shown: with them two names that look
-// identical are different texts, or a line reads in another order than it was written.
 bool is_removed(char32_t cp) {
     if (cp < 0x20 || cp == 0x7F) return true; // C0 and DEL
     if (cp >= 0x80 && cp < 0xA0) return true; // C1
-    if (cp == 0xAD) return true;              // soft hyphen
-    if (cp == 0x061C) return true;            // Arabic letter mark
-    // Zero-width space, non-joiner and joiner, left-to-right and right-to-left marks.
-    if (cp >= 0x200B && cp <= 0x200F) return true;
-    if (cp == 0x2028 || cp == 0x2029) return true; // line and paragraph separators
-    if (cp >= 0x202A && cp <= 0x202E) return true; // bidirectional embeddings and overrides
-    // Word joiner and the invisible operators beside it.
-    if (cp >= 0x2060 && cp <= 0x2064) return true;
-    if (cp >= 0x2066 && cp <= 0x2069) return true; // bidirectional isolates
-    if (cp == 0xFEFF) return true;                 // zero-width no-break space (byte-order mark)
-    return cp >= 0xE0000 && cp <= 0xE007F;         // tag characters
+    return is_hidden_text_control(cp);
 }
 
 } // namespace

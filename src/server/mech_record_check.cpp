@@ -483,7 +483,8 @@ std::optional<MechRecordCheckResult> MechRecordCheck::_check_movement(const Unit
         for (const UnitProfile* profile : fielded)
             most = std::max(most, profile->*key.field);
         if (record.*key.field > most)
-            return fail(key.reason, {{"value", record.*key.field}, {"max", most}, {"tonnage", record.tonnage}});
+            return fail(key.reason,
+                        {{"value", record.*key.field}, {"max", most}, {"tonnage", record.tonnage}});
         fielded.erase(std::remove_if(fielded.begin(), fielded.end(),
                                      [&](const UnitProfile* p) { return p->*key.field < record.*key.field; }),
                       fielded.end());
@@ -700,7 +701,8 @@ MechRecordCheckResult MechRecordCheck::check(const Dict& data) const {
             return fail("Invalid armor", {{"location", bad}, {"tonnage", tonnage}});
         for (std::string_view location : ARMOR_LOCATION_NAMES)
             if (!checked.has(location))
-                return fail("Incomplete unit record", {{"missing", "armor"}, {"location", std::string(location)}});
+                return fail("Incomplete unit record",
+                            {{"missing", "armor"}, {"location", std::string(location)}});
         out.set("armor", checked);
     }
 

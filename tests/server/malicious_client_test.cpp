@@ -4,11 +4,10 @@
 // Game-state guards run against the real match runner (the sender id is what the transport would
 // give); wire-level guards (wrong types and counts, calls of the other direction, garbage) run over real
 // ENet against the real server scene, whose answers must still come afterwards.
+#include "engine/core/utf8.hpp"
 #include "online/online_test_support.hpp"
 #include "server/server_main.hpp"
 #include "server_test_support.hpp"
-
-#include "engine/core/utf8.hpp"
 
 #include <gtest/gtest.h>
 
