@@ -539,5 +539,43 @@ TEST(MechRecordCheck, LeftOutNumbersTakeTheUnitBuildersDefaults) {
     }
 }
 
+TEST(MechRecordCheck, TenJumpJetsMountedInTheEditorPassOnEveryChassis) {
+    // The editor offers a jump jet wherever its slots and the free weight allow, so every chassis can
+    // be fielded with the ten jump points the unit builder's range allows: those stay accepted.
+    test::TreeHarness harness;
+    auto* editor = harness.tree->root()->add_child_as(std::make_unique<MechBayUI>());
+    for (int index = 0; index < static_cast<int>(MechBayUI::chassis_list().size()); ++index) {
+        const MechBayUI::Chassis& chassis = MechBayUI::chassis_list()[static_cast<size_t>(index)];
+        editor->choose_chassis(index);
+        int mounted = 0;
+        for (int location = 0; location < MechLoadout::LOCATION_COUNT && mounted < 10; ++location) {
+            while (mounted < 10) {
+                editor->open_add_popup(location);
+                int jet = -1;
+                for (int row = 0; row < editor->component_list()->get_item_count() && jet < 0; ++row) {
+                    const Dict* record = editor->component_row_record(row);
+                    if (record && record->get_string("id", "") == "jump_jet") jet = row;
+                }
+                if (jet < 0) break;
+                editor->choose_component_row(jet);
+                editor->add_selected_component();
+                ++mounted;
+            }
+            editor->add_popup()->close();
+        }
+        ASSERT_EQ(mounted, 10) << chassis.name;
+        Dict entry = editor->get_current_loadout()->to_dict();
+        entry.set("name", "Grasshopper");
+        MechFactory factory;
+        for (const Dict& fielded : {LoadoutConversion::convert("Grasshopper", entry),
+                                    factory.convert_loadout_to_mech_data(entry).value_or(Dict{})}) {
+            const Dict sent = deployment_record(fielded);
+            ASSERT_EQ(sent.get_int("jump_mp"), 10) << chassis.name;
+            const MechRecordCheckResult r = MechRecordCheck::standard().check(sent);
+            EXPECT_TRUE(r.valid) << chassis.name << ": " << r.reason << " " << Value(r.context).to_string();
+        }
+    }
+}
+
 } // namespace
 } // namespace vordane
