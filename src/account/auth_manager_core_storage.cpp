@@ -190,7 +190,8 @@ std::string AuthManagerCore::_get_or_create_device_id() const {
         std::string id = trim(file.text);
         // Only what this program writes goes to the backend; anything else is replaced.
         if (_is_device_id(id)) return id;
-        if (!id.empty()) core_warning("device_id.txt no tiene la forma de un id de dispositivo; se crea uno nuevo");
+        if (!id.empty())
+            core_warning("device_id.txt no tiene la forma de un id de dispositivo; se crea uno nuevo");
     } else if (file.status == BoundedFile::Status::TOO_LARGE) {
         core_warning("device_id.txt demasiado grande; se crea uno nuevo");
     }

@@ -70,7 +70,8 @@ std::optional<std::vector<uint8_t>> FileCredentialStore::get_key(const std::stri
     if (!why.empty()) {
         // Whoever else could read it may have opened every secret it sealed: it is no key any more. A new
         // one replaces it at the next store, and what it sealed stays unreadable.
-        log_warning(LOG_CATEGORY, "Key refused and removed: not owner-only", {{"key", name}, {"reason", why}});
+        log_warning(LOG_CATEGORY, "Key refused and removed: not owner-only",
+                    {{"key", name}, {"reason", why}});
         ::unlink(path.c_str());
         return std::nullopt;
     }

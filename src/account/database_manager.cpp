@@ -279,7 +279,8 @@ ApiResult DatabaseManager::_parse_response(const std::string& endpoint, int tran
         // Redirects are not followed, and a 3xx carries no answer of the API: taking its body for one
         // would sign in from whatever sits behind the redirecting host.
         log_warning(LOG_CATEGORY, "Unexpected answer status", {{"endpoint", endpoint}, {"status", status}});
-        return ApiResult::fail("INVALID_RESPONSE", "Unexpected HTTP status " + std::to_string(status), status);
+        return ApiResult::fail("INVALID_RESPONSE", "Unexpected HTTP status " + std::to_string(status),
+                               status);
     }
     log_debug(LOG_CATEGORY, "Request successful", {{"endpoint", endpoint}, {"status", status}});
     return ApiResult::ok(std::move(data), status);

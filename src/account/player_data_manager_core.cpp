@@ -364,7 +364,8 @@ void PlayerDataManagerCore::save_settings(std::shared_ptr<SettingsData> new_sett
 void PlayerDataManagerCore::_load_settings_from_local() {
     const BoundedFile::Read file = BoundedFile::read(PlayerSaveFile::SETTINGS_PATH, MAX_SETTINGS_FILE_BYTES);
     if (file.status == BoundedFile::Status::TOO_LARGE)
-        log_warning(LOG_CATEGORY, "Settings file too large; defaults used", {{"file", PlayerSaveFile::SETTINGS_PATH}});
+        log_warning(LOG_CATEGORY, "Settings file too large; defaults used",
+                    {{"file", PlayerSaveFile::SETTINGS_PATH}});
     if (!file.ok()) return;
     JsonParseResult parsed = parse_json(file.text);
     if (parsed.ok && parsed.value.is_dict()) _settings = SettingsData::from_dict(parsed.value.dict());
@@ -393,8 +394,9 @@ bool PlayerDataManagerCore::has_offline_save() {
 void PlayerDataManagerCore::clear_all_local_data() {
     const std::string claimed =
         std::string(PlayerSaveFile::LOCAL_SAVE_PATH) + PlayerSaveFile::LEGACY_CLAIMED_SUFFIX;
-    const std::vector<std::string> files = {PlayerSaveFile::LOCAL_SAVE_PATH, PlayerSaveFile::OFFLINE_SAVE_PATH,
-                                            PlayerSaveFile::SETTINGS_PATH, claimed};
+    const std::vector<std::string> files = {PlayerSaveFile::LOCAL_SAVE_PATH,
+                                            PlayerSaveFile::OFFLINE_SAVE_PATH, PlayerSaveFile::SETTINGS_PATH,
+                                            claimed};
     auto is_player_file = [&](const std::string& name) {
         return is_account_save(name) || std::find(files.begin(), files.end(), name) != files.end();
     };

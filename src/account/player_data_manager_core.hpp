@@ -93,6 +93,7 @@ class PlayerDataManagerCore : public Object {
     bool has_unsaved_records() const { return !_held.empty(); }
     // Tries to write every held record; true when none is left.
     bool write_unsaved_records();
+
   private:
     void _load_from_local(const std::string& user_id, const std::string& path);
     // Reads one file into the records; false when it had to fall back to new ones.
@@ -102,8 +103,8 @@ class PlayerDataManagerCore : public Object {
     void _set_aside(const std::string& path);
     bool _save_to_local();
     // Writes one set of records to `path`; the error text on failure.
-    static bool _write_records(const std::string& path, ProgressData& progress, const InventoryData* inventory,
-                               std::string* error);
+    static bool _write_records(const std::string& path, ProgressData& progress,
+                               const InventoryData* inventory, std::string* error);
     // Takes back records a failed logout held for `path`; false when there were none.
     bool _take_back_held(const std::string& user_id, const std::string& path);
     void _load_settings_from_local();

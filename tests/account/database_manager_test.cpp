@@ -361,9 +361,10 @@ TEST_F(DatabaseManagerTest, TokenLifetimesFromAnAnswerAreClampedBeforeTheyAreAdd
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expires_in ? c.expires_in : "absent");
-        const std::string body = c.expires_in ? std::string(R"({"access_token":"A","refresh_token":"R","expires_in":)") +
-                                                    c.expires_in + "}"
-                                              : std::string(R"({"access_token":"A","refresh_token":"R"})");
+        const std::string body =
+            c.expires_in
+                ? std::string(R"({"access_token":"A","refresh_token":"R","expires_in":)") + c.expires_in + "}"
+                : std::string(R"({"access_token":"A","refresh_token":"R"})");
         db->clear_tokens();
         backend.script("POST", "/api/v1/auth/login", 200, body);
         auto login = run(db->login("ana", "secret99"));

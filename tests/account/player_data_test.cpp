@@ -4,11 +4,11 @@
 #include "account/player_data.hpp"
 #include "account/player_data_manager_core.hpp"
 #include "account/player_save_file.hpp"
+#include "account_test_support.hpp"
 #include "engine/core/engine_output.hpp"
 #include "engine/core/hashing.hpp"
 #include "engine/core/json.hpp"
 #include "engine/core/user_dir.hpp"
-#include "account_test_support.hpp"
 #include "support/test_env.hpp"
 
 #include <gtest/gtest.h>
@@ -307,7 +307,8 @@ TEST_F(PlayerDataTest, ALogoutWhoseWriteFailsKeepsWhatWasEarnedUntilAWriteSuccee
         EXPECT_TRUE(data->has_unsaved_records());
         blocked.lift();
     } // the tree goes, as at the end of the run
-    EXPECT_EQ(read_save(PlayerSaveFile::OFFLINE_SAVE_PATH).get("inventory")["saved_loadouts"]["jenner"]
+    EXPECT_EQ(read_save(PlayerSaveFile::OFFLINE_SAVE_PATH)
+                  .get("inventory")["saved_loadouts"]["jenner"]
                   .array()[0]
                   .get_string("name"),
               "Runner");
