@@ -155,6 +155,30 @@ TEST_F(ReconnectionOverlayTest, FollowsAttemptsCountsDownAndFails) {
     EXPECT_FALSE(overlay->is_visible());
 }
 
+TEST_F(ReconnectionOverlayTest, CancelDuringAnAttemptClosesItAndNeverJoinsTheLobby) {
+    connect_to_scripted_server();
+    ASSERT_TRUE(pump([&] { return !server->named(rpc::SERVER_JOIN_LOBBY).empty(); }));
+    server->api.get_peer().disconnect_peer(client_peer(), true);
+    ASSERT_TRUE(pump([&] { return overlay->is_visible(); }));
+    // The frame after the drop opens the attempt; the server is not polled, so it cannot answer yet.
+    harness.advance(1.0 / 60.0);
+    ASSERT_EQ(network->connection_state, ConnectionState::CONNECTING);
+    ASSERT_EQ(overlay->cancel_button->get_text(), "Cancelar");
+    harness.advance(1.0 / 60.0);
+    const Vector2 at = overlay->cancel_button->get_global_rect().center();
+    InputEvent down = InputEvent::mouse_button(MouseButton::LEFT, at, true);
+    harness.tree->push_input(down);
+    InputEvent up = InputEvent::mouse_button(MouseButton::LEFT, at, false);
+    harness.tree->push_input(up);
+    EXPECT_FALSE(overlay->is_visible());
+    EXPECT_EQ(manager->state, ReconnectionManager::ReconnectionState::CANCELLED);
+    // Well past the time a connection, its registration and the lobby join would take.
+    pump([] { return false; }, 1.5);
+    EXPECT_EQ(server->named(rpc::SERVER_REGISTER_PLAYER).size(), 1u);
+    EXPECT_EQ(server->named(rpc::SERVER_JOIN_LOBBY).size(), 1u);
+    EXPECT_EQ(network->connection_state, ConnectionState::DISCONNECTED);
+}
+
 TEST_F(ReconnectionOverlayTest, SuccessViewHidesAfterTwoSeconds) {
     connect_to_scripted_server();
     server->api.get_peer().disconnect_peer(client_peer(), true);
