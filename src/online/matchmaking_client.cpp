@@ -81,6 +81,12 @@ void MatchmakingClient::_send(const char* method, const std::string& path, const
     }
 }
 
+bool MatchmakingClient::can_join_queue() const {
+    SceneTree* tree = get_tree();
+    return has_auth_token() && tree != nullptr &&
+           tree->get_service_as<DatabaseManager>(DatabaseManager::SERVICE_NAME) != nullptr;
+}
+
 void MatchmakingClient::join_queue(int game_mode) {
     if (is_in_queue) {
         log_warning(CATEGORY, "Already in queue");
