@@ -349,6 +349,8 @@ class BattleScene : public Node2D,
     void _setup_tutorial_system();
     void _setup_battle();
     std::vector<Dict> _player_lance() const;
+    // Online: only units of the library this client offers (see LanceData::load_online_player_lance).
+    std::vector<Dict> _online_player_lance() const;
     std::vector<Dict> _enemy_lance() const;
     Mech* _create_mech_for_deployment(const Dict& mech_data, const std::string& team);
     void _sync_deployment_state_from_component();

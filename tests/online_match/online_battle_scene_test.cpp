@@ -13,9 +13,11 @@
 #include "engine/core/engine_output.hpp"
 #include "engine/core/ui/button.hpp"
 #include "engine/core/viewport.hpp"
+#include "frontend/mech_bay_manager.hpp"
 #include "hud/battle_dialogs.hpp"
 #include "hud/battle_menus.hpp"
 #include "hud/battle_ui.hpp"
+#include "hud/hud_log_capture.hpp"
 #include "hud/hud_widgets.hpp"
 #include "online/network_battle_manager.hpp"
 #include "online/online_client_support.hpp"
@@ -488,6 +490,43 @@ TEST_F(OnlineBattleSceneTest, AnAmmunitionExplosionThatDestroysTheUnitIsShownLik
     for (const CombatLogEntry& e : ui->log_panel->get_message_history())
         if (e.text == line) ++shown;
     EXPECT_EQ(shown, 1);
+}
+
+// The game's own services as a player meets them: the mech bay's library in the tree, no lance chosen.
+class OnlineOwnLanceTest : public test::ClientFixture {};
+
+TEST_F(OnlineOwnLanceTest, TheFirstPlayersUnitsAreTheLibrarysEntriesWithNoFallback) {
+    Viewport::main().set_size(1280, 720);
+    harness.tree->add_service(std::make_unique<MechBayManager>());
+    test::LogCapture log(*harness.tree);
+    connect_to_scripted_server("Ana");
+    server->send(client_peer(), rpc::CLIENT_MATCH_FOUND, {MATCH, "player", "Bea", 4242});
+    ASSERT_TRUE(pump([&] { return network->is_in_match(); }));
+    set_battle_hud_factory([] { return std::make_unique<BattleUI>(); });
+    std::unique_ptr<BattleScene> made = BattleScene::create();
+    set_battle_hud_factory({});
+    harness.tree->change_scene_to_node(std::move(made));
+    ASSERT_TRUE(pump([&] { return !server->named(rpc::SERVER_CLIENT_READY).empty(); }));
+    auto* scene = dynamic_cast<BattleScene*>(harness.tree->current_scene());
+    ASSERT_NE(scene, nullptr);
+    std::vector<std::string> built;
+    for (const Mech* unit : scene->mechs_to_deploy)
+        built.push_back(unit->mech_name);
+    EXPECT_EQ(built, (std::vector<std::string>{"Atlas AS7-D", "Mad Cat (Timber Wolf) Prime",
+                                               "Hunchback HBK-4G", "Kit Fox Prime"}));
+    // Each unit is its library row, as team setup and the mech bay show it.
+    for (size_t i = 0; i < scene->mechs_to_deploy.size() && i < LanceData::online_player_entries().size();
+         ++i) {
+        const LanceData::LibraryEntry& entry = LanceData::online_player_entries()[i];
+        const Dict row = MechBayManager::library_row(entry.chassis, entry.variant);
+        const Mech& unit = *scene->mechs_to_deploy[i];
+        EXPECT_EQ(unit.tonnage, row.get_int("tonnage")) << entry.chassis;
+        EXPECT_EQ(unit.walk_mp, row.get_int("walk_mp")) << entry.chassis;
+        EXPECT_EQ(unit.jump_mp, row.get_int("jump_mp")) << entry.chassis;
+        EXPECT_EQ(unit.weapons.size(), row.get("weapons").size()) << entry.chassis;
+    }
+    EXPECT_FALSE(log.warned("Mech type not found in library"));
+    EXPECT_FALSE(log.warned("built-in row"));
 }
 
 // The server's side of a restored link: the rejoin granted, refused, or no server at all.
