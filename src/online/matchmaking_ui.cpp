@@ -44,6 +44,8 @@ void MatchmakingUI::_build() {
 
     auto* status_panel = column->add_child_as(std::make_unique<VBoxContainer>("StatusPanel"));
     status_label = add_label(status_panel, "StatusLabel", "Ready to play", 20, STATUS_GREEN);
+    // Errors and notices can be longer than the card is wide in portrait.
+    status_label->set_autowrap(true);
     time_label = add_label(status_panel, "TimeLabel", "Time: 00:00", 16, CAPTION);
     position_label = add_label(status_panel, "PositionLabel", "Position: #0", 16, CAPTION);
 
