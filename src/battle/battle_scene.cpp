@@ -377,7 +377,7 @@ void BattleScene::_setup_battle() {
         const bool player_side = my_team == "player";
         log_debug("Match",
                   std::string("Online: building the ") + (player_side ? "player" : "enemy") + " side only");
-        for (Dict& data : player_side ? _player_lance() : _enemy_lance())
+        for (Dict& data : player_side ? _online_player_lance() : _enemy_lance())
             _create_mech_for_deployment(data, player_side ? "player" : "enemy");
         log_info("Network", "Multiplayer mode - notifying server we are ready...");
         _message("", colors::WHITE);
@@ -409,6 +409,11 @@ std::vector<Dict> BattleScene::_player_lance() const {
     if (!player_lance_override.empty()) return player_lance_override;
     // The lance team setup handed over when there is one, else the built-in roster.
     return LanceData::load_battle_player_lance(get_tree(), mech_factory.get());
+}
+
+std::vector<Dict> BattleScene::_online_player_lance() const {
+    if (!player_lance_override.empty()) return player_lance_override;
+    return LanceData::load_online_player_lance(get_tree(), mech_factory.get());
 }
 
 std::vector<Dict> BattleScene::_enemy_lance() const {

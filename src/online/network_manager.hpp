@@ -109,6 +109,8 @@ class NetworkManager : public Node, public NetworkTokenReceiver, public MatchCon
     void join_matchmaking_queue(int game_mode = 0);
     void leave_matchmaking_queue();
     bool is_in_matchmaking_queue() const;
+    // Whether a search can start at all: a matchmaking client with a backend and a signed-in account.
+    bool can_join_matchmaking() const { return _matchmaking && _matchmaking->can_join_queue(); }
     double get_matchmaking_time() const;
     Dict get_api_match_data() const;
     NetResult connect_to_matched_game();
