@@ -95,11 +95,16 @@ void MultiplayerApi::_on_packet(int sender_id, const uint8_t* payload, size_t si
     DecodeLimits limits;
     limits.max_bytes = MAX_CALL_BYTES;
     limits.max_depth = MAX_CALL_DEPTH - 1; // inside the message's own array
+    limits.max_elements = MAX_CALL_ELEMENTS;
     Value nested;
     Value& decoded = _dispatch_depth == 0 ? _recv_args : nested;
     std::string error;
-    if (!ValueCodec::decode_value_into(decoded, error, payload + at, size - at, limits))
+    DecodeFailure failure = DecodeFailure::NONE;
+    if (!ValueCodec::decode_value_into(decoded, error, payload + at, size - at, limits, &failure)) {
+        if (failure == DecodeFailure::TOO_MANY_ELEMENTS)
+            return _drop(sender_id, std::string(name), "too many elements", "too many elements: " + error);
         return _drop(sender_id, std::string(name), "undecodable", "undecodable: " + error);
+    }
     const Array* decoded_args = decoded.get_if<Array>();
     if (!decoded_args) return _drop(sender_id, std::string(name), "not a call", "not a call");
     const Array& args = *decoded_args;
