@@ -475,7 +475,8 @@ void Log::open_log_file() {
 }
 
 void Log::write_header() {
-    const std::string header = "# Vordane Log File\n# Session: " + _session_id + "\n# Started: " + _started_text +
+    const std::string header = "# Vordane Log File\n# Session: " + _session_id +
+                               "\n# Started: " + _started_text +
                                "\n# Format: timestamp|session|level|category|message|context\n#\n";
     _log_file << header;
     _log_file.flush();
@@ -484,8 +485,9 @@ void Log::write_header() {
 
 std::string Log::rotated_path(const std::string& current_path, int index) {
     const std::string suffix = ".log";
-    const std::string stem =
-        ends_with(current_path, suffix) ? current_path.substr(0, current_path.size() - suffix.size()) : current_path;
+    const std::string stem = ends_with(current_path, suffix)
+                                 ? current_path.substr(0, current_path.size() - suffix.size())
+                                 : current_path;
     return stem + "." + std::to_string(index) + suffix;
 }
 

@@ -463,7 +463,8 @@ bool ValueCodec::decode_value_into(Value& out, std::string& error, const uint8_t
     if (!reader.read_root(out)) {
         error = reader.error.empty() ? "malformed input" : reader.error;
         out = Value();
-        if (failure) *failure = reader.too_many_elements ? DecodeFailure::TOO_MANY_ELEMENTS : DecodeFailure::MALFORMED;
+        if (failure)
+            *failure = reader.too_many_elements ? DecodeFailure::TOO_MANY_ELEMENTS : DecodeFailure::MALFORMED;
         return false;
     }
     return true;

@@ -6,8 +6,8 @@
 
 #include "engine/core/value.hpp"
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
