@@ -9,6 +9,26 @@ namespace {
 
 constexpr uint8_t FIXARRAY_OF_TWO = 0x92;
 
+// Elements as the receiver counts them (every array's and map's), counted until they pass `limit`.
+size_t count_elements(const Value* items, size_t count, size_t limit);
+
+size_t count_elements(const Value& value, size_t limit) {
+    if (const Array* a = value.get_if<Array>()) return count_elements(a->data(), a->size(), limit);
+    const Dict* d = value.get_if<Dict>();
+    if (!d) return 0;
+    size_t n = d->size();
+    for (auto it = d->begin(); it != d->end() && n <= limit; ++it)
+        n += count_elements(it->second, limit - n);
+    return n;
+}
+
+size_t count_elements(const Value* items, size_t count, size_t limit) {
+    size_t n = count;
+    for (size_t i = 0; i < count && n <= limit; ++i)
+        n += count_elements(items[i], limit - n);
+    return n;
+}
+
 } // namespace
 
 MultiplayerApi::MultiplayerApi() {
@@ -53,6 +73,8 @@ NetResult MultiplayerApi::rpc_id(int peer_id, std::string_view name, const Array
     }
     if (!RpcTable::args_fit(*call, args))
         return NetResult::failure(call->name + ": " + RpcTable::check_args(*call, args));
+    if (count_elements(args.data(), args.size(), MAX_CALL_ELEMENTS) > MAX_CALL_ELEMENTS)
+        return NetResult::failure(call->name + ": too many elements");
     encode_call_into(_send_buffer, name, args);
     if (_send_buffer.size() > MAX_CALL_BYTES) return NetResult::failure(call->name + ": call too large");
     return _peer.send(peer_id, _send_buffer);
