@@ -42,6 +42,10 @@ MultiplayerApi::MultiplayerApi() {
     });
 }
 
+size_t MultiplayerApi::count_elements(const Array& args, size_t limit) {
+    return vordane::count_elements(args.data(), args.size(), limit);
+}
+
 Bytes MultiplayerApi::encode_call(const std::string& name, const Array& args) {
     Bytes out;
     encode_call_into(out, name, args);
@@ -73,7 +77,7 @@ NetResult MultiplayerApi::rpc_id(int peer_id, std::string_view name, const Array
     }
     if (!RpcTable::args_fit(*call, args))
         return NetResult::failure(call->name + ": " + RpcTable::check_args(*call, args));
-    if (count_elements(args.data(), args.size(), MAX_CALL_ELEMENTS) > MAX_CALL_ELEMENTS)
+    if (count_elements(args, MAX_CALL_ELEMENTS) > MAX_CALL_ELEMENTS)
         return NetResult::failure(call->name + ": too many elements");
     encode_call_into(_send_buffer, name, args);
     if (_send_buffer.size() > MAX_CALL_BYTES) return NetResult::failure(call->name + ": call too large");

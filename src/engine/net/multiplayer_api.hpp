@@ -61,6 +61,10 @@ class MultiplayerApi {
     // Packets the transport dropped before they became calls: get_peer().get_dropped_packet_count().
     uint64_t get_dropped_call_count() const { return _dropped_calls; }
 
+    // The elements of `args` as the receiver counts them against MAX_CALL_ELEMENTS (the list's own,
+    // every nested array's and map's), counted until they pass `limit`.
+    static size_t count_elements(const Array& args, size_t limit = SIZE_MAX);
+
     static Bytes encode_call(const std::string& name, const Array& args);
     // The same into `out` (cleared first), which keeps its capacity from call to call.
     static void encode_call_into(Bytes& out, std::string_view name, const Array& args);
