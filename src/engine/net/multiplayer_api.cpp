@@ -92,8 +92,9 @@ NetResult MultiplayerApi::rpc(std::string_view name, const Array& args) {
 void MultiplayerApi::_drop(int sender_id, const std::string& name, const char* kind,
                            const std::string& reason) {
     ++_dropped_calls;
-    _refusals.refuse(kind, "Remote call dropped",
-                     Dict{{"sender", sender_id}, {"call", RefusalLog::clip(name)}, {"reason", reason}});
+    _refusals.refuse(kind, "Remote call dropped", [&] {
+        return Dict{{"sender", sender_id}, {"call", RefusalLog::clip(name)}, {"reason", reason}};
+    });
 }
 
 void MultiplayerApi::_on_packet(int sender_id, const uint8_t* payload, size_t size) {
