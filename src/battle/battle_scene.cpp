@@ -3,6 +3,7 @@
 #include "battle/battle_scene.hpp"
 
 #include "battle/battle_ai.hpp"
+#include "battle/battle_movement_handler.hpp"
 #include "battle/battle_stats_tracker.hpp"
 #include "battle/initiative_screen.hpp"
 #include "battle/turn_manager.hpp"
@@ -1222,7 +1223,10 @@ void BattleScene::_on_component_movement_blocked(Mech*, const std::string&) {
 
 void BattleScene::_move_unit_to_hex(Mech* unit, HexCoord hex) {
     if (!unit || !hex_grid) return;
-    const std::vector<HexCoord> path = hex_grid->find_path(unit->hex_position, hex, unit->current_movement);
+    // The path the player's rules would charge (turns included), so the move costs what the unit has.
+    const ReachableHexDetails reach = BattleMovementHandler::legal_reach(*unit, *hex_grid);
+    const ReachEntry* entry = reach.find(hex);
+    const std::vector<HexCoord> path = entry ? entry->path : std::vector<HexCoord>{};
     const bool computer = !_is_player_unit(unit);
     if (!path.empty()) {
         battle_components->movement_execute(unit, hex, path);

@@ -241,8 +241,10 @@ TEST_F(LogPanel, ChatShowsAsPlainTextCleanedAndBounded) {
     EXPECT_EQ(log->chat_history.front().text, "line 50");
     EXPECT_EQ(log->get_visible_lines().size(), BattleCombatLogPanel::MAX_CHAT_HISTORY);
     EXPECT_EQ(shown().back(), "[Eve]: line 149");
-    // Cutting never splits a character.
+    // Cutting never splits a character; invisible characters take no room.
     EXPECT_EQ(clean_chat_text("ñññ", 2), "ññ");
+    for (const char* hidden : {"\u200B", "\u200D", "\u2060", "\uFEFF", "\u00AD", "\U000E0041", "\u200E"})
+        EXPECT_EQ(clean_chat_text(std::string("g") + hidden + "g" + hidden + "g", 3), "ggg") << hidden;
     EXPECT_EQ(clean_chat_text("a\xff"
                               "b",
                               10),

@@ -9,6 +9,7 @@
 #include "engine/core/engine_log.hpp"
 #include "engine/core/engine_output.hpp"
 #include "engine/core/user_dir.hpp"
+#include "engine/core/utf8.hpp"
 #include "foundation/log.hpp"
 #include "foundation/peer_line_log.hpp"
 #include "online/online_test_support.hpp"
@@ -116,6 +117,18 @@ TEST_F(MaliciousClient, EveryGuardRefusesAndChangesNothing) {
     inflated_armor["armor"]["center_torso"].dict().set("current", 999);
     Dict inflated_damage = hunchback();
     inflated_damage["weapons"].array()[0].dict().set("damage", 500);
+    // A Hunchback walks 4 and cannot jump; no 50-ton unit of the game walks 20.
+    Dict inflated_movement = hunchback();
+    for (const auto& [key, value] :
+         {std::pair<const char*, int>{"walk_mp", 20}, {"run_mp", 20}, {"jump_mp", 10}})
+        inflated_movement.set(key, value);
+    // The 35-ton Jenner as 100 tons (kicks for 20): no 100-ton unit walks 7.
+    Dict heavier_jenner = LanceData::get_player_lance()[3];
+    ASSERT_EQ(heavier_jenner.get_int("tonnage"), 35);
+    heavier_jenner.set("tonnage", 100);
+    // The Hunchback as a 65-ton unit, movement and all fitting one: its structure is still 50 tons'.
+    Dict heavier_hunchback = hunchback();
+    heavier_hunchback.set("tonnage", 65);
     expect_refused({
         {"a fifth mech",
          [&] {
@@ -162,6 +175,33 @@ TEST_F(MaliciousClient, EveryGuardRefusesAndChangesNothing) {
              runner->_handle_deploy_request(P2, MATCH, inflated_damage, {6, 2}, 0);
          },
          P2, "Invalid weapon data"},
+        {"an armourless unit that nothing can destroy",
+         [&] {
+             runner->_handle_deploy_request(P2, MATCH, Dict{{"tonnage", 50}}, {6, 2}, 0);
+         },
+         P2, "Incomplete unit record"},
+        {"a unit without its rear armour",
+         [&] {
+             Dict no_rear = hunchback();
+             no_rear["armor"].dict().erase("center_torso_rear");
+             runner->_handle_deploy_request(P2, MATCH, no_rear, {6, 2}, 0);
+         },
+         P2, "Incomplete unit record"},
+        {"inflated movement points",
+         [&] {
+             runner->_handle_deploy_request(P2, MATCH, inflated_movement, {6, 2}, 0);
+         },
+         P2, "Invalid walk_mp"},
+        {"a light unit sent as an assault one",
+         [&] {
+             runner->_handle_deploy_request(P2, MATCH, heavier_jenner, {6, 2}, 0);
+         },
+         P2, "Invalid walk_mp"},
+        {"a medium unit sent as a heavy one",
+         [&] {
+             runner->_handle_deploy_request(P2, MATCH, heavier_hunchback, {6, 2}, 0);
+         },
+         P2, "Invalid internal structure"},
         {"a match of its own",
          [&] {
              runner->_handle_deploy_request(P2, 77, hunchback(), {6, 2}, 0);
@@ -420,6 +460,52 @@ TEST_F(MaliciousClientOnTheWire, AMillionSmallIntegersAreRefusedByCountBeforeAny
                                                          std::to_string(MultiplayerApi::MAX_CALL_ELEMENTS) +
                                                          " elements");
     EXPECT_TRUE(still_answers(a));
+}
+
+// Names and chat over real ENet from a modified client: characters a reader cannot see, or that reorder
+// what follows, leave the registered name and the relayed message, so two players cannot look alike.
+class MaliciousClientText : public test::OnlineFixture {};
+
+TEST_F(MaliciousClientText, InvisibleCharactersLeaveNamesAndChat) {
+    struct Row {
+        const char* what;
+        std::string text;
+    };
+    auto around = [](char32_t cp) { return "An" + utf8_encode(cp) + "n" + utf8_encode(cp); };
+    const Row names[] = {
+        {"left-to-right marks", around(0x200E)}, {"zero-width spaces", around(0x200B)},
+        {"Arabic letter marks", around(0x061C)}, {"word joiners", around(0x2060)},
+        {"byte-order marks", around(0xFEFF)},    {"soft hyphens", around(0x00AD)},
+        {"tag characters", around(0xE0041)},
+    };
+    test::RawClient& mallory = add_raw();
+    ASSERT_TRUE(pump([&] { return mallory.connected(); }));
+    for (size_t i = 0; i < std::size(names); ++i) {
+        mallory.send_raw_call(rpc::SERVER_REGISTER_PLAYER, {names[i].text});
+        ASSERT_TRUE(pump([&] { return mallory.named(rpc::CLIENT_REGISTRATION_CONFIRMED).size() > i; }));
+        EXPECT_EQ(server->connected_players.at(mallory.id()).name, "Ann") << names[i].what;
+    }
+
+    // Paired with a second raw client; each message to the opponent arrives without the marks.
+    test::RawClient& other = add_raw();
+    ASSERT_TRUE(pump([&] { return other.connected(); }));
+    other.send_raw_call(rpc::SERVER_REGISTER_PLAYER, {"Ben"});
+    mallory.send_raw_call(rpc::SERVER_JOIN_LOBBY, {});
+    other.send_raw_call(rpc::SERVER_JOIN_LOBBY, {});
+    ASSERT_TRUE(pump([&] { return !mallory.named(rpc::CLIENT_MATCH_FOUND).empty(); }));
+    const int64_t match_id = mallory.named(rpc::CLIENT_MATCH_FOUND)[0].args.at(0).as_int();
+    auto inside = [](char32_t cp) { return "g" + utf8_encode(cp) + "g"; };
+    const Row chats[] = {
+        {"a right-to-left mark", inside(0x200F)}, {"a zero-width joiner", inside(0x200D)},
+        {"a soft hyphen", inside(0x00AD)},        {"a byte-order mark", inside(0xFEFF)},
+        {"a cancel tag", inside(0xE007F)},
+    };
+    static_assert(std::size(chats) <= 5, "within the chat burst");
+    for (size_t i = 0; i < std::size(chats); ++i) {
+        mallory.send_raw_call(rpc::SERVER_SEND_CHAT, {match_id, chats[i].text});
+        ASSERT_TRUE(pump([&] { return other.named(rpc::CLIENT_CHAT_MESSAGE).size() > i; })) << chats[i].what;
+        EXPECT_EQ(other.named(rpc::CLIENT_CHAT_MESSAGE)[i].args, (Array{"Ann", "gg"})) << chats[i].what;
+    }
 }
 
 } // namespace

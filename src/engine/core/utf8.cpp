@@ -103,6 +103,18 @@ std::string utf8_encode(char32_t cp) {
     return out;
 }
 
+bool is_hidden_text_control(char32_t cp) {
+    if (cp == 0xAD) return true;                   // soft hyphen
+    if (cp == 0x061C) return true;                 // Arabic letter mark
+    if (cp >= 0x200B && cp <= 0x200F) return true; // zero-width space, non-joiner, joiner; LRM, RLM
+    if (cp == 0x2028 || cp == 0x2029) return true; // line and paragraph separators
+    if (cp >= 0x202A && cp <= 0x202E) return true; // bidirectional embeddings and overrides
+    if (cp >= 0x2060 && cp <= 0x2064) return true; // word joiner and the invisible operators
+    if (cp >= 0x2066 && cp <= 0x2069) return true; // bidirectional isolates
+    if (cp == 0xFEFF) return true;                 // zero-width no-break space (byte-order mark)
+    return cp >= 0xE0000 && cp <= 0xE007F;         // tag characters
+}
+
 bool is_zero_width_codepoint(char32_t cp) {
     return (cp >= 0xFE00 && cp <= 0xFE0F) ||   // variation selectors (emoji presentation U+FE0F)
            (cp >= 0xE0100 && cp <= 0xE01EF) || // variation selectors supplement
