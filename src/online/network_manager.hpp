@@ -22,6 +22,7 @@
 #include "engine/core/task.hpp"
 #include "engine/core/value.hpp"
 #include "engine/net/multiplayer_api.hpp"
+#include "foundation/peer_line_log.hpp"
 #include "frontend/frontend_services.hpp"
 #include "online/network_children.hpp"
 #include "online/player_text.hpp"
@@ -233,6 +234,8 @@ class NetworkManager : public Node, public NetworkTokenReceiver, public MatchCon
     BattleRequestHandler* _battle_handler() const;
 
     MultiplayerApi _api;
+    // The server role's lines caused by a peer (connects, registrations, lobby calls, chat, rejoins).
+    PeerLineLog _peer_lines;
     Random _seed_rng; // map seeds only; the dice of a match are the runner's
     MatchmakingClientNode* _matchmaking = nullptr;
     ReconnectionManagerNode* _reconnection = nullptr;

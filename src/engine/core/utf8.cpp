@@ -43,10 +43,17 @@ std::vector<char32_t> utf8_decode(std::string_view s) {
 }
 
 std::string escape_control_characters(std::string_view s) {
+    // Most text is printable ASCII, which stays as it is.
+    size_t plain = 0;
+    while (plain < s.size() && static_cast<unsigned char>(s[plain]) >= 0x20 &&
+           static_cast<unsigned char>(s[plain]) < 0x7F)
+        ++plain;
+    if (plain == s.size()) return std::string(s);
     static const char HEX[] = "0123456789abcdef";
     std::string out;
     out.reserve(s.size());
-    size_t i = 0;
+    out.append(s.substr(0, plain));
+    size_t i = plain;
     while (i < s.size()) {
         auto [cp, len] = decode_at(s, i);
         if (len == 0) {
