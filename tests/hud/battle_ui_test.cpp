@@ -248,7 +248,10 @@ TEST_F(BattleUIBasics, EnemyActivationHidesTheUnitPanelAndShowMainUiBringsBackTh
     ui->hide_main_ui();
     EXPECT_FALSE(ui->end_turn_button->is_visible());
     EXPECT_FALSE(ui->log_panel->is_visible());
-    EXPECT_TRUE(ui->turn_label->is_visible()) << "the top labels stay";
+    // The top bar leaves with the rest: the initiative screen's title band lies over it.
+    EXPECT_FALSE(ui->turn_label->is_visible());
+    EXPECT_FALSE(ui->help_label->is_visible());
+    EXPECT_FALSE(ui->pause_menu_button->is_visible());
     ui->show_cancel_movement_button();
     ui->hide_main_ui();
     EXPECT_FALSE(ui->cancel_movement_button->is_visible());
@@ -256,6 +259,10 @@ TEST_F(BattleUIBasics, EnemyActivationHidesTheUnitPanelAndShowMainUiBringsBackTh
     EXPECT_TRUE(ui->info_panel->is_visible());
     EXPECT_TRUE(ui->end_turn_button->is_visible());
     EXPECT_TRUE(ui->log_panel->is_visible());
+    for (const Control* c :
+         {static_cast<const Control*>(ui->turn_label), static_cast<const Control*>(ui->phase_label),
+          static_cast<const Control*>(ui->help_label), static_cast<const Control*>(ui->pause_menu_button)})
+        EXPECT_TRUE(c->is_visible()) << c->get_name() << " is back";
     EXPECT_FALSE(ui->cancel_movement_button->is_visible()) << "the cancel button stays hidden";
     EXPECT_EQ(ui->mech_name_label->get_text(), "Kell");
 }

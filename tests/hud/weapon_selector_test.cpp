@@ -94,8 +94,9 @@ TEST_F(WeaponSelector, OnlyWeaponsThatCanFireAtThisRangeSwitchOn) {
         EXPECT_TRUE(tap(row(0).weapon_switch));
         EXPECT_EQ(row(0).weapon_switch->is_toggled(), c.switchable);
         EXPECT_EQ(panel->get_fire_button()->is_disabled(), !c.switchable);
-        // Every row still names its to-hit number.
-        EXPECT_NE(text.find("To-Hit: "), std::string::npos);
+        // A row names its to-hit number unless there is none to roll for at this range.
+        const bool out_of_range = std::string(c.mark) == BattleWeaponSelectorPanel::OUT_OF_RANGE_MARK;
+        EXPECT_EQ(text.find("To-Hit: ") != std::string::npos, !out_of_range) << text;
     }
 }
 
@@ -188,10 +189,11 @@ TEST_F(WeaponSelector, APressOnARowOpensItsInformationPopup) {
     EXPECT_EQ(panel->get_info_name_label()->get_text(), "▲  LRM 10");
     EXPECT_EQ(panel->get_info_kind_label()->get_text(), "▸ MISSILE WEAPON ◂");
     std::string body = panel->get_info_body()->get_parsed_text();
-    for (const char* part :
-         {"⚔ COMBAT STATISTICS", "◎ RANGE PROFILE", "⎯ TO-HIT ANALYSIS",
-          "⊘ Minimum Range:", "hexes (cannot fire)", "1-7", "8-14", "15-21", "rounds remaining", "on 2D6"})
+    for (const char* part : {"⚔ COMBAT STATISTICS", "◎ RANGE PROFILE", "⎯ TO-HIT ANALYSIS",
+                             "⊘ Minimum Range:", "hexes (cannot fire)", "1-7", "8-14", "15-21",
+                             "rounds remaining", "OUT OF RANGE"})
         EXPECT_NE(body.find(part), std::string::npos) << part;
+    EXPECT_EQ(body.find("TARGET NUMBER"), std::string::npos) << "inside its minimum range there is no roll";
     // The popup counts as part of the panel for the map input.
     const Rect2 popup = panel->get_info_popup()->get_global_rect();
     EXPECT_TRUE(ui->is_point_over_attack_panels(popup.position + Vector2{2, 2}));
