@@ -163,6 +163,8 @@ void BattleUI::build_unit_panel() {
     mech_name_label = info_panel->add_child_as(_factory->create_mech_name_label(u.name_font));
     place(*mech_name_label, u.name_label);
     mech_name_label->set_clip_contents(true);
+    // A long name wraps and shrinks rather than running out of the panel.
+    mech_name_label->set_autowrap(true);
     mech_name_label->set_text_fit(true);
 
     auto icon = std::make_unique<TextureRect>("HeatIcon");
@@ -522,11 +524,12 @@ void BattleUI::on_cancel_movement_pressed() {
 }
 
 // The top bar goes too: the initiative screen's title band and its "★ PLAYER LANCE ★" lie where the
-// turn, phase and help lines and the menu button are, and that screen takes every press meanwhile.
+// turn, phase and help lines and the menu button are, and that screen takes every press meanwhile. An
+// open overlay menu closes (its settings stay): it would lie over the enemy's dice.
 void BattleUI::hide_main_ui() {
-    for (Control* c :
-         std::initializer_list<Control*>{info_panel, end_turn_button, cancel_movement_button, log_panel,
-                                         turn_label, phase_label, help_label, pause_menu_button})
+    for (Control* c : std::initializer_list<Control*>{info_panel, end_turn_button, cancel_movement_button,
+                                                      log_panel, turn_label, phase_label, help_label,
+                                                      pause_menu_button, eye_menu_panel})
         if (c) c->hide();
 }
 

@@ -154,6 +154,7 @@ void GantrixInspector::show_inspector(Mech* mech) {
         col->add_child_as(make_hud_label("Name", upper_case(mech->mech_name),
                                          {static_cast<int>(20 * f), colors::CYAN, HorizontalAlignment::CENTER,
                                           VerticalAlignment::CENTER, 0, colors::BLACK, true}));
+    _name->set_autowrap(true);
     _name->set_custom_minimum_size({0, static_cast<float>(static_cast<int>(20 * f)) * 1.25f});
     _status = col->add_child_as(
         make_hud_label("Status", status_line(*mech),

@@ -111,6 +111,17 @@ class FakeNetwork : public Node, public HudNetworkService {
     Signal<std::string, std::string>& chat_message_received() override { return received; }
 };
 
+// The longest unit names the client can field, for the texts that must stay inside their boxes: the
+// longest mech-library variant names, and names as long as the loadout editor takes (saved loadouts keep
+// their name as the unit's), once with spaces to wrap at and once in the widest capital without any.
+// tests/frontend/longest_names_test.cpp checks that no catalogue, library or editor name is longer.
+inline constexpr int LONGEST_LOADOUT_NAME = 64;
+inline std::vector<std::string> longest_unit_names() {
+    return {"Mad Cat (Timber Wolf) Prime", "Daishi (Dire Wolf) Prime",
+            "Longshot Mad Cat (Timber Wolf) Prime with two ER Large Lasers v2",
+            std::string(LONGEST_LOADOUT_NAME, 'W')};
+}
+
 // A mech as the HUD reads it.
 inline std::unique_ptr<Mech> make_unit(const std::string& name, int walk = 4, int run = 6, int jump = 0) {
     auto m = std::make_unique<Mech>();

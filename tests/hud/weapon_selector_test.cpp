@@ -252,3 +252,32 @@ TEST(WeaponInfo, KindsGradesAmmunitionAndTheTargetNumber) {
     for (auto [tn, grade] : {std::pair{6, "Easy"}, {7, "Moderate"}, {9, "Moderate"}, {10, "Difficult"}})
         EXPECT_EQ(BattleWeaponSelectorPanel::difficulty(tn), grade) << tn;
 }
+
+// The information popup's body, with every line it can have, keeps its framed boxes whole and its
+// verdict inside the box at both screen shapes: the font shrinks instead of leaving the verdict below
+// the fold.
+TEST_F(WeaponSelector, TheInformationPopupFitsItsBoxAtEitherSize) {
+    for (Vector2 window : {Vector2{1280, 720}, Vector2{720, 1280}}) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(window.x)));
+        build(window);
+        attacker->heat = 12;
+        attacker->movement_type_used = Mech::RUN;
+        target->hexes_moved_this_turn = 7;
+        Dict missile{{"name", "LRM 20"},      {"damage", 20},       {"heat", 6},        {"min_range", 6},
+                     {"range_short", 7},      {"range_medium", 14}, {"range_long", 21}, {"type", 2},
+                     {"requires_ammo", true}, {"ammo", 6}};
+        open(Array{missile}, 18);
+        tap(row(0).label);
+        ASSERT_TRUE(panel->get_info_popup()->is_visible());
+        frame();
+        const RichTextLabel* body = panel->get_info_body();
+        const Vector2 room = body->get_parent_control()->get_size();
+        EXPECT_LE(body->get_content_height(), room.y) << "the verdict lies below the fold";
+        const std::string text = body->get_parsed_text();
+        for (const char* part :
+             {"Ammunition:", "⊘ Minimum Range:", "Heat:", "TARGET NUMBER: ", "Difficulty:"})
+            EXPECT_NE(text.find(part), std::string::npos) << part;
+        scene->queue_free();
+        frame();
+    }
+}
