@@ -218,6 +218,8 @@ TEST_F(BattleUIBasics, WhatShowsTogetherNeverOverlapsAtEitherSize) {
             wait(1.0);
             expect_text_inside(shown_banner->get_label(), rect_of(banner), "banner");
             expect_text_inside(ui->mech_name_label, rect_of(ui->info_panel), "unit panel name");
+            EXPECT_FALSE(rect_of(ui->mech_name_label).intersects(rect_of(ui->eye_button)))
+                << "the unit's name runs under the eye button";
             ui->show_movement_type_selector(player);
             frame();
             expect_text_inside(ui->movement_selector_panel->title, rect_of(ui->movement_selector_panel),
