@@ -95,6 +95,8 @@ class BattleWeaponSelectorPanel : public WeaponSelectorBase {
     RichTextLabel* get_info_body() const { return _info_body; }
     Button* get_info_close_button() const { return _info_close; }
     ScrollContainer* get_row_scroll() const { return _row_scroll; }
+    Mech* get_current_attacker() const { return _current_attacker; }
+    int get_current_range() const { return _current_range; }
 
     // The popup for one weapon with the to-hit data of its row; out of range it gives no target number.
     void show_weapon_info(const Dict& weapon, const ToHitResult& to_hit, bool out_of_range = false);

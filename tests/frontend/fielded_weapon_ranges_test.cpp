@@ -2,19 +2,31 @@
 // setup's random design draws, "range_*" bands) and a saved loadout converted by team setup ("*_range"
 // bands). At several ranges each weapon's switch, row text and popup bands follow the weapon's own
 // ranges, a weapon out of range names no target number, and a long-range weapon fires at its real range.
+#include "battle/battle_combat_executor.hpp"
+#include "battle/battle_scene.hpp"
 #include "battlefield/mech_factory.hpp"
+#include "engine/core/random.hpp"
+#include "engine/core/ui/button.hpp"
 #include "engine/core/ui/rich_text_label.hpp"
 #include "frontend/loadout_conversion.hpp"
+#include "frontend/main_menu.hpp"
 #include "frontend/mech_bay_manager.hpp"
+#include "frontend/saved_loadouts_store.hpp"
+#include "frontend/team_setup.hpp"
+#include "frontend_flow.hpp"
 #include "hud/battle_weapon_selector_panel.hpp"
+#include "hud/hud_player.hpp"
 #include "hud/hud_test_support.hpp"
 #include "rules/component_types.hpp"
+#include "rules/weapon_ranges.hpp"
 
 #include <map>
 #include <sstream>
 
 using namespace vordane;
 using namespace vordane::test;
+using vordane::test::Flow;
+using vordane::test::FlowOptions;
 
 namespace {
 
@@ -137,3 +149,79 @@ TEST_F(FieldedWeapons, EachWeaponShowsAndFiresAtItsOwnRangesFromEitherKeyFamily)
         frame();
     }
 }
+
+// Through the real screens: team setup's "Fill Random" fields library variants, and in the battle played
+// by taps every weapon selector that opens lists each weapon by its own ranges (the rules' reader, the
+// same the combat executor uses), never with a stand-in number; the chosen weapons fire.
+class FieldedWeaponsInBattle : public ::testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(FieldedWeaponsInBattle, ARandomLanceFromTeamSetupFiresAtItsRealRanges) {
+    Flow flow(FlowOptions{.width = GetParam().first, .height = GetParam().second});
+    ASSERT_TRUE(SavedLoadoutsStore::write(Dict{})) << "no saved loadouts: every slot is a library variant";
+    Random::global().set_seed(7);
+    flow.open(MAIN_MENU_SCENE);
+    flow.press("NewGameButton");
+    flow.press(flow.find<AcceptDialog>("TutorialDialog")->get_cancel_button());
+    flow.frames(1);
+    ASSERT_NE(flow.scene_as<TeamSetup>(), nullptr);
+    flow.press("FillRandomButton");
+    BattleScene::register_scenes();
+    set_battle_hud_factory([] { return std::make_unique<BattleUI>(); });
+    flow.press("StartBattleButton");
+    flow.frames(2);
+    set_battle_hud_factory({});
+    auto* battle = flow.scene_as<BattleScene>();
+    ASSERT_NE(battle, nullptr);
+    auto* ui = dynamic_cast<BattleUI*>(battle->ui);
+    ASSERT_NE(ui, nullptr);
+    auto* selector = dynamic_cast<BattleWeaponSelectorPanel*>(ui->weapon_selector);
+    ASSERT_NE(selector, nullptr);
+
+    test::HudPlayer player(*flow.h.tree, *battle, *ui);
+    int selectors_checked = 0, rows_checked = 0, library_bands = 0;
+    const Control* last_row = nullptr;
+    auto check_open_selector = [&] {
+        if (!selector->is_visible_panel() || selector->get_rows().empty()) return;
+        if (selector->get_rows().front().row == last_row) return;
+        last_row = selector->get_rows().front().row;
+        ++selectors_checked;
+        Mech* attacker = selector->get_current_attacker();
+        ASSERT_NE(attacker, nullptr);
+        const int range = selector->get_current_range();
+        for (const auto& row : selector->get_rows()) {
+            const Dict& weapon = attacker->weapons[static_cast<size_t>(row.weapon_index)].dict_or_empty();
+            const WeaponRanges bands = weapon_ranges(weapon);
+            library_bands += weapon.has("range_long") ? 1 : 0;
+            const bool in_range = bands.min_range <= range && range <= bands.long_range;
+            const std::string text = row.label->get_text();
+            SCOPED_TRACE(text + " at " + std::to_string(range));
+            EXPECT_EQ(row.in_range, in_range && BattleCombatExecutor::weapon_refusal(
+                                                    *attacker, row.weapon_index, range) == "");
+            EXPECT_EQ(text.find("To-Hit") == std::string::npos, !in_range);
+            EXPECT_EQ(text.find("[OUT OF RANGE]") != std::string::npos, !in_range);
+            EXPECT_EQ(text.find("99"), std::string::npos);
+            ++rows_checked;
+        }
+    };
+    const double step = 1.0 / 30.0;
+    double since = 0.0;
+    for (double t = 0.0; t < 900.0 && !battle->get_battle_end_screen() && selectors_checked < 3; t += step) {
+        flow.h.advance(step, step);
+        player.frame();
+        check_open_selector();
+        since += step;
+        if (since >= 0.3 && !player.busy()) {
+            since = 0.0;
+            player.act();
+        }
+    }
+    EXPECT_GE(selectors_checked, 1) << "the battle reached a weapon attack";
+    EXPECT_GT(rows_checked, 0);
+    EXPECT_EQ(library_bands, rows_checked) << "every weapon came with the library's own bands";
+    EXPECT_GE(player.fires, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(LandscapeAndPortrait, FieldedWeaponsInBattle,
+                         ::testing::Values(std::pair{1280, 720}, std::pair{720, 1280}), [](const auto& info) {
+                             return info.param.first > info.param.second ? "Landscape" : "Portrait";
+                         });

@@ -97,7 +97,7 @@ TEST_F(Menus, OnlineTheMenuLiesOverTheRunningMatchAndTheButtonTogglesIt) {
 }
 
 TEST_F(Menus, ExitingWhilePausedUnpausesBeforeTheSceneChangesAndLeavesTheMatch) {
-    auto* net = dynamic_cast<FakeNetwork*>(h.tree->add_service(std::make_unique<FakeNetwork>()));
+    auto* net = dynamic_cast<FakeHudNetwork*>(h.tree->add_service(std::make_unique<FakeHudNetwork>()));
     build();
     tap(ui->pause_menu_button);
     ASSERT_TRUE(h.tree->is_paused());

@@ -464,8 +464,8 @@ TEST_F(BattleUIBasics, EndPressEndsTheActivationOnlyWhenTheSceneAllowsIt) {
 }
 
 TEST_F(BattleUIBasics, TutorialLockShowsOnlyTheToastAndSymbolicModeOnlyTellsTheTutorial) {
-    auto* tutorial = h.tree->add_service(std::make_unique<FakeTutorial>());
-    auto* fake = dynamic_cast<FakeTutorial*>(tutorial);
+    auto* tutorial = h.tree->add_service(std::make_unique<FakeHudTutorial>());
+    auto* fake = dynamic_cast<FakeHudTutorial*>(tutorial);
     build();
     scene->can_end = false; // the lock keeps END pressable even when the scene would refuse
     ui->set_end_turn_locked(true);
@@ -524,7 +524,7 @@ TEST_F(BattleUIBasics, CancelMovementHidesItselfAndAsksTheScene) {
 }
 
 TEST_F(BattleUIBasics, ChatTypedOfflineStaysLocalAndInAMatchGoesToTheOpponent) {
-    auto* net = dynamic_cast<FakeNetwork*>(h.tree->add_service(std::make_unique<FakeNetwork>()));
+    auto* net = dynamic_cast<FakeHudNetwork*>(h.tree->add_service(std::make_unique<FakeHudNetwork>()));
     build();
     ui->log_panel->chat_message_sent.emit("hola");
     ASSERT_EQ(ui->log_panel->get_chat_history().size(), 1u);

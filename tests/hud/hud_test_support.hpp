@@ -81,9 +81,9 @@ class FakeBattleScene : public Node2D, public BattleHudHost {
     void update_overlays() override { calls.push_back("update_overlays"); }
 };
 
-class FakeTutorial : public Node, public HudTutorialService {
+class FakeHudTutorial : public Node, public HudTutorialService {
   public:
-    FakeTutorial() : Node(TUTORIAL_MANAGER_SERVICE) {}
+    FakeHudTutorial() : Node(TUTORIAL_MANAGER_SERVICE) {}
     bool active = true;
     bool movement_blocked = false;
     int end_presses = 0;
@@ -94,9 +94,9 @@ class FakeTutorial : public Node, public HudTutorialService {
     void notify_weapons_selected() override { ++weapons_selected; }
 };
 
-class FakeNetwork : public Node, public HudNetworkService {
+class FakeHudNetwork : public Node, public HudNetworkService {
   public:
-    FakeNetwork() : Node("NetworkManager") {}
+    FakeHudNetwork() : Node("NetworkManager") {}
     bool in_match = false;
     int disconnects = 0;
     std::vector<std::string> sent;
