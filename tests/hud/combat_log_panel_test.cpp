@@ -212,7 +212,7 @@ TEST_F(LogPanel, ViewsRenderTheStoredHistoryAndTabsShowTheCurrentOne) {
 }
 
 TEST_F(LogPanel, ChatShowsAsPlainTextCleanedAndBounded) {
-    auto* net = dynamic_cast<FakeNetwork*>(h.tree->add_service(std::make_unique<FakeNetwork>()));
+    auto* net = dynamic_cast<FakeHudNetwork*>(h.tree->add_service(std::make_unique<FakeHudNetwork>()));
     build();
     tap(log->get_tab(2));
     // From the opponent: markup stays text, control characters go, tabs become spaces.
