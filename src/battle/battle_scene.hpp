@@ -71,6 +71,9 @@ class BattleScene : public Node2D,
     // Rows of each side's deployment zone at its edge of the board.
     static constexpr int DEPLOYMENT_ROWS = 4;
 
+    // The record an online match sends the server when it deploys the unit.
+    static Dict deployment_record(const Mech& mech);
+
     // The delays before the scene completes an activation itself.
     static constexpr double FACING_COMPLETION_DELAY = 0.2;
     static constexpr double BLOCKED_COMPLETION_DELAY = 1.0;
@@ -319,7 +322,6 @@ class BattleScene : public Node2D,
     void _notify_server_ready();
     void _register_mech_with_unified_system(Mech* mech, const std::string& team);
     void _send_deployment_to_server(Mech* mech, HexCoord hex, int facing);
-    Dict _deployment_record(const Mech& mech) const;
     void _on_unified_deployment_started();
     void _on_unified_deployment_complete();
     void _on_unified_initiative_rolled(int player_roll, int enemy_roll, const std::string& winner);

@@ -215,7 +215,7 @@ void BattleScene::_register_mech_with_unified_system(Mech* mech, const std::stri
               format_text("Registered mech %s with state ID: %s", mech->mech_name.c_str(), state_id.c_str()));
 }
 
-Dict BattleScene::_deployment_record(const Mech& mech) const {
+Dict BattleScene::deployment_record(const Mech& mech) {
     return Dict{{"name", mech.mech_name},
                 {"tonnage", mech.tonnage},
                 {"walk_mp", mech.walk_mp},
@@ -233,7 +233,7 @@ Dict BattleScene::_deployment_record(const Mech& mech) const {
 }
 
 void BattleScene::_send_deployment_to_server(Mech* mech, HexCoord hex, int facing) {
-    const Dict record = _deployment_record(*mech);
+    const Dict record = deployment_record(*mech);
     log_debug("Network",
               format_text("Sending mech %s to server at [%d,%d]", mech->mech_name.c_str(), hex.q, hex.r));
     log_debug("Network", format_text("  Weapons: %d, Equipment: %d", static_cast<int>(mech->weapons.size()),

@@ -199,23 +199,34 @@ std::optional<MechData> LanceData::convert_selected_loadout(const Dict& loadout,
     return converted;
 }
 
+namespace {
+
+// The selected loadout, converted, takes the first place (the Atlas'): returns the number of built-in
+// rows it replaced (0 or 1).
+size_t place_selected_loadout(std::vector<MechData>& out, const LoadoutSelection* loadout_manager,
+                              LoadoutConverter* mech_factory, const char* fallback_message) {
+    if (loadout_manager == nullptr || !loadout_manager->has_loadout()) return 0;
+    std::optional<MechData> converted =
+        LanceData::convert_selected_loadout(loadout_manager->get_selected_loadout(), mech_factory);
+    if (!converted.has_value()) {
+        log_warning("Mech", fallback_message);
+        return 0;
+    }
+    out.push_back(std::move(*converted));
+    return 1;
+}
+
+} // namespace
+
 std::vector<MechData> LanceData::load_player_lance_data(const LoadoutSelection* loadout_manager,
                                                         MechLibrary* mech_bay_manager,
                                                         LoadoutConverter* mech_factory) {
     std::vector<MechData> rows = get_player_lance();
     std::vector<MechData> out;
     out.reserve(rows.size());
-    size_t first_row = 0;
-    if (loadout_manager != nullptr && loadout_manager->has_loadout()) {
-        std::optional<MechData> converted =
-            convert_selected_loadout(loadout_manager->get_selected_loadout(), mech_factory);
-        if (converted.has_value()) {
-            out.push_back(std::move(*converted));
-            first_row = 1; // the selected loadout takes the Atlas' place
-        } else {
-            log_warning("Mech", "Selected loadout could not be converted; using the built-in lance");
-        }
-    }
+    const size_t first_row =
+        place_selected_loadout(out, loadout_manager, mech_factory,
+                               "Selected loadout could not be converted; using the built-in lance");
     for (size_t i = first_row; i < rows.size(); ++i)
         out.push_back(lookup_row(rows[i], mech_bay_manager));
     return out;
@@ -272,17 +283,9 @@ std::vector<MechData> LanceData::load_online_player_lance(const BattleHandOver* 
     const std::vector<MechData> rows = get_player_lance();
     std::vector<MechData> out;
     out.reserve(rows.size());
-    size_t first_row = 0;
-    if (loadout_manager != nullptr && loadout_manager->has_loadout()) {
-        std::optional<MechData> converted =
-            convert_selected_loadout(loadout_manager->get_selected_loadout(), mech_factory);
-        if (converted.has_value()) {
-            out.push_back(std::move(*converted));
-            first_row = 1;
-        } else {
-            log_warning("Mech", "Selected loadout could not be converted; using the library's lance");
-        }
-    }
+    const size_t first_row =
+        place_selected_loadout(out, loadout_manager, mech_factory,
+                               "Selected loadout could not be converted; using the library's lance");
     for (size_t i = first_row; i < rows.size(); ++i) {
         const LibraryEntry& entry = online_player_entries()[i];
         Dict answer = mech_bay_manager->get_mech_data(entry.chassis, entry.variant);

@@ -2,6 +2,7 @@
 // every unit the client can field (library variants, the built-in lances, team-setup saved loadouts), a
 // full lobby of the longest names, and the server's echo of a deployed unit. Each must fit with room to
 // spare, so no honest call comes near the cap while a hostile one is refused cheaply.
+#include "battle/battle_scene.hpp"
 #include "battlefield/mech.hpp"
 #include "battlefield/mech_factory.hpp"
 #include "engine/net/multiplayer_api.hpp"
@@ -48,21 +49,7 @@ std::vector<MechData> every_fieldable_row() {
 // What the battle scene sends for a unit built from the row (its deployment record).
 Dict deployment_record(const MechData& row) {
     MechFactory factory;
-    const std::unique_ptr<Mech> mech = factory.create_for_deployment(row, "player");
-    return Dict{{"name", mech->mech_name},
-                {"tonnage", mech->tonnage},
-                {"walk_mp", mech->walk_mp},
-                {"run_mp", mech->run_mp},
-                {"jump_mp", mech->jump_mp},
-                {"armor", mech->armor},
-                {"internal_structure", mech->structure},
-                {"weapons", mech->weapons},
-                {"equipment", mech->equipment},
-                {"critical_slots", mech->critical_slots},
-                {"heat_capacity", mech->heat_capacity},
-                {"heat_dissipation", mech->heat_dissipation},
-                {"gunnery_skill", mech->pilot_skill},
-                {"piloting_skill", mech->piloting_skill}};
+    return BattleScene::deployment_record(*factory.create_for_deployment(row, "player"));
 }
 
 TEST(CallElementCap, TheLargestCallsTheGameSendsFitWithRoom) {

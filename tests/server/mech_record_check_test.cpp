@@ -1,5 +1,6 @@
 // The catalogue check of deployed mechs: every mech the game itself builds passes unchanged in what
 // matters, and each kind of inflated record is refused with its reason.
+#include "battle/battle_scene.hpp"
 #include "battlefield/mech.hpp"
 #include "battlefield/mech_factory.hpp"
 #include "frontend/loadout_conversion.hpp"
@@ -55,21 +56,7 @@ std::vector<MechData> every_fieldable_row() {
 // What the battle sends when it deploys a unit built from the row.
 Dict deployment_record(const MechData& row) {
     MechFactory factory;
-    const std::unique_ptr<Mech> mech = factory.create_for_deployment(row, "player");
-    return Dict{{"name", mech->mech_name},
-                {"tonnage", mech->tonnage},
-                {"walk_mp", mech->walk_mp},
-                {"run_mp", mech->run_mp},
-                {"jump_mp", mech->jump_mp},
-                {"armor", mech->armor},
-                {"internal_structure", mech->structure},
-                {"weapons", mech->weapons},
-                {"equipment", mech->equipment},
-                {"critical_slots", mech->critical_slots},
-                {"heat_capacity", mech->heat_capacity},
-                {"heat_dissipation", mech->heat_dissipation},
-                {"gunnery_skill", mech->pilot_skill},
-                {"piloting_skill", mech->piloting_skill}};
+    return BattleScene::deployment_record(*factory.create_for_deployment(row, "player"));
 }
 
 TEST(MechRecordCheck, EveryUnitTheClientCanFieldPasses) {
