@@ -2,6 +2,7 @@
 
 #include "engine/core/canvas_layer.hpp"
 #include "engine/core/scene_tree.hpp"
+#include "engine/core/ui/button.hpp"
 #include "engine/core/ui/control.hpp"
 #include "engine/core/ui/popup_panel.hpp"
 #include "engine/core/viewport.hpp"
@@ -20,6 +21,7 @@ struct State {
     Control* focus = nullptr;
     Control* hovered = nullptr;
     Control* pointer_grab = nullptr;
+    bool focus_from_keyboard = false;
 };
 
 State& state() {
@@ -224,7 +226,41 @@ bool route_keys(Node* root, InputEvent& event) {
             return true;
         }
     }
+    if (s.focus && event.is_key(keys::TAB) && event.pressed && !event.ctrl_pressed &&
+        focus_neighbour(!event.shift_pressed)) {
+        event.handled = true;
+        return true;
+    }
     return false;
+}
+
+bool takes_keyboard_focus(const Control& c) {
+    if (c.get_focus_mode() != Control::FocusMode::ALL || !c.is_visible_in_tree() || paused_out(c))
+        return false;
+    auto* button = dynamic_cast<const Button*>(&c);
+    return !button || !button->is_disabled();
+}
+
+// Controls that take keyboard focus under `node`, in tree order; hidden branches are passed over.
+void collect_focusable(Node* node, std::vector<Control*>& out) {
+    for (Node* child : node->get_children()) {
+        if (dynamic_cast<Viewport*>(child)) continue;
+        if (auto* item = dynamic_cast<CanvasItem*>(child); item && !item->is_visible()) continue;
+        if (auto* layer = dynamic_cast<CanvasLayer*>(child); layer && !layer->is_visible()) continue;
+        if (auto* c = dynamic_cast<Control*>(child); c && takes_keyboard_focus(*c)) out.push_back(c);
+        collect_focusable(child, out);
+    }
+}
+
+// Where Tab moves within: the open popup holding the control, else its top control (a form laid over
+// a menu keeps the focus to itself).
+Control* focus_scope(Control* c) {
+    Control* top = c;
+    for (Control* p = c; p; p = p->get_parent_control()) {
+        if (dynamic_cast<PopupPanel*>(p)) return p;
+        top = p;
+    }
+    return top;
 }
 
 } // namespace
@@ -244,8 +280,37 @@ Control* get_hovered() {
     return state().hovered;
 }
 
+bool focus_neighbour(bool forward) {
+    State& s = state();
+    if (!s.focus) return false;
+    Control* scope = focus_scope(s.focus);
+    std::vector<Control*> order;
+    if (takes_keyboard_focus(*scope)) order.push_back(scope);
+    collect_focusable(scope, order);
+    if (order.empty()) return false;
+    const auto at = std::find(order.begin(), order.end(), s.focus);
+    const int n = static_cast<int>(order.size());
+    int index = 0;
+    if (at != order.end()) {
+        const int i = static_cast<int>(at - order.begin());
+        index = forward ? (i + 1) % n : (i + n - 1) % n;
+    } else if (!forward) {
+        index = n - 1;
+    }
+    Control* next = order[static_cast<size_t>(index)];
+    set_focus(next);
+    s.focus_from_keyboard = true;
+    next->queue_redraw();
+    return true;
+}
+
+bool is_focus_from_keyboard() {
+    return state().focus && state().focus_from_keyboard;
+}
+
 void set_focus(Control* control) {
     State& s = state();
+    s.focus_from_keyboard = false;
     if (s.focus == control) return;
     Control* old = s.focus;
     s.focus = control;
