@@ -132,6 +132,24 @@ Control* bubble(Control* c, const InputEvent& event, bool& stopped) {
     return nullptr;
 }
 
+// Visible controls, topmost first.
+std::vector<Candidate> topmost_first(Node* root) {
+    std::vector<Candidate> all;
+    int order = 0;
+    collect(root, 0, order, all);
+    std::sort(all.begin(), all.end(), [](const Candidate& a, const Candidate& b) {
+        return std::tie(a.layer, a.z, a.order) > std::tie(b.layer, b.z, b.order);
+    });
+    return all;
+}
+
+Control* top_under(const std::vector<Candidate>& all, Vector2 position) {
+    for (const Candidate& c : all)
+        if (c.control->get_mouse_filter() != Control::MouseFilter::IGNORE && hit(*c.control, position))
+            return c.control;
+    return nullptr;
+}
+
 bool route_pointer(Node* root, InputEvent& event) {
     State& s = state();
     bool left_release = event.is_mouse_button(MouseButton::LEFT) && !event.pressed;
@@ -147,19 +165,8 @@ bool route_pointer(Node* root, InputEvent& event) {
         return true;
     }
 
-    std::vector<Candidate> all;
-    int order = 0;
-    collect(root, 0, order, all);
-    std::sort(all.begin(), all.end(), [](const Candidate& a, const Candidate& b) {
-        return std::tie(a.layer, a.z, a.order) > std::tie(b.layer, b.z, b.order);
-    });
-    Control* top = nullptr;
-    for (const Candidate& c : all)
-        if (c.control->get_mouse_filter() != Control::MouseFilter::IGNORE &&
-            hit(*c.control, event.position)) {
-            top = c.control;
-            break;
-        }
+    const std::vector<Candidate> all = topmost_first(root);
+    Control* top = top_under(all, event.position);
 
     // The topmost open popup owns the pointer.
     PopupPanel* popup = nullptr;
@@ -207,13 +214,7 @@ bool route_keys(Node* root, InputEvent& event) {
     Control* target = s.focus && s.focus->is_visible_in_tree() && !paused_out(*s.focus) ? s.focus : nullptr;
     if (!target) {
         // Without focus an open popup (a dialog's OK / Cancel keys) gets the keys.
-        std::vector<Candidate> all;
-        int order = 0;
-        collect(root, 0, order, all);
-        std::sort(all.begin(), all.end(), [](const Candidate& a, const Candidate& b) {
-            return std::tie(a.layer, a.z, a.order) > std::tie(b.layer, b.z, b.order);
-        });
-        for (const Candidate& c : all)
+        for (const Candidate& c : topmost_first(root))
             if (dynamic_cast<PopupPanel*>(c.control) && !paused_out(*c.control)) {
                 target = c.control;
                 break;
@@ -271,6 +272,10 @@ bool route_input(Node* root, InputEvent& event) {
     if (event.type == InputEvent::Type::KEY || event.type == InputEvent::Type::TEXT)
         return route_keys(root, event);
     return false;
+}
+
+Control* find_control_at(Node* root, Vector2 position) {
+    return root ? top_under(topmost_first(root), position) : nullptr;
 }
 
 Control* get_focus_owner() {

@@ -21,6 +21,9 @@ namespace gui {
 
 // Delivers the event to the controls under `root`; returns event.handled.
 bool route_input(Node* root, InputEvent& event);
+// The control a press at this window position reaches first (the topmost visible one under it that
+// does not ignore the pointer), nullptr when the press would reach the nodes behind the controls.
+Control* find_control_at(Node* root, Vector2 position);
 Control* get_focus_owner();
 Control* get_hovered();
 void set_focus(Control* control); // nullptr clears
