@@ -433,6 +433,9 @@ TEST_F(RouterTest, ALeftButtonDragPansAsAFingerDoesAndAShortOneStaysATap) {
         const Vector2 after = camera.get_position();
         EXPECT_FALSE(move(p + Vector2{200.0f, 0.0f}));
         EXPECT_EQ(camera.get_position(), after);
+        // The next case in a later frame: a left release in the frame of a touch tap is the platform's
+        // copy of that tap.
+        frames(1);
     }
     // A left press whose release went to a control (the router never saw it) leaves no pan armed.
     camera.set_position(start);

@@ -215,34 +215,6 @@ class TutorialBattleFixture : public ::testing::Test {
         return b->camera->world_to_screen(b->hex_grid->get_global_position() +
                                           b->hex_grid->hex_to_pixel(hex));
     }
-    // A finger dragged across the map, as a person pans it.
-    void drag_map(Vector2 from, Vector2 to) {
-        Viewport::main().set_mouse_position(from);
-        InputEvent down = InputEvent::touch(0, from, true);
-        h.tree->push_input(down);
-        frame();
-        const int steps_count = 12;
-        for (int i = 1; i <= steps_count; ++i) {
-            const Vector2 at = from + (to - from) * (static_cast<float>(i) / steps_count);
-            InputEvent move = InputEvent::drag(0, at, (to - from) / static_cast<float>(steps_count));
-            h.tree->push_input(move);
-            frame();
-        }
-        InputEvent up = InputEvent::touch(0, to, false);
-        h.tree->push_input(up);
-        // The camera follows its new position smoothly.
-        wait(0.8);
-    }
-    // Pans the map so the hex comes to the middle of the screen when it lies near an edge, where the
-    // HUD's panels cover the board.
-    void bring_into_view(HexCoord hex) {
-        const Vector2 view = Viewport::main().get_size();
-        const Vector2 at = screen_of(hex);
-        const Rect2 comfortable{view * 0.25f, view * 0.5f};
-        if (comfortable.has_point(at)) return;
-        const Vector2 centre = view * 0.5f;
-        drag_map(centre, centre + (centre - at));
-    }
     // A tap on the map where the hex shows once the camera is still, after the scene's click guards have
     // run out.
     void tap_hex(HexCoord hex) {
