@@ -196,6 +196,15 @@ void AuthScreen::_ready() {
     _register_button->pressed.connect([this] { _on_register_pressed(); }, this);
     _register_confirm->text_submitted.connect([this](const std::string&) { _on_register_pressed(); }, this);
     _back_link->pressed.connect([this] { _switch_to(Mode::LOGIN); }, this);
+    // The field refuses what goes beyond its limit; the line under the form says why nothing appeared.
+    _register_username->text_change_rejected.connect(
+        [this](const std::string&) {
+            _show_error(_register_error,
+                        "Username must be " + std::to_string(_register_username->get_max_length()) +
+                            " characters or less",
+                        ERROR_COLOR);
+        },
+        this);
 
     _mode = Mode::LOGIN;
     _login_panel->show();

@@ -232,6 +232,15 @@ bool BattleInputRouter::_handle_camera_gestures(const InputEvent& event) {
 
     case Type::MOUSE_BUTTON:
         switch (event.button) {
+        case MouseButton::LEFT:
+            // The left button is the mouse's finger: armed at the press, panning once past the dead zone;
+            // the press and the release go on to the tap handling either way.
+            _left_pan_armed = event.pressed;
+            if (event.pressed) {
+                drag_start_pos = event.position;
+                camera_start_pos = cam->get_position();
+            }
+            return false;
         case MouseButton::MIDDLE:
             is_dragging = event.pressed;
             if (event.pressed) {
@@ -252,6 +261,17 @@ bool BattleInputRouter::_handle_camera_gestures(const InputEvent& event) {
         }
 
     case Type::MOUSE_MOTION:
+        if (_left_pan_armed && !is_dragging) {
+            // A release the router did not see (it went to a control) leaves no pan behind.
+            if (!(event.button_mask & LEFT_BUTTON_MASK)) {
+                _left_pan_armed = false;
+                return false;
+            }
+            if (event.position.distance_to(drag_start_pos) <= TOUCH_MOVE_THRESHOLD) return false;
+            _pan_camera_to(event.position);
+            has_moved_significantly = true;
+            return true;
+        }
         if (!is_dragging) return false;
         _pan_camera_to(event.position);
         has_moved_significantly = true;
@@ -277,6 +297,7 @@ void BattleInputRouter::_forget_release(const InputEvent& event) {
     } else if (is_left(event, false)) {
         touch_start_positions.erase(0);
         long_press_active = false;
+        _left_pan_armed = false;
     } else if (event.is_mouse_button(MouseButton::MIDDLE) && !event.pressed) {
         is_dragging = false;
     }

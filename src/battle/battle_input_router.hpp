@@ -1,8 +1,9 @@
 // The battle map's pointer input: turns raw events into taps on a hex (`hex_clicked`) and long presses
-// (`hex_long_pressed`, also the right mouse button), and runs the camera gestures itself: one-finger and
-// middle-button drag pan, two-finger pinch and the wheel zoom. It is one of the battle components, a
-// plain object the integrator owns; the integrator forwards every input event of the battle scene and
-// every frame's time step to it. What a tap means is the battle scene's business.
+// (`hex_long_pressed`, also the right mouse button), and runs the camera gestures itself: one-finger,
+// left-button and middle-button drag pan, two-finger pinch and the wheel zoom. The left button pans as a
+// finger does, once it has moved beyond the tap threshold; a shorter movement leaves it a tap. It is one of
+// the battle components, a plain object the integrator owns; the integrator forwards every input event of the
+// battle scene and every frame's time step to it. What a tap means is the battle scene's business.
 //
 // The hex under the pointer is always taken from the pointer's world position through the camera, minus
 // the board's origin; an event's own position serves only for distances and the HUD tests.
@@ -174,6 +175,9 @@ class BattleInputRouter : public Object {
     int64_t _last_click_frame = -1;
     // The press now held has already fired its long press: its release is not also a tap.
     bool _long_press_fired = false;
+    // The left button is down on the map: motion beyond the threshold pans from drag_start_pos.
+    bool _left_pan_armed = false;
+    static constexpr int LEFT_BUTTON_MASK = 1;
 };
 
 } // namespace vordane

@@ -121,4 +121,15 @@ Rect2 HudLayout::pause_menu() const {
     return {{(width - size.x) / 2, (height - size.y) / 2}, size};
 }
 
+Rect2 HudLayout::open_map() const {
+    const float top = std::max(top_left_column().end().y, banner_bottom()) + m;
+    const float bottom = combat_log().position.y - m;
+    const Rect2 column = right_column();
+    const Rect2 beside{{m, top}, {column.position.x - 2 * m, bottom - top}};
+    const float below_top = std::max(top, column.end().y + m);
+    const Rect2 below{{m, below_top}, {width - 2 * m, bottom - below_top}};
+    auto area = [](const Rect2& r) { return std::max(0.0f, r.size.x) * std::max(0.0f, r.size.y); };
+    return area(beside) >= area(below) ? beside : below;
+}
+
 } // namespace vordane

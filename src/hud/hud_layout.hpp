@@ -96,6 +96,12 @@ struct HudLayout {
     float facing_selector_top() const { return banner_bottom() + m; }
     float facing_selector_bottom() const { return combat_log().position.y - m; }
 
+    // --- The map ---
+    // Where the map shows through the fixed panels: under the top bar and the banner, above the combat
+    // log, beside the right column (landscape) or below it (portrait), whichever is larger. A hex the
+    // player is asked to tap belongs here.
+    Rect2 open_map() const;
+
   private:
     Rect2 fit_dialog(Vector2 size, float lift) const;
 };

@@ -329,7 +329,7 @@ void TutorialBattleController::_run_entry_actions(TutorialStep step) {
     case Step::WAITING_ROUND2_INITIATIVE:
         _force(forced_action::STOP_FORCING_INITIATIVE);
         _force(forced_action::UNBLOCK_INITIATIVE);
-        if (BattleScene* scene = _scene()) scene->show_initiative_screen();
+        _start_round_two();
         break;
     case Step::ROUND_2_START:
         _block();
@@ -404,6 +404,24 @@ Task<> TutorialBattleController::_advance_after(double seconds, TutorialStep ste
     co_await tree->wait(seconds);
     if (!_still_in(step)) co_return;
     _enter_step(next);
+}
+
+Task<> TutorialBattleController::_start_round_two() {
+    // "END THE ROUND" is done: it must not stay drawn over the initiative screen.
+    if (TutorialHintPopup* popup = _popup(); popup && popup->is_popup_visible()) {
+        co_await popup->hide_hint_silent();
+        if (!_still_in(Step::WAITING_ROUND2_INITIATIVE)) co_return;
+    }
+    BattleScene* scene = _scene();
+    if (!scene) co_return;
+    // The END press of this step only reports itself, so the first round still waits in its end phase:
+    // ending it numbers the new round (the top bar's turn) and opens its initiative screen.
+    TurnManager* turns = scene->turn_manager;
+    if (turns && turns->current_phase == GameEnums::TurnPhase::END && !turns->is_phase_transitioning) {
+        turns->advance_phase();
+        co_return;
+    }
+    scene->show_initiative_screen();
 }
 
 void TutorialBattleController::_show_deployment_facing_selector() {
@@ -643,6 +661,16 @@ void TutorialBattleController::on_end_turn_pressed() {
 }
 
 // --- Queries ---
+
+std::vector<HexCoord> TutorialBattleController::hexes_to_tap() const {
+    if (!is_active) return {};
+    if (!allowed_hexes.empty()) return allowed_hexes;
+    const bool asks_for_enemy = required_action == "select_target" || required_action == "physical_attack" ||
+                                required_action == "attack";
+    if (const Mech* enemy = _enemy_mech(); asks_for_enemy && enemy && !enemy->is_destroyed)
+        return {enemy->hex_position};
+    return {};
+}
 
 bool TutorialBattleController::is_hex_allowed(HexCoord hex) const {
     if (!is_active || allowed_hexes.empty()) return true;

@@ -148,6 +148,9 @@ class TutorialBattleController : public Object,
     bool can_skip_movement() const;
     bool can_skip_attack() const;
     bool can_end_turn() const;
+    // The hexes the current step asks the player to tap: its allowed hexes, or the enemy's hex when the
+    // step asks for a target or an attack; empty when it asks for no hex.
+    std::vector<HexCoord> hexes_to_tap() const;
 
     // --- Content ---
     static HexCellMap generate_tutorial_map_data(int width, int height);
@@ -158,6 +161,9 @@ class TutorialBattleController : public Object,
     void _enter_step(TutorialStep step, bool first = false);
     void _run_entry_actions(TutorialStep step);
     Task<> _start_after_delay();
+    // Step 22: the finished step's hint goes first, then the round ends and the next one's initiative
+    // screen opens.
+    Task<> _start_round_two();
     Task<> _open_movement_selector_after_delay();
     // Enters `next` after `seconds` when `step` is still current (and the tutorial and its scene live).
     Task<> _advance_after(double seconds, TutorialStep step, TutorialStep next);

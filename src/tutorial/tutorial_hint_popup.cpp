@@ -11,6 +11,8 @@
 #include "hud/vordane_styles.hpp"
 #include "tutorial/tutorial_manager.hpp"
 
+#include <algorithm>
+
 namespace vordane {
 
 namespace {
@@ -177,16 +179,62 @@ void TutorialHintPopup::_apply_action_required_layout() {
     tip_label->set_scroll_active(true);
     tip_label->set_clip_contents(true);
     tip_label->set_custom_minimum_size({310, 20});
-    center_container->set_anchor(Side::LEFT, 1.0f);
-    center_container->set_anchor(Side::RIGHT, 1.0f);
-    center_container->set_anchor(Side::TOP, 0.0f);
-    center_container->set_anchor(Side::BOTTOM, 0.0f);
-    center_container->set_offset(Side::LEFT, -CORNER_LEFT);
-    center_container->set_offset(Side::RIGHT, -CORNER_RIGHT);
-    center_container->set_offset(Side::TOP, CORNER_TOP);
-    center_container->set_offset(Side::BOTTOM, CORNER_BOTTOM);
+    _corner = Corner::TOP_RIGHT;
+    _place_corner_panel();
     // Every click passes through to the battle.
     set_filter_recursive(*center_container, Control::MouseFilter::IGNORE);
+}
+
+Rect2 TutorialHintPopup::corner_rect(Corner corner, Vector2 screen) {
+    const float width = CORNER_LEFT - CORNER_RIGHT;
+    const float height = CORNER_BOTTOM - CORNER_TOP;
+    const bool right = corner == Corner::TOP_RIGHT || corner == Corner::BOTTOM_RIGHT;
+    const bool top = corner == Corner::TOP_RIGHT || corner == Corner::TOP_LEFT;
+    return {{right ? screen.x - CORNER_LEFT : CORNER_RIGHT, top ? CORNER_TOP : screen.y - CORNER_BOTTOM},
+            {width, height}};
+}
+
+void TutorialHintPopup::_place_corner_panel() {
+    const Vector2 screen = center_container->get_viewport_rect().size;
+    if (_keep_clear) {
+        const std::vector<Rect2> keep_clear = _keep_clear();
+        float least = -1.0f;
+        Corner best = Corner::TOP_RIGHT;
+        for (Corner corner :
+             {Corner::TOP_RIGHT, Corner::TOP_LEFT, Corner::BOTTOM_RIGHT, Corner::BOTTOM_LEFT}) {
+            const Rect2 box = corner_rect(corner, screen);
+            float covered = 0.0f;
+            for (const Rect2& r : keep_clear) {
+                const float w = std::min(box.end().x, r.end().x) - std::max(box.position.x, r.position.x);
+                const float h = std::min(box.end().y, r.end().y) - std::max(box.position.y, r.position.y);
+                covered += std::max(0.0f, w) * std::max(0.0f, h);
+            }
+            if (least < 0.0f || covered < least) {
+                least = covered;
+                best = corner;
+            }
+            if (covered <= 0.0f) break;
+        }
+        _corner = best;
+    }
+    const Rect2 box = corner_rect(_corner, screen);
+    const bool right = _corner == Corner::TOP_RIGHT || _corner == Corner::BOTTOM_RIGHT;
+    const bool top = _corner == Corner::TOP_RIGHT || _corner == Corner::TOP_LEFT;
+    // Anchored to its corner, so it keeps its place when the window changes size.
+    const Vector2 anchor{right ? 1.0f : 0.0f, top ? 0.0f : 1.0f};
+    center_container->set_anchor(Side::LEFT, anchor.x);
+    center_container->set_anchor(Side::RIGHT, anchor.x);
+    center_container->set_anchor(Side::TOP, anchor.y);
+    center_container->set_anchor(Side::BOTTOM, anchor.y);
+    center_container->set_offset(Side::LEFT, box.position.x - anchor.x * screen.x);
+    center_container->set_offset(Side::RIGHT, box.end().x - anchor.x * screen.x);
+    center_container->set_offset(Side::TOP, box.position.y - anchor.y * screen.y);
+    center_container->set_offset(Side::BOTTOM, box.end().y - anchor.y * screen.y);
+}
+
+void TutorialHintPopup::_process(double) {
+    // What the hint asks for opens, moves or closes while it is up (a dialog, the camera).
+    if (is_visible() && action_required_mode && _keep_clear) _place_corner_panel();
 }
 
 void TutorialHintPopup::show_hint(const Dict& hint_data) {

@@ -6,7 +6,8 @@
 //   game until its button is pressed;
 // - the action-required panel (a hint whose button text is ""), small, in the top-right corner, without
 //   button or close control: every click passes through it to the battle, and only the tutorial removes
-//   it (a silent hide, or the next hint in its place).
+//   it (a silent hide, or the next hint in its place). It moves to another corner while the top-right one
+//   would cover what it asks the player to tap.
 // A dismissal (button, close control, cancel key) hides the hint, resumes the game it paused, and only
 // then tells the tutorial service (notify_hint_dismissed), so the next step starts on a running game.
 //
@@ -16,13 +17,16 @@
 #pragma once
 
 #include "engine/core/canvas_layer.hpp"
+#include "engine/core/math_types.hpp"
 #include "engine/core/signal.hpp"
 #include "engine/core/task.hpp"
 #include "engine/core/value.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vordane {
 
@@ -55,6 +59,10 @@ class TutorialHintPopup : public CanvasLayer {
     static constexpr float CORNER_TOP = 20.0f;
     static constexpr float CORNER_BOTTOM = 190.0f;
 
+    // The corners the action-required panel may take, tried in this order: the top-right one above is
+    // its place unless it would cover what the hint asks the player to tap.
+    enum class Corner { TOP_RIGHT, TOP_LEFT, BOTTOM_RIGHT, BOTTOM_LEFT };
+
     TutorialHintPopup();
     ~TutorialHintPopup() override;
 
@@ -78,6 +86,16 @@ class TutorialHintPopup : public CanvasLayer {
     // Whether a hint is on show (also while it is being hidden).
     bool is_popup_visible() const { return is_visible(); }
 
+    // Where on screen the things an action-required hint asks for lie now (controls, hexes); the panel
+    // takes the first corner that covers none of them, else the one that covers least. Without a source
+    // it stays in the top-right corner.
+    void set_keep_clear_source(std::function<std::vector<Rect2>()> source) {
+        _keep_clear = std::move(source);
+    }
+    Corner get_corner() const { return _corner; }
+    // The screen rectangle of the corner box on a screen of this size.
+    static Rect2 corner_rect(Corner corner, Vector2 screen);
+
     // --- Controls (built when the popup enters the tree) ---
     ColorRect* background = nullptr;
     CenterContainer* center_container = nullptr;
@@ -97,8 +115,10 @@ class TutorialHintPopup : public CanvasLayer {
     void _enter_tree() override;
     void _exit_tree() override;
     void _input(InputEvent& event) override;
+    void _process(double delta) override;
 
   private:
+    void _place_corner_panel();
     void _build();
     void _apply_normal_layout(bool blocking);
     void _apply_action_required_layout();
@@ -112,6 +132,8 @@ class TutorialHintPopup : public CanvasLayer {
     // The hint whose hide is under way (0: none).
     uint64_t _hiding_generation = 0;
     std::shared_ptr<Tween> _tween;
+    std::function<std::vector<Rect2>()> _keep_clear;
+    Corner _corner = Corner::TOP_RIGHT;
 };
 
 } // namespace vordane

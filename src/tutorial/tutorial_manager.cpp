@@ -279,9 +279,11 @@ void TutorialManager::_on_hint_requested(const Dict& hint) {
     BattleScene* scene = _scene();
     if (!scene) return;
     if (TutorialHintPopup* popup = _popup()) {
+        popup->set_keep_clear_source([this] { return _action_targets_on_screen(); });
         popup->show_hint(hint);
         log_debug(LOG_CATEGORY, "Showing hint: " + hint.get_string("id", "unknown"));
     }
+    if (battle_controller) _bring_hexes_into_open_map(battle_controller->hexes_to_tap());
     if (auto* hud = dynamic_cast<BattleUI*>(scene->ui)) {
         hud->set_end_turn_locked(!can_end_turn());
         if (battle_controller)
@@ -511,6 +513,61 @@ void TutorialManager::_force_enemy_move(HexCoord hex, int facing) {
     scene->update_mech_visibility();
     log_debug(LOG_CATEGORY, format_text("Forced enemy move %s -> %s facing %d", hex_text(from).c_str(),
                                         hex_text(hex).c_str(), enemy->facing));
+}
+
+// --- What the player is asked to tap, on screen ---
+
+void TutorialManager::_bring_hexes_into_open_map(const std::vector<HexCoord>& hexes) {
+    BattleScene* scene = _scene();
+    auto* hud = scene ? dynamic_cast<BattleUI*>(scene->ui) : nullptr;
+    if (!hud || hexes.empty() || !scene->camera || !scene->hex_grid) return;
+    Camera2D* camera = scene->camera;
+    const Vector2 zoom = camera->get_zoom();
+    if (!(zoom.x > 0.0f) || !(zoom.y > 0.0f)) return;
+    const Rect2 open = hud->layout.open_map();
+    // A whole hex, not only its centre, belongs inside.
+    const float reach = static_cast<float>(scene->hex_grid->hex_size) * zoom.x;
+    const Rect2 inner{open.position + Vector2{reach, reach}, open.size - Vector2{2 * reach, 2 * reach}};
+    Vector2 sum;
+    bool all_inside = true;
+    for (HexCoord hex : hexes) {
+        const Vector2 world = scene->hex_grid->get_global_position() + scene->hex_grid->hex_to_pixel(hex);
+        sum += world;
+        if (!inner.has_point(camera->world_to_screen(world))) all_inside = false;
+    }
+    if (all_inside) return;
+    const Vector2 middle = sum / static_cast<float>(hexes.size());
+    // The camera's position is the world point at the centre of the screen.
+    const Vector2 offset = (open.center() - camera->get_viewport_size() * 0.5f);
+    const Vector2 target = middle - Vector2{offset.x / zoom.x, offset.y / zoom.y} - camera->get_offset();
+    std::shared_ptr<Tween> tween = scene->create_tween();
+    tween
+        ->tween_property<Vector2>([camera] { return camera->get_position(); },
+                                  [camera](const Vector2& p) { camera->set_position(p); }, target,
+                                  OPEN_MAP_PAN_DURATION)
+        .set_trans(TransitionType::CUBIC)
+        .set_ease(EaseType::OUT);
+}
+
+std::vector<Rect2> TutorialManager::_action_targets_on_screen() const {
+    std::vector<Rect2> out;
+    BattleScene* scene = _scene();
+    auto* hud = scene ? dynamic_cast<BattleUI*>(scene->ui) : nullptr;
+    if (!hud) return out;
+    const std::vector<Control*> controls{hud->movement_selector_panel, hud->weapon_selector,
+                                         hud->facing_selector,         hud->physical_attack_panel,
+                                         hud->confirmation_panel,      hud->end_turn_button};
+    for (Control* c : controls)
+        if (c && c->is_visible_in_tree()) out.push_back(c->get_global_rect());
+    if (battle_controller && scene->camera && scene->hex_grid) {
+        const float reach = static_cast<float>(scene->hex_grid->hex_size) * scene->camera->get_zoom().x;
+        for (HexCoord hex : battle_controller->hexes_to_tap()) {
+            const Vector2 at = scene->camera->world_to_screen(scene->hex_grid->get_global_position() +
+                                                              scene->hex_grid->hex_to_pixel(hex));
+            out.push_back({at - Vector2{reach, reach}, {2 * reach, 2 * reach}});
+        }
+    }
+    return out;
 }
 
 } // namespace vordane

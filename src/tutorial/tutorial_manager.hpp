@@ -47,6 +47,8 @@ class TutorialManager : public Node,
     static constexpr const char* TUTORIAL_FLAG = MechBayManager::IS_TUTORIAL_KEY;
     static constexpr double ENEMY_CAMERA_DELAY = 0.2;
     static constexpr double ENEMY_CAMERA_DURATION = 0.8;
+    // The pan that brings a hex the player must tap out from under the HUD.
+    static constexpr double OPEN_MAP_PAN_DURATION = 0.5;
 
     TutorialManager();
     ~TutorialManager() override;
@@ -140,6 +142,12 @@ class TutorialManager : public Node,
     void _force_enemy_deploy(const Dict& data);
     Task<> _center_camera_on_enemy(HexCoord hex);
     void _force_enemy_move(HexCoord hex, int facing);
+    // Pans the camera so the hexes the step asks the player to tap lie where the HUD leaves the map
+    // open, when one of them does not.
+    void _bring_hexes_into_open_map(const std::vector<HexCoord>& hexes);
+    // The screen rectangles an action-required hint must leave uncovered: the dialogs and buttons on
+    // show that the player works with, and the hexes the step asks for.
+    std::vector<Rect2> _action_targets_on_screen() const;
 
     BattleScene* _scene() const;
     TutorialHintPopup* _popup() const;

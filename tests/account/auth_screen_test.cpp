@@ -221,6 +221,72 @@ TEST_F(AuthScreenTest, RegisteringThenSigningInWithSpacesAroundTheName) {
     EXPECT_EQ(second[0].get_string("username"), "ana_1");
 }
 
+TEST_F(AuthScreenTest, TheRegistrationFormIsFilledFromTheKeyboardAlone) {
+    ScreenRun run(false);
+    AuthScreen& s = *run.screen;
+    run.tap(s.register_link());
+    ASSERT_TRUE(s.register_username()->has_focus());
+    auto press = [&](int code, bool shift = false, bool ctrl = false) {
+        InputEvent e = InputEvent::key(code, true);
+        e.shift_pressed = shift;
+        e.ctrl_pressed = ctrl;
+        run.h.tree->push_input(e);
+        run.frame();
+    };
+    auto type = [&](const std::string& text) {
+        InputEvent e;
+        e.type = InputEvent::Type::TEXT;
+        e.text = text;
+        run.h.tree->push_input(e);
+        run.frame();
+    };
+    auto focused = [] { return gui::get_focus_owner() ? gui::get_focus_owner()->get_name() : "(none)"; };
+
+    // Too long a name: the field keeps its 20 characters, flashes, and the form says why.
+    type("pilot_with_a_much_too_long_name");
+    EXPECT_EQ(s.register_username()->get_text(), "pilot_with_a_much_to");
+    EXPECT_TRUE(s.register_username()->is_refusal_flashing());
+    EXPECT_TRUE(s.register_error()->is_visible());
+    EXPECT_EQ(s.register_error()->get_text(), "Username must be 20 characters or less");
+    // Ctrl+A and a new name in its place.
+    press(keys::A, false, true);
+    type("ana_2");
+    EXPECT_EQ(s.register_username()->get_text(), "ana_2");
+
+    // Tab walks the form in its order; what is typed lands in the field that has the focus.
+    press(keys::TAB);
+    EXPECT_EQ(focused(), "EmailField");
+    type("ana@example.com");
+    press(keys::TAB);
+    EXPECT_EQ(focused(), "PasswordField");
+    type("password1");
+    press(keys::TAB);
+    EXPECT_EQ(focused(), "ConfirmPasswordField");
+    type("password1");
+    press(keys::TAB);
+    EXPECT_EQ(focused(), "RegisterButton");
+    press(keys::TAB);
+    EXPECT_EQ(focused(), "BackLink");
+    press(keys::TAB);
+    EXPECT_EQ(focused(), "UsernameField") << "round to the top, past the hidden sign-in panel";
+    EXPECT_TRUE(s.register_username()->has_focus());
+    press(keys::TAB, true);
+    EXPECT_EQ(focused(), "BackLink");
+    for (int i = 0; i < 2; ++i)
+        press(keys::TAB, true);
+    EXPECT_EQ(focused(), "ConfirmPasswordField") << "Shift+Tab goes back";
+    EXPECT_EQ(s.register_username()->get_text(), "ana_2");
+    EXPECT_EQ(s.register_email()->get_text(), "ana@example.com");
+    EXPECT_EQ(s.register_password()->get_text(), "password1");
+    EXPECT_EQ(s.register_confirm()->get_text(), "password1");
+
+    // Enter in the confirmation field registers, as before.
+    press(keys::ENTER);
+    ASSERT_EQ(run.successes.size(), 1u);
+    EXPECT_EQ(run.successes[0].get_string("username"), "ana_2");
+    EXPECT_EQ(run.successes[0].get_string("email"), "ana@example.com");
+}
+
 TEST_F(AuthScreenTest, GuestAndCancel) {
     ScreenRun run(false);
     AuthScreen& s = *run.screen;

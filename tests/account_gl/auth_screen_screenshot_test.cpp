@@ -148,6 +148,53 @@ TEST_F(AuthScreenScreenshot, FormErrorOnTheRegistrationPanel) {
     }
 }
 
+// The registration form filled from the keyboard: a name typed past its limit (the field flashes red and
+// the form names the limit), then Tab from field to field to "Create Account", which shows its focus
+// frame.
+TEST_F(AuthScreenScreenshot, TheRegistrationFormFollowsTheKeyboard) {
+    for (Size size : SIZES) {
+        ScreenRun run(true);
+        AuthScreen& s = *run.screen;
+        s._switch_to(AuthScreen::Mode::REGISTER);
+        Viewport::main().set_size(size.width, size.height);
+        run.h.advance(1.0 / 60.0);
+        auto type = [&](const std::string& text) {
+            InputEvent e;
+            e.type = InputEvent::Type::TEXT;
+            e.text = text;
+            run.h.tree->push_input(e);
+        };
+        auto tab = [&] {
+            InputEvent e = InputEvent::key(keys::TAB, true);
+            run.h.tree->push_input(e);
+        };
+        ASSERT_TRUE(s.register_username()->has_focus());
+        type("pilot_with_a_much_too_long_name");
+        Image limit = shoot(run.h, size, "registration_limit");
+        check_layout(s, size);
+        const Rect2 name = s.register_username()->get_global_rect();
+        EXPECT_GT(count_near(limit, name, Color{1.0f, 0.35f, 0.35f}, 0.15f), 100) << "the red flash";
+        EXPECT_GT(count_near(limit, s.register_error()->get_global_rect(), AuthScreen::ERROR_COLOR, 0.12f),
+                  20);
+
+        tab();
+        type("ana@example.com");
+        tab();
+        type("password1");
+        tab();
+        type("password1");
+        tab();
+        ASSERT_TRUE(s.register_button()->has_focus());
+        run.h.advance(1.0); // the flash is over
+        Image focus = shoot(run.h, size, "registration_tab_focus");
+        check_layout(s, size);
+        EXPECT_GT(count_near(focus, s.register_button()->get_global_rect(), Color{0.35f, 0.6f, 0.95f}, 0.08f),
+                  100)
+            << "the focus frame on Create Account";
+        EXPECT_LT(count_near(focus, name, Color{1.0f, 0.35f, 0.35f}, 0.15f), 10) << "no flash left";
+    }
+}
+
 TEST_F(AuthScreenScreenshot, OfflineNotice) {
     for (Size size : SIZES) {
         ScreenRun run(false);

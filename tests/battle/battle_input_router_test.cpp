@@ -243,7 +243,10 @@ TEST_F(RouterTest, MouseMovedBeyondTheThresholdCancelsLongPressAndTap) {
         long_presses.clear();
         Vector2 p = screen_of(TARGET);
         left(p, true);
-        EXPECT_FALSE(send(InputEvent::mouse_motion(p + Vector2{0.0f, distance}, {}, 1)));
+        // Beyond the threshold the motion pans the map, as a finger does.
+        EXPECT_EQ(send(InputEvent::mouse_motion(p + Vector2{0.0f, distance}, {}, 1)),
+                  distance > BattleInputRouter::TOUCH_MOVE_THRESHOLD)
+            << distance;
         frames(40);
         left(p, false);
         const size_t expected = distance > BattleInputRouter::TOUCH_MOVE_THRESHOLD ? 0u : 1u;
@@ -392,6 +395,55 @@ TEST_F(RouterTest, ReleasesOverTheLogPanelStillLiftFingersAndButtons) {
     hud.over_log = false;
     frames(40);
     EXPECT_TRUE(long_presses.empty());
+}
+
+TEST_F(RouterTest, ALeftButtonDragPansAsAFingerDoesAndAShortOneStaysATap) {
+    struct Case {
+        const char* what;
+        bool finger;
+    };
+    const Vector2 start{500.0f, 600.0f};
+    for (const Case& k : {Case{"finger", true}, Case{"left button", false}}) {
+        SCOPED_TRACE(k.what);
+        camera.set_position(start);
+        clicks.clear();
+        const Vector2 p = screen_of(TARGET);
+        auto press = [&](Vector2 at, bool down) { return k.finger ? touch(0, at, down) : left(at, down); };
+        auto move = [&](Vector2 at) {
+            return k.finger ? drag(0, at) : send(InputEvent::mouse_motion(at, {}, 1));
+        };
+        // Within the dead zone the map stays and the release is a tap on the hex pressed.
+        press(p, true);
+        EXPECT_FALSE(move(p + Vector2{9.0f, 9.0f}));
+        EXPECT_EQ(camera.get_position(), start);
+        press(p + Vector2{9.0f, 9.0f}, false);
+        EXPECT_EQ(clicks, std::vector<HexCoord>{TARGET});
+
+        // Past it, the camera jumps by the whole distance from the press and follows; no tap.
+        clicks.clear();
+        press(p, true);
+        EXPECT_TRUE(move(p + Vector2{20.0f, 0.0f}));
+        EXPECT_EQ(camera.get_position(), (start - Vector2{20.0f, 0.0f} / ZOOM));
+        EXPECT_TRUE(move(p + Vector2{60.0f, -30.0f}));
+        EXPECT_EQ(camera.get_position(), (start - Vector2{60.0f, -30.0f} / ZOOM));
+        press(p + Vector2{60.0f, -30.0f}, false);
+        EXPECT_TRUE(clicks.empty());
+        EXPECT_TRUE(long_presses.empty());
+        // Up again: moving the bare pointer pans nothing.
+        const Vector2 after = camera.get_position();
+        EXPECT_FALSE(move(p + Vector2{200.0f, 0.0f}));
+        EXPECT_EQ(camera.get_position(), after);
+        // The next case in a later frame: a left release in the frame of a touch tap is the platform's
+        // copy of that tap.
+        frames(1);
+    }
+    // A left press whose release went to a control (the router never saw it) leaves no pan armed.
+    camera.set_position(start);
+    const Vector2 p = screen_of(TARGET);
+    left(p, true);
+    EXPECT_FALSE(send(InputEvent::mouse_motion(p + Vector2{50.0f, 0.0f}, {}, 0)));
+    EXPECT_FALSE(send(InputEvent::mouse_motion(p + Vector2{80.0f, 0.0f}, {}, 1)));
+    EXPECT_EQ(camera.get_position(), start);
 }
 
 TEST_F(RouterTest, MiddleButtonPansWithoutDeadZone) {

@@ -23,14 +23,20 @@
 using namespace vordane;
 using namespace vordane::test;
 
-TEST(BattleThroughTheHud, ALocalBattleFromTheFirstActivationToTheEndScreen) {
+namespace {
+struct BattleThroughTheHud : ::testing::TestWithParam<Vector2> {
+    void TearDown() override { Viewport::main().set_size(1280, 720); }
+};
+} // namespace
+
+TEST_P(BattleThroughTheHud, ALocalBattleFromTheFirstActivationToTheEndScreen) {
     static std::vector<std::string> scenes_made;
     SceneRegistry::register_scene(MAIN_MENU_SCENE, [] {
         scenes_made.push_back(MAIN_MENU_SCENE);
         return std::make_unique<Node>("MainMenu");
     });
     TreeHarness h;
-    Viewport::main().set_size(1280, 720);
+    Viewport::main().set_size(static_cast<int>(GetParam().x), static_cast<int>(GetParam().y));
     // The board with its terrain renderer, whose labels and overlays the overlay menu switches.
     HexGrid::set_drawing_factory([] { return std::make_unique<HexBoardDrawing>(); });
     // Enough enemy armour that the battle lasts several volleys of the player's.
@@ -81,6 +87,8 @@ TEST(BattleThroughTheHud, ALocalBattleFromTheFirstActivationToTheEndScreen) {
     // were used along the way.
     EXPECT_GE(player.switches, 2);
     checks.expect_all_done();
+    // Every tap fell on a control or hex that showed uncovered where it was made.
+    EXPECT_EQ(player.tap_problems, std::vector<std::string>{});
 
     HexGrid::set_drawing_factory({});
     h.advance(0.5);
@@ -88,3 +96,10 @@ TEST(BattleThroughTheHud, ALocalBattleFromTheFirstActivationToTheEndScreen) {
     ASSERT_FALSE(scenes_made.empty());
     EXPECT_EQ(scenes_made.back(), MAIN_MENU_SCENE);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, BattleThroughTheHud,
+                         ::testing::Values(Vector2{1280, 720}, Vector2{720, 1280}),
+                         [](const ::testing::TestParamInfo<Vector2>& info) {
+                             return std::to_string(static_cast<int>(info.param.x)) + "x" +
+                                    std::to_string(static_cast<int>(info.param.y));
+                         });

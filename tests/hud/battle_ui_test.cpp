@@ -62,6 +62,29 @@ struct BattleUIBasics : HudFixture {
     }
 };
 
+TEST(HudLayoutOpenMap, TheOpenMapIsTheLargerFreeAreaBesideOrBelowTheRightColumn) {
+    struct Case {
+        Vector2 window;
+        Rect2 open;
+    };
+    // Landscape: beside the unit panel and overlay menu; portrait: the taller band beside them too, since
+    // below them only 399 of the 773 rows between the top bar and the log are left.
+    for (const Case& k :
+         {Case{{1280, 720}, {{10, 154}, {950, 358.8f}}}, Case{{720, 1280}, {{10, 154}, {488.4f, 773.2f}}},
+          Case{{1920, 1080}, {{15, 231}, {1575, 538.2f}}}}) {
+        SCOPED_TRACE(k.window.x);
+        const HudLayout layout = HudLayout::from_viewport(k.window);
+        const Rect2 open = layout.open_map();
+        EXPECT_NEAR(open.position.x, k.open.position.x, 0.5f);
+        EXPECT_NEAR(open.position.y, k.open.position.y, 0.5f);
+        EXPECT_NEAR(open.size.x, k.open.size.x, 0.5f);
+        EXPECT_NEAR(open.size.y, k.open.size.y, 0.5f);
+        for (const Rect2& fixed : {layout.top_left_column(), layout.active_unit_banner(),
+                                   layout.right_column(), layout.combat_log(), layout.menu_button()})
+            EXPECT_FALSE(open.intersects(fixed));
+    }
+}
+
 TEST_F(BattleUIBasics, LayoutFollowsTheShorterSideAtPortraitAndLandscapeSizes) {
     struct Case {
         Vector2 window;

@@ -82,10 +82,7 @@ class HudPlayer : public ScreenPlayer {
     // Called every frame: the camera settles after a pan, then the waiting hex is tapped.
     void frame() {
         if (const HexCoord hex = settled_pending_hex(); hex != HexCoord::invalid()) {
-            if (open_map().has_point(screen_of(hex))) {
-                press_at(screen_of(hex));
-                ++map_taps;
-            }
+            if (open_map().has_point(screen_of(hex))) map_tap(hex, screen_of(hex));
         }
     }
 

@@ -86,6 +86,7 @@ class HudWidgetChecks {
     bool tap(const Control* c) {
         if (!c || !c->is_visible_in_tree()) return false;
         const Vector2 p = c->get_global_rect().center();
+        _player.note(control_tap_problem(_tree, *c, p, battle_covers(_scene)));
         press(p, true);
         press(p, false);
         return true;
@@ -212,6 +213,7 @@ class HudWidgetChecks {
         ASSERT_TRUE(target);
         // Held still past half a second: the inspector opens for the target, and the release orders
         // nothing (no weapon selector for that hex).
+        _player.note(hex_tap_problem(_tree, _scene, _ui, hex, at, battle_covers(_scene)));
         press(at, true);
         hold(0.6);
         press(at, false);

@@ -1,6 +1,7 @@
 // What every scripted player of a battle shares: it acts only through the screen, by taps on the HUD's
 // controls and on hexes of the map, panned with middle-button drags when a hex lies under the HUD (the
-// hex is then tapped once the camera has settled).
+// hex is then tapped once the camera has settled). Every tap is checked to land on a control or hex a
+// person can see and reach (tap_check.hpp); what would not is listed in `tap_problems`.
 #pragma once
 
 #include "battle/battle_scene.hpp"
@@ -11,10 +12,13 @@
 #include "engine/core/ui/button.hpp"
 #include "engine/core/viewport.hpp"
 #include "hud/battle_ui.hpp"
+#include "hud/tap_check.hpp"
 
 #include <algorithm>
 #include <limits>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace vordane::test {
 
@@ -23,6 +27,8 @@ class ScreenPlayer {
     ScreenPlayer(SceneTree& tree, BattleScene& scene, BattleUI& ui) : _tree(tree), _scene(scene), _ui(ui) {}
 
     int taps = 0, map_taps = 0, pans = 0, initiative_presses = 0, end_presses = 0;
+    // Taps that a person could not have made as scripted (covered, hidden, off the screen).
+    std::vector<std::string> tap_problems;
 
     // Where a hex's centre shows on the screen now.
     Vector2 screen_of(HexCoord hex) const {
@@ -30,16 +36,13 @@ class ScreenPlayer {
                                               _scene.hex_grid->hex_to_pixel(hex));
     }
     // The part of the screen where the map shows through the HUD.
-    Rect2 open_map() const {
-        const Vector2 v = Viewport::main().get_size();
-        const Rect2 log = _ui.log_panel->get_global_rect();
-        const float left = _ui.help_label->get_global_rect().end().x + 20;
-        const float right =
-            _ui.info_panel->is_visible() ? _ui.info_panel->get_global_rect().position.x - 20 : v.x - 60;
-        return {{left, 130}, {right - left, log.position.y - 150}};
-    }
+    Rect2 open_map() const { return _ui.layout.open_map(); }
     // While the camera settles after a pan.
     bool busy() const { return _pan_settle > 0; }
+    // A tap check's answer: a problem is kept.
+    void note(const std::string& problem) {
+        if (!problem.empty()) tap_problems.push_back(problem);
+    }
 
   protected:
     void press_at(Vector2 p) {
@@ -53,9 +56,18 @@ class ScreenPlayer {
     bool tap(const Control* c) {
         if (!c || !c->is_visible_in_tree()) return false;
         if (auto* b = dynamic_cast<const Button*>(c); b && b->is_disabled()) return false;
-        press_at(c->get_global_rect().center());
+        const Vector2 at = c->get_global_rect().center();
+        note(control_tap_problem(_tree, *c, at, battle_covers(_scene)));
+        press_at(at);
         return true;
     }
+    // A tap on the hex where it shows now.
+    void map_tap(HexCoord hex, Vector2 at) {
+        note(hex_tap_problem(_tree, _scene, _ui, hex, at, battle_covers(_scene)));
+        press_at(at);
+        ++map_taps;
+    }
+
     // A middle-button drag that moves the map by `delta` (in steps, all inside the open map).
     void pan(Vector2 delta) {
         const Rect2 area = open_map();
@@ -89,8 +101,7 @@ class ScreenPlayer {
             _pending_hex = hex;
             return true;
         }
-        press_at(at);
-        ++map_taps;
+        map_tap(hex, at);
         return true;
     }
     // Counts down the camera's settling; the hex a pan was made for, once it is due, else none.

@@ -74,10 +74,7 @@ class OnlinePlayer : public ScreenPlayer {
             // A hex at the board's edge may stay short of the open area (the camera stops at the edge):
             // it is tapped where it shows, as long as that is on the map and clear of the HUD's bars.
             const Vector2 at = screen_of(hex);
-            if (open_map().has_point(at) || loose_map().has_point(at)) {
-                press_at(at);
-                ++map_taps;
-            }
+            if (open_map().has_point(at) || loose_map().has_point(at)) map_tap(hex, at);
         }
     }
 

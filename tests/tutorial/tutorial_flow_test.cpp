@@ -24,7 +24,12 @@ Dict completion_record() {
 
 using TutorialFlow = TutorialBattleFixture;
 
-TEST_F(TutorialFlow, APlayerFollowsEveryHintFromStartTutorialToTeamSetup) {
+// The whole tutorial at each screen size: every tap it asks for can be made where the screen shows it.
+struct TutorialFlowAtSize : TutorialBattleFixture, ::testing::WithParamInterface<Vector2> {
+    void SetUp() override { set_up(GetParam()); }
+};
+
+TEST_P(TutorialFlowAtSize, APlayerFollowsEveryHintFromStartTutorialToTeamSetup) {
     Host::get().set_unix_time_override(1700000000);
     start_tutorial();
     EXPECT_TRUE(tutorial->is_tutorial_active());
@@ -143,7 +148,16 @@ TEST_F(TutorialFlow, APlayerFollowsEveryHintFromStartTutorialToTeamSetup) {
     Host::get().set_unix_time_override(std::nullopt);
     EXPECT_EQ(output.errors, std::vector<std::string>{});
     EXPECT_EQ(output.warnings, std::vector<std::string>{});
+    // Each hex and control the tutorial asked for lay in sight and uncovered, without a pan the player
+    // would have to know about.
+    EXPECT_EQ(tap_problems, std::vector<std::string>{});
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, TutorialFlowAtSize, ::testing::Values(Vector2{1280, 720}, Vector2{720, 1280}),
+                         [](const ::testing::TestParamInfo<Vector2>& info) {
+                             return std::to_string(static_cast<int>(info.param.x)) + "x" +
+                                    std::to_string(static_cast<int>(info.param.y));
+                         });
 
 TEST_F(TutorialFlow, SkippingRecordsTheTutorialAndTheNextBattleIsAnOrdinaryOne) {
     // "New Game", "Skip Tutorial": the completion is recorded, team setup opens, and the battle it starts

@@ -179,6 +179,55 @@ TEST_F(PopupFixture, AnActionRequiredHintSitsInTheCornerPassesClicksAndCannotBeD
     EXPECT_EQ(dismissals, 0) << "only the tutorial removes an action-required hint, and silently";
 }
 
+TEST_F(PopupFixture, AnActionHintMovesToTheFirstCornerThatLeavesWhatItAsksForUncovered) {
+    using Corner = TutorialHintPopup::Corner;
+    struct Case {
+        const char* what;
+        std::vector<Rect2> keep_clear;
+        Corner expected;
+        bool leaves_all_clear = true;
+    };
+    const Vector2 size{1280, 720};
+    Viewport::main().set_size(1280, 720);
+    const Rect2 top_right = TutorialHintPopup::corner_rect(Corner::TOP_RIGHT, size);
+    const Rect2 top_left = TutorialHintPopup::corner_rect(Corner::TOP_LEFT, size);
+    const Rect2 bottom_right = TutorialHintPopup::corner_rect(Corner::BOTTOM_RIGHT, size);
+    // The weapon selector at 1280 x 720 reaches under the top corners, not the bottom ones.
+    const Rect2 weapons{{80, 115}, {1105, 375}};
+    const Case cases[] = {
+        {"nothing in the way", {}, Corner::TOP_RIGHT},
+        {"a dialog elsewhere", {{{300, 300}, {200, 100}}}, Corner::TOP_RIGHT},
+        {"a hex under the top-right corner", {{top_right.center(), {10, 10}}}, Corner::TOP_LEFT},
+        {"the weapon selector", {weapons}, Corner::BOTTOM_RIGHT},
+        {"both top corners and the bottom right", {top_right, top_left, bottom_right}, Corner::BOTTOM_LEFT},
+        // Nowhere free: the corner that covers least.
+        {"everywhere", {{{0, 0}, size}, {{0, 0}, {400, 720}}}, Corner::TOP_RIGHT, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        std::vector<Rect2> keep_clear = k.keep_clear;
+        popup->set_keep_clear_source([&keep_clear] { return keep_clear; });
+        popup->show_hint({{"id", "select_weapons"}, {"button_text", ""}});
+        frame(2);
+        EXPECT_EQ(popup->get_corner(), k.expected);
+        const Rect2 placed = popup->center_container->get_global_rect();
+        EXPECT_EQ(placed, TutorialHintPopup::corner_rect(k.expected, size));
+        if (k.leaves_all_clear)
+            for (const Rect2& r : k.keep_clear)
+                EXPECT_FALSE(popup->panel->get_global_rect().intersects(r));
+    }
+    // It follows what it asks for while it is up: the dialog closes, the hint goes back to its corner.
+    std::vector<Rect2> keep_clear{weapons};
+    popup->set_keep_clear_source([&keep_clear] { return keep_clear; });
+    popup->show_hint({{"id", "select_weapons"}, {"button_text", ""}});
+    frame(2);
+    EXPECT_EQ(popup->get_corner(), Corner::BOTTOM_RIGHT);
+    keep_clear.clear();
+    frame(2);
+    EXPECT_EQ(popup->get_corner(), Corner::TOP_RIGHT);
+    popup->set_keep_clear_source({});
+}
+
 TEST_F(PopupFixture, ABlockingHintPausesAndDimsAndItsButtonResumesBeforeTheTutorialIsTold) {
     reach_welcome();
     popup->show_hint(

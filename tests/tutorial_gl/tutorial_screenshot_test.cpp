@@ -1,6 +1,7 @@
 // The tutorial's hints over the real battle drawn by the GL renderer under the offscreen driver, at
 // 1280 x 720 and in portrait at 720 x 1280, while a tutorial is played with synthetic taps: a blocking
-// hint (dimmed), a normal hint, an action-required hint in the corner beside the dialog it asks about,
+// hint (dimmed), the first action's highlighted hex in view, a normal hint, an action-required hint in a
+// corner beside the dialog it asks about,
 // the forced highlight of the walking step, and the scripted enemy's forced move. Each picture is kept as
 // tutorial_<what>_<W>x<H>.png and probed where the popup must (and must not) show.
 #include "battlefield/hex_board_drawing.hpp"
@@ -82,6 +83,18 @@ TEST_P(TutorialScreenshot, HintsOverTheBattle) {
     press_hint_button("welcome");
     press_hint_button("deployment_explain");
     press_hint_button("deploy_hex");
+
+    // The first action: the highlighted deployment hex, brought by the camera into the map the HUD leaves
+    // open, above the combat log.
+    wait(0.8);
+    ASSERT_FALSE(popup()->is_popup_visible());
+    const Image first_step = render();
+    test::save_screenshot(first_step, test::shot_name("tutorial", "first_step", size()));
+    const Vector2 deploy = screen_of(TutorialBattleController::PLAYER_START_HEX);
+    EXPECT_TRUE(hud()->layout.open_map().has_point(deploy)) << deploy.x << "," << deploy.y;
+    EXPECT_LT(deploy.y, hud()->log_panel->get_global_rect().position.y);
+    const Color deploy_pulse = first_step.get_pixel(static_cast<int>(deploy.x), static_cast<int>(deploy.y));
+    EXPECT_GT(deploy_pulse.b, deploy_pulse.r) << "cyan over the clear hex: " << test::describe(deploy_pulse);
     tap_hex(TutorialBattleController::PLAYER_START_HEX);
     choose_facing(0);
     press_hint_button("enemy_deploy");
@@ -99,15 +112,20 @@ TEST_P(TutorialScreenshot, HintsOverTheBattle) {
     EXPECT_LT(changed_share(normal, normal_bare, corner), 0.1f) << "nothing is dimmed";
     press_hint_button("movement_types");
 
-    // An action-required hint in the corner, with the movement dialog it asks about left uncovered.
+    // An action-required hint in a corner, with the movement dialog it asks about left uncovered: top
+    // right when that corner is clear of the dialog (portrait), else the first clear one (in landscape the
+    // wide dialog reaches under the top corners, so the hint goes to the bottom right, over the log).
     ASSERT_TRUE(run_until([&] { return hint_on_show("select_walk"); }));
     wait_for_show_animation();
     auto [action, action_bare] = shoot("action_hint");
     const Rect2 corner_panel = panel_rect();
     expect_on_screen(corner_panel, "select_walk panel");
-    EXPECT_GT(corner_panel.center().x, GetParam().x * 0.5f) << "top right";
-    EXPECT_LT(corner_panel.end().y, 200.0f);
-    EXPECT_GT(changed_share(action, action_bare, corner_panel), 0.4f);
+    const Rect2 dialog = hud()->movement_selector_panel->get_global_rect();
+    EXPECT_FALSE(dialog.intersects(corner_panel)) << "the movement dialog stays uncovered";
+    EXPECT_GT(corner_panel.center().x, GetParam().x * 0.5f) << "a right-hand corner";
+    const Rect2 top_right = TutorialHintPopup::corner_rect(TutorialHintPopup::Corner::TOP_RIGHT, GetParam());
+    if (!top_right.intersects(dialog)) EXPECT_LT(corner_panel.end().y, 200.0f) << "top right";
+    EXPECT_GT(changed_share(action, action_bare, corner_panel), 0.2f) << "the hint is drawn";
     // In portrait the activation banner, still on show, reaches under the corner hint: the hint's title
     // is drawn over it.
     ASSERT_NE(battle()->active_mech_indicator, nullptr);
@@ -127,8 +145,8 @@ TEST_P(TutorialScreenshot, HintsOverTheBattle) {
 
     // The walking step's forced highlight: the target hex pulses in cyan while the corner hint asks for it.
     ASSERT_TRUE(run_until([&] { return hint_on_show("select_hex"); }));
-    bring_into_view(TutorialBattleController::MOVEMENT_TARGET_HEX);
     wait_for_show_animation();
+    wait(0.5); // the camera's glide to the hex
     auto [highlight, highlight_bare] = shoot("forced_highlight");
     (void)highlight_bare;
     const Vector2 target = screen_of(TutorialBattleController::MOVEMENT_TARGET_HEX);
@@ -147,11 +165,12 @@ TEST_P(TutorialScreenshot, HintsOverTheBattle) {
     tap(weapon_switch(1));
     tap(weapon_switch(2));
     wait_for_show_animation();
-    // The corner hint beside the weapon selector it asks about.
+    // The corner hint beside the weapon selector it asks about, in another corner where the top-right one
+    // would cover the selector's title and its AC/20 switch.
     auto [weapons, weapons_bare] = shoot("action_hint_weapons");
-    (void)weapons;
-    (void)weapons_bare;
-    EXPECT_FALSE(weapon_selector()->get_fire_button()->get_global_rect().intersects(panel_rect()));
+    EXPECT_FALSE(weapon_selector()->get_global_rect().intersects(panel_rect()));
+    expect_on_screen(panel_rect(), "select_weapons panel");
+    EXPECT_GT(changed_share(weapons, weapons_bare, panel_rect()), 0.2f) << "the hint is drawn";
     tap(weapon_selector()->get_fire_button());
     play_physical_attack();
     press_hint_button("heat_explain");

@@ -18,6 +18,7 @@ inline constexpr int ESCAPE = 27;
 inline constexpr int SPACE = 32;
 inline constexpr int BACKSPACE = 8;
 inline constexpr int TAB = 9;
+inline constexpr int A = 97;
 inline constexpr int F1 = 0x4000003A;
 inline constexpr int F12 = 0x40000045;
 inline constexpr int KP_ENTER = 0x40000058;
@@ -40,6 +41,8 @@ struct InputEvent {
     float wheel_factor = 1.0f; // wheel notches
     int keycode = 0;
     bool echo = false;                // key repeat
+    bool shift_pressed = false;       // keys: Shift held
+    bool ctrl_pressed = false;        // keys: Ctrl (or the Command key) held
     int finger_index = 0;             // touch and drag
     bool emulated_from_touch = false; // a mouse event the platform synthesised from a touch
     std::string text;                 // TEXT events (UTF-8)

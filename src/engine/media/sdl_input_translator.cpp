@@ -104,6 +104,8 @@ std::vector<InputEvent> SdlInputTranslator::translate(const SDL_Event& ev) {
         InputEvent e =
             InputEvent::key(static_cast<int>(ev.key.keysym.sym), ev.type == SDL_KEYDOWN, ev.key.repeat != 0);
         e.position = _mouse;
+        e.shift_pressed = (ev.key.keysym.mod & KMOD_SHIFT) != 0;
+        e.ctrl_pressed = (ev.key.keysym.mod & (KMOD_CTRL | KMOD_GUI)) != 0;
         out.push_back(e);
         break;
     }

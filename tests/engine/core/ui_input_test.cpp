@@ -316,3 +316,109 @@ TEST_F(UiInput, TopControlsLayOutEveryFrameEvenWhenPausedOrOverridingProcess) {
     frame();
     EXPECT_GT(busy->frames, 0);
 }
+
+TEST_F(UiInput, TabAndShiftTabMoveTheFocusInTreeOrderWithinItsForm) {
+    // A form on its own top control: three fields, a hidden one, a check box, a disabled and a
+    // pointer-only button, and a button outside the form.
+    auto* form = place(std::make_unique<Control>("Form"), {0, 0, 600, 400});
+    auto* column = place(std::make_unique<VBoxContainer>("Column"), {10, 10, 300, 380}, form);
+    auto* name = column->add_child_as(std::make_unique<LineEdit>("Name"));
+    auto* hidden = column->add_child_as(std::make_unique<LineEdit>("Hidden"));
+    hidden->hide();
+    auto* mail = column->add_child_as(std::make_unique<LineEdit>("Mail"));
+    auto* check = column->add_child_as(std::make_unique<Button>("Check", "Remember me"));
+    check->set_toggle_mode(true);
+    auto* disabled = column->add_child_as(std::make_unique<Button>("Disabled", "Wait"));
+    disabled->set_disabled(true);
+    auto* pointer_only = column->add_child_as(std::make_unique<Button>("PointerOnly", "x"));
+    pointer_only->set_focus_mode(Control::FocusMode::CLICK);
+    auto* ok = column->add_child_as(std::make_unique<Button>("Ok", "OK"));
+    place(std::make_unique<Button>("Elsewhere", "Elsewhere"), {700, 10, 100, 30});
+    frame();
+
+    auto tab = [&](bool shift) {
+        InputEvent e = InputEvent::key(keys::TAB, true);
+        e.shift_pressed = shift;
+        h.tree->push_input(e);
+        return e.handled;
+    };
+    map->seen = 0;
+    EXPECT_FALSE(tab(false)) << "without a focus owner Tab is the game's";
+    EXPECT_EQ(map->seen, 1);
+    name->grab_focus();
+    std::vector<std::string> forward, backward;
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_TRUE(tab(false));
+        forward.push_back(gui::get_focus_owner()->get_name());
+    }
+    EXPECT_EQ(forward, (std::vector<std::string>{"Mail", "Check", "Ok", "Name", "Mail"}));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(tab(true));
+        backward.push_back(gui::get_focus_owner()->get_name());
+    }
+    EXPECT_EQ(backward, (std::vector<std::string>{"Name", "Ok", "Check"}));
+    EXPECT_TRUE(gui::is_focus_from_keyboard()) << "a button reached by Tab shows its focus frame";
+    EXPECT_EQ(map->seen, 1) << "Tab inside the form does not reach the map";
+
+    // Enter keeps its meaning: it presses the focused button and submits the focused field.
+    int ok_presses = 0;
+    std::vector<std::string> submits;
+    ok->pressed.connect([&] { ++ok_presses; });
+    mail->text_submitted.connect([&](const std::string& t) { submits.push_back(t); });
+    ok->grab_focus();
+    EXPECT_FALSE(gui::is_focus_from_keyboard()) << "focus given otherwise shows no frame";
+    key(keys::ENTER);
+    EXPECT_EQ(ok_presses, 1);
+    mail->grab_focus();
+    type("a@b.c");
+    key(keys::ENTER);
+    EXPECT_EQ(submits, std::vector<std::string>{"a@b.c"});
+    EXPECT_TRUE(mail->has_focus()) << "Enter does not move the focus";
+
+    // An open popup keeps Tab inside itself.
+    auto* popup = place(std::make_unique<PopupPanel>("Popup"), {320, 10, 200, 200});
+    auto* inner = popup->add_child_as(std::make_unique<VBoxContainer>("Inner"));
+    auto* yes = inner->add_child_as(std::make_unique<Button>("Yes", "Yes"));
+    inner->add_child_as(std::make_unique<Button>("No", "No"));
+    popup->popup();
+    frame();
+    yes->grab_focus();
+    std::vector<std::string> in_popup;
+    for (int i = 0; i < 3; ++i) {
+        tab(false);
+        in_popup.push_back(gui::get_focus_owner()->get_name());
+    }
+    EXPECT_EQ(in_popup, (std::vector<std::string>{"No", "Yes", "No"}));
+}
+
+TEST_F(UiInput, CtrlASelectsTheWholeLineAndTextBeyondTheLimitIsRefusedVisibly) {
+    auto* edit = place(std::make_unique<LineEdit>("Name"), {100, 100, 200, 30});
+    edit->set_max_length(5);
+    std::vector<std::string> refused;
+    edit->text_change_rejected.connect([&](const std::string& t) { refused.push_back(t); });
+    frame();
+    click({150, 110});
+    type("abc");
+    InputEvent select = InputEvent::key(keys::A, true);
+    select.ctrl_pressed = true;
+    h.tree->push_input(select);
+    EXPECT_TRUE(select.handled);
+    EXPECT_TRUE(edit->has_selection());
+    EXPECT_EQ(edit->get_text(), "abc") << "Ctrl+A types nothing";
+    type("xy");
+    EXPECT_EQ(edit->get_text(), "xy") << "typing replaces the selection";
+
+    EXPECT_FALSE(edit->is_refusal_flashing());
+    type("123");
+    EXPECT_EQ(edit->get_text(), "xy123");
+    EXPECT_TRUE(refused.empty());
+    type("45");
+    EXPECT_EQ(edit->get_text(), "xy123") << "nothing beyond the limit";
+    EXPECT_EQ(refused, std::vector<std::string>{"45"});
+    EXPECT_TRUE(edit->is_refusal_flashing()) << "the field shows it refused the text";
+    h.advance(LineEdit::REFUSAL_FLASH_SECONDS + 0.1);
+    EXPECT_FALSE(edit->is_refusal_flashing()) << "the flash is brief";
+    type("ab");
+    EXPECT_EQ(refused, (std::vector<std::string>{"45", "ab"}));
+    EXPECT_TRUE(edit->is_refusal_flashing()) << "each refusal flashes again";
+}

@@ -155,3 +155,25 @@ TEST(SdlInputTranslation, WheelNotchesBecomePressReleasePairsAtThePointer) {
     EXPECT_EQ(typed[0].type, InputEvent::Type::TEXT);
     EXPECT_EQ(typed[0].text, "ñ");
 }
+
+TEST(SdlInputTranslation, KeysCarryShiftAndCtrl) {
+    struct Case {
+        Uint16 mod;
+        bool shift, ctrl;
+    };
+    SdlInputTranslator t;
+    for (const Case& k :
+         {Case{KMOD_NONE, false, false}, Case{KMOD_LSHIFT, true, false}, Case{KMOD_RCTRL, false, true},
+          Case{KMOD_LGUI, false, true}, Case{KMOD_LSHIFT | KMOD_LCTRL, true, true}}) {
+        SCOPED_TRACE(k.mod);
+        SDL_Event key{};
+        key.type = SDL_KEYDOWN;
+        key.key.keysym.sym = SDLK_TAB;
+        key.key.keysym.mod = k.mod;
+        auto out = t.translate(key);
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_TRUE(out[0].is_key(keys::TAB));
+        EXPECT_EQ(out[0].shift_pressed, k.shift);
+        EXPECT_EQ(out[0].ctrl_pressed, k.ctrl);
+    }
+}

@@ -3,7 +3,9 @@
 // scene under its paths with the real HUD. It plays the tutorial as a person does, from the main menu's
 // "New Game" and "Start Tutorial": it waits for what the screen shows and taps the controls at their
 // screen rectangles (menu buttons, hint buttons, hexes on the map, the initiative screen, the HUD's
-// dialogs, the facing dial and the weapon switches, END) with synthetic pointer events.
+// dialogs, the facing dial and the weapon switches, END) with synthetic pointer events. A hex is tapped
+// where the tutorial shows it, without panning the map first: a new player does not know the map moves.
+// Every tap is checked to land on a control or hex that shows uncovered (`tap_problems`).
 #pragma once
 
 #include "battle/battle_scene.hpp"
@@ -33,6 +35,7 @@
 #include "hud/battle_ui.hpp"
 #include "hud/battle_weapon_selector_panel.hpp"
 #include "hud/facing_selector.hpp"
+#include "hud/tap_check.hpp"
 #include "support/test_env.hpp"
 #include "tutorial/tutorial_battle_controller.hpp"
 #include "tutorial/tutorial_hint_popup.hpp"
@@ -186,56 +189,56 @@ class TutorialBattleFixture : public ::testing::Test {
         ++taps;
         return down.handled;
     }
+    // What lies over the screen without taking the pointer: the corner hint and the activation banner.
+    std::vector<std::pair<std::string, Rect2>> covers() const {
+        std::vector<std::pair<std::string, Rect2>> out;
+        if (!battle()) return out;
+        out = test::battle_covers(*battle());
+        if (TutorialHintPopup* p = popup(); p && p->is_popup_visible() && p->action_required_mode)
+            out.emplace_back("the hint " + p->current_hint_id, p->panel->get_global_rect());
+        return out;
+    }
+    void note(const std::string& problem) {
+        if (!problem.empty()) tap_problems.push_back(problem);
+    }
     // The middle of a visible control's screen rectangle, after the layout of this frame.
     void tap(Control* control) {
         ASSERT_NE(control, nullptr);
         frame();
         ASSERT_TRUE(control->is_visible_in_tree()) << control->get_name() << " is not on screen";
-        tap(control->get_global_rect().center());
+        const Vector2 at = control->get_global_rect().center();
+        note(test::control_tap_problem(*h.tree, *control, at, covers()));
+        tap(at);
     }
     Vector2 screen_of(HexCoord hex) const {
         BattleScene* b = battle();
         return b->camera->world_to_screen(b->hex_grid->get_global_position() +
                                           b->hex_grid->hex_to_pixel(hex));
     }
-    // A finger dragged across the map, as a person pans it.
-    void drag_map(Vector2 from, Vector2 to) {
-        Viewport::main().set_mouse_position(from);
-        InputEvent down = InputEvent::touch(0, from, true);
-        h.tree->push_input(down);
-        frame();
-        const int steps_count = 12;
-        for (int i = 1; i <= steps_count; ++i) {
-            const Vector2 at = from + (to - from) * (static_cast<float>(i) / steps_count);
-            InputEvent move = InputEvent::drag(0, at, (to - from) / static_cast<float>(steps_count));
-            h.tree->push_input(move);
-            frame();
-        }
-        InputEvent up = InputEvent::touch(0, to, false);
-        h.tree->push_input(up);
-        // The camera follows its new position smoothly.
-        wait(0.8);
-    }
-    // Pans the map so the hex comes to the middle of the screen when it lies near an edge, where the
-    // HUD's panels cover the board.
-    void bring_into_view(HexCoord hex) {
-        const Vector2 view = Viewport::main().get_size();
-        const Vector2 at = screen_of(hex);
-        const Rect2 comfortable{view * 0.25f, view * 0.5f};
-        if (comfortable.has_point(at)) return;
-        const Vector2 centre = view * 0.5f;
-        drag_map(centre, centre + (centre - at));
-    }
-    // A tap on the map, after the scene's click guards have run out.
+    // A tap on the map where the hex shows once the camera is still, after the scene's click guards have
+    // run out.
     void tap_hex(HexCoord hex) {
         wait(0.4);
-        bring_into_view(hex);
+        Vector2 last = screen_of(hex);
+        int still = 0;
+        for (int i = 0; i < 180 && still < 10; ++i) {
+            frame();
+            const Vector2 now = screen_of(hex);
+            still = now.distance_to(last) < 0.5f ? still + 1 : 0;
+            last = now;
+        }
         const Vector2 at = screen_of(hex);
-        const Vector2 view = Viewport::main().get_size();
-        ASSERT_TRUE(at.x > 0 && at.y > 0 && at.x < view.x && at.y < view.y)
-            << "hex " << hex.q << "," << hex.r << " is off screen at " << at.x << "," << at.y;
+        if (BattleUI* ui = hud()) note(test::hex_tap_problem(*h.tree, *battle(), *ui, hex, at, covers()));
         tap(at);
         frame();
+    }
+    // The corner hint on show leaves the control it asks for uncovered.
+    void expect_hint_clear_of(const Control* control) {
+        ASSERT_NE(control, nullptr);
+        frame();
+        ASSERT_TRUE(popup()->is_popup_visible() && popup()->action_required_mode);
+        EXPECT_FALSE(popup()->panel->get_global_rect().intersects(control->get_global_rect()))
+            << "the hint " << popup()->current_hint_id << " covers " << control->get_name();
     }
     // Waits for the hint, lets its show animation end, and presses its button.
     void press_hint_button(const std::string& id, const std::string& expected_text = "") {
@@ -307,6 +310,7 @@ class TutorialBattleFixture : public ::testing::Test {
         press_hint_button("initiative_result", "START BATTLE");
         press_hint_button("movement_types", "UNDERSTOOD");
         ASSERT_TRUE(run_until([&] { return hint_on_show("select_walk"); }));
+        expect_hint_clear_of(hud()->movement_selector_panel);
         tap(hud()->movement_selector_panel->walk_button);
         ASSERT_TRUE(run_until([&] { return hint_on_show("select_hex"); }));
         tap_hex(TutorialBattleController::MOVEMENT_TARGET_HEX);
@@ -328,6 +332,7 @@ class TutorialBattleFixture : public ::testing::Test {
         ASSERT_TRUE(run_until([&] { return hint_on_show("select_weapons"); })) << "step " << step();
         // The lasers cannot destroy the damaged Hunchback in one volley (the AC/20 could, with a head hit).
         ASSERT_GE(weapon_selector()->get_rows().size(), 3u);
+        expect_hint_clear_of(weapon_selector());
         tap(weapon_switch(1));
         tap(weapon_switch(2));
         tap(weapon_selector()->get_fire_button());
@@ -342,8 +347,15 @@ class TutorialBattleFixture : public ::testing::Test {
         press_hint_button("damage_explain", "CONTINUE");
         press_hint_button("end_of_turn", "CONTINUE");
         ASSERT_TRUE(run_until([&] { return hint_on_show("prompt_end_turn"); }));
+        expect_hint_clear_of(hud()->end_turn_button);
+        EXPECT_EQ(hud()->turn_label->get_text(), "T1");
         tap(hud()->end_turn_button);
+        // The round is over: its hint is gone before the next initiative screen shows.
+        ASSERT_TRUE(
+            run_until([&] { return battle()->get_node_or_null("InitiativeScreen") != nullptr; }, 5.0));
+        EXPECT_FALSE(popup()->is_popup_visible()) << "the hint " << popup()->current_hint_id << " stays up";
         play_initiative_screen();
+        EXPECT_EQ(hud()->turn_label->get_text(), "T2") << "the top bar counts the second round";
         press_hint_button("round_2", "FINISH TUTORIAL");
         ASSERT_TRUE(run_until([&] { return team_setup() != nullptr; }, 2.0)) << "team setup did not open";
     }
@@ -378,6 +390,8 @@ class TutorialBattleFixture : public ::testing::Test {
     std::vector<std::string> forced;
     int tutorials_started = 0;
     int taps = 0;
+    // Taps a person could not have made as scripted (covered, hidden, off the screen).
+    std::vector<std::string> tap_problems;
 };
 
 } // namespace vordane::test

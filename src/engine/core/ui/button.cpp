@@ -1,6 +1,7 @@
 #include "engine/core/ui/button.hpp"
 
 #include "engine/core/resource_cache.hpp"
+#include "engine/core/ui/gui_input.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -118,6 +119,9 @@ void Button::_draw() {
     StyleBoxHandle box = get_theme_stylebox(current_style());
     if (!box) box = get_theme_stylebox("normal");
     if (box) box->draw(*this, r);
+    // A press gives focus too; the frame shows only where the keyboard put it, so Tab can be followed.
+    if (has_focus() && gui::is_focus_from_keyboard())
+        if (auto focus = get_theme_stylebox("focus")) focus->draw(*this, r);
     ResourceCache& cache = ResourceCache::get();
     FontHandle font = get_theme_font();
     int size = get_draw_font_size();

@@ -2,6 +2,7 @@
 
 #include "engine/core/canvas_layer.hpp"
 #include "engine/core/scene_tree.hpp"
+#include "engine/core/ui/button.hpp"
 #include "engine/core/ui/control.hpp"
 #include "engine/core/ui/popup_panel.hpp"
 #include "engine/core/viewport.hpp"
@@ -20,6 +21,7 @@ struct State {
     Control* focus = nullptr;
     Control* hovered = nullptr;
     Control* pointer_grab = nullptr;
+    bool focus_from_keyboard = false;
 };
 
 State& state() {
@@ -130,6 +132,24 @@ Control* bubble(Control* c, const InputEvent& event, bool& stopped) {
     return nullptr;
 }
 
+// Visible controls, topmost first.
+std::vector<Candidate> topmost_first(Node* root) {
+    std::vector<Candidate> all;
+    int order = 0;
+    collect(root, 0, order, all);
+    std::sort(all.begin(), all.end(), [](const Candidate& a, const Candidate& b) {
+        return std::tie(a.layer, a.z, a.order) > std::tie(b.layer, b.z, b.order);
+    });
+    return all;
+}
+
+Control* top_under(const std::vector<Candidate>& all, Vector2 position) {
+    for (const Candidate& c : all)
+        if (c.control->get_mouse_filter() != Control::MouseFilter::IGNORE && hit(*c.control, position))
+            return c.control;
+    return nullptr;
+}
+
 bool route_pointer(Node* root, InputEvent& event) {
     State& s = state();
     bool left_release = event.is_mouse_button(MouseButton::LEFT) && !event.pressed;
@@ -145,19 +165,8 @@ bool route_pointer(Node* root, InputEvent& event) {
         return true;
     }
 
-    std::vector<Candidate> all;
-    int order = 0;
-    collect(root, 0, order, all);
-    std::sort(all.begin(), all.end(), [](const Candidate& a, const Candidate& b) {
-        return std::tie(a.layer, a.z, a.order) > std::tie(b.layer, b.z, b.order);
-    });
-    Control* top = nullptr;
-    for (const Candidate& c : all)
-        if (c.control->get_mouse_filter() != Control::MouseFilter::IGNORE &&
-            hit(*c.control, event.position)) {
-            top = c.control;
-            break;
-        }
+    const std::vector<Candidate> all = topmost_first(root);
+    Control* top = top_under(all, event.position);
 
     // The topmost open popup owns the pointer.
     PopupPanel* popup = nullptr;
@@ -205,13 +214,7 @@ bool route_keys(Node* root, InputEvent& event) {
     Control* target = s.focus && s.focus->is_visible_in_tree() && !paused_out(*s.focus) ? s.focus : nullptr;
     if (!target) {
         // Without focus an open popup (a dialog's OK / Cancel keys) gets the keys.
-        std::vector<Candidate> all;
-        int order = 0;
-        collect(root, 0, order, all);
-        std::sort(all.begin(), all.end(), [](const Candidate& a, const Candidate& b) {
-            return std::tie(a.layer, a.z, a.order) > std::tie(b.layer, b.z, b.order);
-        });
-        for (const Candidate& c : all)
+        for (const Candidate& c : topmost_first(root))
             if (dynamic_cast<PopupPanel*>(c.control) && !paused_out(*c.control)) {
                 target = c.control;
                 break;
@@ -224,7 +227,41 @@ bool route_keys(Node* root, InputEvent& event) {
             return true;
         }
     }
+    if (s.focus && event.is_key(keys::TAB) && event.pressed && !event.ctrl_pressed &&
+        focus_neighbour(!event.shift_pressed)) {
+        event.handled = true;
+        return true;
+    }
     return false;
+}
+
+bool takes_keyboard_focus(const Control& c) {
+    if (c.get_focus_mode() != Control::FocusMode::ALL || !c.is_visible_in_tree() || paused_out(c))
+        return false;
+    auto* button = dynamic_cast<const Button*>(&c);
+    return !button || !button->is_disabled();
+}
+
+// Controls that take keyboard focus under `node`, in tree order; hidden branches are passed over.
+void collect_focusable(Node* node, std::vector<Control*>& out) {
+    for (Node* child : node->get_children()) {
+        if (dynamic_cast<Viewport*>(child)) continue;
+        if (auto* item = dynamic_cast<CanvasItem*>(child); item && !item->is_visible()) continue;
+        if (auto* layer = dynamic_cast<CanvasLayer*>(child); layer && !layer->is_visible()) continue;
+        if (auto* c = dynamic_cast<Control*>(child); c && takes_keyboard_focus(*c)) out.push_back(c);
+        collect_focusable(child, out);
+    }
+}
+
+// Where Tab moves within: the open popup holding the control, else its top control (a form laid over
+// a menu keeps the focus to itself).
+Control* focus_scope(Control* c) {
+    Control* top = c;
+    for (Control* p = c; p; p = p->get_parent_control()) {
+        if (dynamic_cast<PopupPanel*>(p)) return p;
+        top = p;
+    }
+    return top;
 }
 
 } // namespace
@@ -237,6 +274,10 @@ bool route_input(Node* root, InputEvent& event) {
     return false;
 }
 
+Control* find_control_at(Node* root, Vector2 position) {
+    return root ? top_under(topmost_first(root), position) : nullptr;
+}
+
 Control* get_focus_owner() {
     return state().focus;
 }
@@ -244,8 +285,37 @@ Control* get_hovered() {
     return state().hovered;
 }
 
+bool focus_neighbour(bool forward) {
+    State& s = state();
+    if (!s.focus) return false;
+    Control* scope = focus_scope(s.focus);
+    std::vector<Control*> order;
+    if (takes_keyboard_focus(*scope)) order.push_back(scope);
+    collect_focusable(scope, order);
+    if (order.empty()) return false;
+    const auto at = std::find(order.begin(), order.end(), s.focus);
+    const int n = static_cast<int>(order.size());
+    int index = 0;
+    if (at != order.end()) {
+        const int i = static_cast<int>(at - order.begin());
+        index = forward ? (i + 1) % n : (i + n - 1) % n;
+    } else if (!forward) {
+        index = n - 1;
+    }
+    Control* next = order[static_cast<size_t>(index)];
+    set_focus(next);
+    s.focus_from_keyboard = true;
+    next->queue_redraw();
+    return true;
+}
+
+bool is_focus_from_keyboard() {
+    return state().focus && state().focus_from_keyboard;
+}
+
 void set_focus(Control* control) {
     State& s = state();
+    s.focus_from_keyboard = false;
     if (s.focus == control) return;
     Control* old = s.focus;
     s.focus = control;

@@ -68,7 +68,13 @@ void LineEdit::insert_text_at_caret(const std::string& text) {
     if (_max_length > 0) {
         size_t room =
             static_cast<size_t>(_max_length) - std::min(_cps.size(), static_cast<size_t>(_max_length));
-        if (add.size() > room) add.resize(room);
+        if (add.size() > room) {
+            const std::string refused = encode(add.substr(room));
+            add.resize(room);
+            _refusal_flash = REFUSAL_FLASH_SECONDS;
+            queue_redraw();
+            text_change_rejected.emit(refused);
+        }
     }
     if (add.empty()) return;
     std::u32string cps = _cps;
@@ -154,10 +160,19 @@ void LineEdit::_gui_input(InputEvent& event) {
                  : key == KEY_HOME    ? 0
                                       : 1 << 30;
         set_caret_column(to);
+    } else if (key == keys::A && event.ctrl_pressed) {
+        accept_event();
+        select_all();
     } else if (key != keys::ESCAPE && key != keys::TAB && key < 0x40000000) {
         // Printable keys arrive again as TEXT; the key press itself must not reach the map's shortcuts.
         accept_event();
     }
+}
+
+void LineEdit::_process(double delta) {
+    if (_refusal_flash <= 0.0) return;
+    _refusal_flash = std::max(0.0, _refusal_flash - delta);
+    queue_redraw();
 }
 
 void LineEdit::_draw() {
@@ -166,6 +181,12 @@ void LineEdit::_draw() {
     if (box) box->draw(*this, r);
     if (has_focus())
         if (auto focus = get_theme_stylebox("focus")) focus->draw(*this, r);
+    if (_refusal_flash > 0.0) {
+        // Fades out over the flash, so a second refusal shows again.
+        const float a = static_cast<float>(_refusal_flash / REFUSAL_FLASH_SECONDS);
+        draw_rect(r, Color{1.0f, 0.3f, 0.3f, 0.25f * a}, true);
+        draw_rect(r, Color{1.0f, 0.35f, 0.35f, a}, false, 2.0f);
+    }
     set_clip_rect(r);
     ResourceCache& cache = ResourceCache::get();
     FontHandle font = get_theme_font();

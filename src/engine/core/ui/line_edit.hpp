@@ -1,6 +1,8 @@
 // One line of text input: typed text (TEXT events) goes in at the caret, Backspace / Delete remove,
-// Left / Right / Home / End move, Enter submits. `max_length` counts characters (code points); text
-// that would go beyond it is cut. A secret field shows one mask character per character.
+// Left / Right / Home / End move, Ctrl+A selects all, Enter submits. `max_length` counts characters
+// (code points); typed text that would go beyond it is refused, and the field says so: its frame flashes
+// and `text_change_rejected` tells the form, which can name the limit. A secret field shows one mask
+// character per character.
 #pragma once
 
 #include "engine/core/ui/control.hpp"
@@ -12,6 +14,8 @@ class LineEdit : public Control {
     static constexpr int KEY_DELETE = 127;
     static constexpr int KEY_HOME = 0x4000004A;
     static constexpr int KEY_END = 0x4000004D;
+    // How long the frame flashes after typed text was refused at the limit.
+    static constexpr double REFUSAL_FLASH_SECONDS = 0.6;
 
     explicit LineEdit(std::string name = "");
     std::string get_theme_type() const override { return "LineEdit"; }
@@ -54,18 +58,24 @@ class LineEdit : public Control {
 
     int get_caret_column() const { return _caret; }
     void set_caret_column(int c);
-    // Inserts at the caret as typing does (emits text_changed when something changed).
+    // Inserts at the caret as typing does (emits text_changed when something changed; what goes beyond
+    // max_length is refused and reported by text_change_rejected).
     void insert_text_at_caret(const std::string& text);
     // What is drawn: the text, or its mask when secret.
     std::string get_display_text() const;
 
     Signal<const std::string&> text_changed;
     Signal<const std::string&> text_submitted;
+    // The typed text that did not fit.
+    Signal<const std::string&> text_change_rejected;
+    // Whether the refusal flash is on show.
+    bool is_refusal_flashing() const { return _refusal_flash > 0.0; }
 
   protected:
     Vector2 _get_minimum_size() const override;
     void _gui_input(InputEvent& event) override;
     void _draw() override;
+    void _process(double delta) override;
 
   private:
     void set_codepoints(std::u32string cps, int caret, bool notify);
@@ -79,6 +89,7 @@ class LineEdit : public Control {
     bool _secret = false;
     bool _editable = true;
     bool _all_selected = false;
+    double _refusal_flash = 0.0;
     HorizontalAlignment _align = HorizontalAlignment::LEFT;
 };
 

@@ -54,6 +54,7 @@ ThemeHandle build_default_theme() {
     auto focus = make_style_box({0, 0, 0, 0}, 3, 2, {0.35f, 0.6f, 0.95f, 1});
     focus->draw_center = false;
     t->set_stylebox("focus", "LineEdit", focus);
+    t->set_stylebox("focus", "Button", focus);
     t->set_stylebox("normal", "RichTextLabel", make_style_box({0, 0, 0, 0}));
     t->set_stylebox("background", "ProgressBar", make_style_box({0.1f, 0.1f, 0.12f, 1}, 3));
     t->set_stylebox("fill", "ProgressBar", make_style_box({0.2f, 0.6f, 0.3f, 1}, 3));
