@@ -465,7 +465,8 @@ TEST_F(BattleAITest, EveryLevelMovesOnlyWhereItsPointsReachTurnsIncluded) {
         run(unit, GameEnums::TurnPhase::MOVEMENT);
         ASSERT_EQ(scene.calls.size(), 1u);
         const HexCoord destination = scene.calls[0].hex;
-        const ReachEntry* entry = BattleMovementHandler::legal_reach(*unit, *grid).find(destination);
+        const ReachableHexDetails reach = BattleMovementHandler::legal_reach(*unit, *grid);
+        const ReachEntry* entry = reach.find(destination);
         ASSERT_NE(entry, nullptr) << destination.q << "," << destination.r;
         EXPECT_LE(entry->cost, unit->current_movement);
         EXPECT_LT(hex_distance(destination, target->hex_position), 10);

@@ -1,5 +1,6 @@
-// The test binary's replacement of the plain operator new and delete (the array, sized and no-throw
-// forms of the library route to these), counting while a probe is alive.
+// The test binary's replacement of operator new and delete, counting while a probe is alive. Every
+// unaligned form is replaced here: a sanitizer runtime supplies its own forms, so one left to the
+// library would pair the runtime's new with this delete.
 #include "allocation_probe.hpp"
 
 #include <atomic>
@@ -19,11 +20,43 @@ void* operator new(std::size_t size) {
     throw std::bad_alloc();
 }
 
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return operator new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+    return operator new(size, tag);
+}
+
 void operator delete(void* p) noexcept {
     std::free(p);
 }
 
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+
 void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
     std::free(p);
 }
 
