@@ -64,20 +64,22 @@ class BenchBattle : public Node2D, public BattleHudHost {
 struct BattleFrame {
     std::unique_ptr<SceneTree> tree = std::make_unique<SceneTree>();
     BenchBattle* scene = nullptr;
+    Camera2D* camera = nullptr;
+    static constexpr float ZOOM = 0.8f;
 
     explicit BattleFrame(bool busy) {
         Viewport::main().set_size(1280, 720);
         MechStatusIndicators::install();
         MechPaperDoll::register_scene();
         scene = tree->root()->add_child_as(std::make_unique<BenchBattle>());
-        auto* camera = scene->add_child_as(std::make_unique<Camera2D>());
+        camera = scene->add_child_as(std::make_unique<Camera2D>());
         Random::global().push_script({BENCH_SEED});
         auto board = std::make_unique<HexGrid>();
         board->set_drawing(std::make_unique<HexBoardDrawing>());
         scene->grid = scene->add_child_as(std::move(board));
         scene->renderer = HexBoardDrawing::get_renderer(*scene->grid);
         camera->set_position(scene->grid->hex_to_pixel({6, 8}));
-        camera->set_zoom({0.8f, 0.8f});
+        camera->set_zoom({ZOOM, ZOOM});
         camera->make_current();
         const HexCoord hexes[] = {{4, 12}, {5, 11}, {7, 12}, {8, 11}, {4, 4}, {6, 3}, {7, 5}, {9, 4}};
         const char* names[] = {"Atlas",  "Hunchback", "Centurion", "Jenner",
@@ -132,19 +134,32 @@ struct BattleFrame {
 
 } // namespace
 
-// Argument: 0 the HUD at rest, 1 the busy weapon attack.
+// Argument: 0 the HUD at rest, 1 the busy weapon attack, 2 the HUD at rest while the camera pans one
+// pixel a frame, to and fro across 800 pixels around the board's middle (the board's picture is drawn
+// again each time the pan leaves what it holds).
 static void BM_BattleFrameWithHud(benchmark::State& state) {
     MediaDisplay* display = bench::bench_display();
     if (!display) {
         state.SkipWithError("no OpenGL 3.3 renderer");
         return;
     }
-    BattleFrame frame(state.range(0) != 0);
-    bench::time_frames(state, *display, *frame.tree, [] {});
+    BattleFrame frame(state.range(0) == 1);
+    if (state.range(0) != 2) {
+        bench::time_frames(state, *display, *frame.tree, [] {});
+        return;
+    }
+    const Vector2 middle = frame.camera->get_position();
+    int step = 0;
+    bench::time_frames(state, *display, *frame.tree, [&] {
+        ++step;
+        const int phase = step % 1600, offset = phase < 800 ? phase - 400 : 1200 - phase;
+        frame.camera->set_position(middle + Vector2{static_cast<float>(offset) / BattleFrame::ZOOM, 0.0f});
+    });
 }
 BENCHMARK(BM_BattleFrameWithHud)
     ->Arg(0)
     ->Arg(1)
+    ->Arg(2)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);

@@ -22,6 +22,7 @@ struct Context {
     int z = 0;
     bool repeat = false;
     std::optional<Rect2> clip; // viewport pixels
+    Transform2D in_branch;     // parent item's local frame -> the cached branch root's frame
 };
 
 Rect2 bounding_box(const Transform2D& t, const Rect2& r) {
@@ -69,6 +70,7 @@ class Builder {
                 // A plain node: what lies below starts afresh at the canvas origin.
                 Context fresh;
                 fresh.clip = ctx.clip;
+                fresh.in_branch = _sink ? _canvas_to_branch : Transform2D::identity();
                 walk(*child, fresh, canvas);
             }
         }
@@ -111,7 +113,13 @@ class Builder {
         }
         const bool group_root = item.is_draw_cached() && !_sink;
         std::vector<CanvasDrawItem> group_items;
-        if (group_root) _sink = &group_items;
+        if (group_root) {
+            _sink = &group_items;
+            _canvas_to_branch = mine.transform.affine_inverse();
+            mine.in_branch = Transform2D::identity();
+        } else {
+            mine.in_branch = ctx.in_branch * item.get_transform();
+        }
         if (!item.get_draw_commands().empty()) {
             CanvasDrawItem d;
             d.item = &item;
@@ -122,6 +130,7 @@ class Builder {
             d.texture_repeat = mine.repeat;
             d.clipped = mine.clip.has_value();
             if (mine.clip) d.clip = *mine.clip;
+            if (_sink) d.branch_transform = mine.in_branch;
             (_sink ? *_sink : _canvases[canvas].items).push_back(d);
         }
         walk(item, mine, canvas);
@@ -147,6 +156,7 @@ class Builder {
     CanvasRenderList& _out;
     bool _record;
     std::vector<CanvasDrawItem>* _sink = nullptr; // the cached branch being collected
+    Transform2D _canvas_to_branch;                // the canvas frame -> that branch root's frame
 };
 
 } // namespace

@@ -20,6 +20,9 @@ struct CanvasDrawItem {
     bool texture_repeat = false;
     bool clipped = false;
     Rect2 clip; // viewport pixels, when clipped
+    // Inside a cached branch: the item's local frame -> the branch root's local frame, which the camera
+    // does not move (identity for the root itself and outside a branch).
+    Transform2D branch_transform;
     // >= 0: this entry stands for a cached branch (CanvasItem::set_draw_cached) rooted at `item`, whose
     // own drawing order is CanvasRenderList::groups[group].
     int group = -1;

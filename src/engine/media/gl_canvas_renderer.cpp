@@ -150,6 +150,8 @@ bool GlCanvasRenderer::init(std::string& error) {
     glSamplerParameteri(_nearest_sampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glSamplerParameteri(_nearest_sampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glSamplerParameteri(_nearest_sampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &_max_texture_size);
+    _max_texture_size = std::clamp(_max_texture_size, 1024, 8192);
     glGenTextures(1, &_white.id);
     glBindTexture(GL_TEXTURE_2D, _white.id);
     const uint8_t white[4] = {255, 255, 255, 255};
@@ -345,75 +347,164 @@ void GlCanvasRenderer::release_group(GroupCache& group) {
     group.fbo = group.texture = 0;
 }
 
-GlCanvasRenderer::TextureInfo GlCanvasRenderer::render_group(const CanvasDrawItem& root,
-                                                             const std::vector<CanvasDrawItem>& items,
-                                                             int width, int height, const Color* background,
-                                                             bool to_window) {
+void GlCanvasRenderer::ensure_picture(GroupCache& g, int width, int height) {
+    if (g.fbo && g.width == width && g.height == height) return;
+    if (!g.fbo) glGenFramebuffers(1, &g.fbo);
+    if (!g.texture) glGenTextures(1, &g.texture);
+    glBindTexture(GL_TEXTURE_2D, g.texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g.texture, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    g.width = width;
+    g.height = height;
+}
+
+GlCanvasRenderer::Picture GlCanvasRenderer::render_group(const CanvasDrawItem& root,
+                                                         const std::vector<CanvasDrawItem>& items, int width,
+                                                         int height, const Color* background,
+                                                         bool to_window) {
     GroupCache& g = _groups[root.item->get_serial()];
     g.last_frame = _frames;
+    // Kept in the root's frame when the root is upright and nothing in the branch is clipped (a clip
+    // is a rectangle of the target, which the camera does not move with the board).
+    const Transform2D& frame = root.transform;
+    bool board = is_axis_aligned(frame);
+    for (const CanvasDrawItem& d : items)
+        board = board && !d.clipped;
+    const Transform2D scale{frame.x, frame.y, {0.0f, 0.0f}};
     std::vector<GroupEntry> entries;
     entries.reserve(items.size());
     for (const CanvasDrawItem& d : items) {
         const MaterialHandle& m = d.item->get_material();
         entries.push_back({d.item->get_serial(), d.item->get_drawing_version(), m ? m->get_version() : 0,
-                           m.get(), d.transform, d.modulate, d.item->get_instance_data(), d.texture_repeat,
-                           d.clipped, d.clipped ? d.clip : Rect2{}});
+                           m.get(), board ? d.branch_transform : d.transform, d.modulate,
+                           d.item->get_instance_data(), d.texture_repeat, d.clipped,
+                           d.clipped ? d.clip : Rect2{}});
     }
-    const TextureInfo picture{g.texture, false, width, height};
     const bool baked = background != nullptr;
-    const bool same_drawing =
-        g.atlas == _atlas_generation && !(g.reads_targets && _targets_drawn) && entries == g.entries;
-    if (g.picture_current && g.fbo && g.width == width && g.height == height && g.baked == baked &&
-        (!baked || g.background == *background) && g.window_rows == (baked && to_window) && same_drawing)
-        return picture;
+    const bool same_drawing = g.atlas == _atlas_generation && !(g.reads_targets && _targets_drawn) &&
+                              g.board_space == board && (!board || g.scale == scale) && entries == g.entries;
+    const bool same_target = g.picture_current && g.fbo && g.baked == baked &&
+                             (!baked || g.background == *background) && g.window_rows == (baked && to_window);
+
+    // Where the kept picture would lie now: the root moved by whole pixels since it was drawn (or by
+    // some fraction more, then the picture is shown on the nearest whole pixel while the camera moves).
+    const Vector2 origin = frame.origin;
+    const bool moving = origin != g.last_origin;
+    g.last_origin = origin;
+    const int shift_x = static_cast<int>(std::lround(origin.x - g.phase.x));
+    const int shift_y = static_cast<int>(std::lround(origin.y - g.phase.y));
+    const bool on_phase = std::fabs(origin.x - g.phase.x - static_cast<float>(shift_x)) < 1e-3f &&
+                          std::fabs(origin.y - g.phase.y - static_cast<float>(shift_y)) < 1e-3f;
+    const PixelRect seen{-shift_x, -shift_y, width - shift_x, height - shift_y}; // the target, in the frame
+    if (same_target && same_drawing) {
+        if (!board && g.width == width && g.height == height)
+            return {{g.texture, false, width, height}, 0, 0};
+        // A picture that holds all of the branch the target shows; off its phase only while moving: once
+        // the camera rests the branch is drawn again exactly where it belongs.
+        if (board && g.rect.contains(g.content.intersection(seen)) && (on_phase || moving))
+            return {{g.texture, false, g.width, g.height}, g.rect.x0 + shift_x, g.rect.y0 + shift_y};
+    }
     if (!same_drawing) {
         g.change_streak = g.last_change + 1 == _frames ? g.change_streak + 1 : 1;
         g.last_change = _frames;
         if (g.change_streak >= 2) {
             g.entries = std::move(entries);
             g.atlas = _atlas_generation;
+            g.board_space = board;
+            g.scale = scale;
             g.picture_current = false;
-            return {0, false, width, height};
+            return {{0, false, width, height}, 0, 0};
         }
     }
+    ++_stats.pictures_drawn;
 
-    if (!g.fbo || g.width != width || g.height != height) {
-        if (!g.fbo) glGenFramebuffers(1, &g.fbo);
-        if (!g.texture) glGenTextures(1, &g.texture);
-        glBindTexture(GL_TEXTURE_2D, g.texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        GLint previous = 0;
-        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-        glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g.texture, 0);
-        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
-        g.width = width;
-        g.height = height;
-    }
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
-    glViewport(0, 0, width, height);
-    if (baked)
-        glClearColor(background->r, background->g, background->b, 1.0f);
-    else
-        glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT);
-    _reading_target = false;
     const Color* outer_background = _target_background;
     _target_background = nullptr; // nothing inside the branch is cached again
-    draw_list(items, nullptr, width, height, baked && to_window);
+    _reading_target = false;
+    Picture shown{{0, false, width, height}, 0, 0};
+    if (board) {
+        // The items in the root's frame at the target's scale, the root's origin at its fraction of a
+        // pixel: whole-pixel offsets of this drawing are the branch as the target would show it.
+        const Vector2 whole{std::floor(origin.x), std::floor(origin.y)};
+        const Vector2 phase = origin - whole;
+        const Transform2D to_picture{frame.x, frame.y, phase};
+        std::vector<CanvasDrawItem> placed(items);
+        for (CanvasDrawItem& d : placed)
+            d.transform = to_picture * d.branch_transform;
+        _vertices.clear();
+        _batches.clear();
+        for (const CanvasDrawItem& d : placed)
+            tessellate_item(d);
+        PixelRect content{0, 0, 0, 0};
+        if (!_vertices.empty()) {
+            float lo_x = _vertices[0].x, lo_y = _vertices[0].y, hi_x = lo_x, hi_y = lo_y;
+            for (const CanvasVertex& v : _vertices) {
+                lo_x = std::min(lo_x, v.x), hi_x = std::max(hi_x, v.x);
+                lo_y = std::min(lo_y, v.y), hi_y = std::max(hi_y, v.y);
+            }
+            content = {static_cast<int>(std::floor(lo_x)), static_cast<int>(std::floor(lo_y)),
+                       static_cast<int>(std::ceil(hi_x)), static_cast<int>(std::ceil(hi_y))};
+        }
+        // What the target shows, and while the camera moves a margin of a quarter of the target around
+        // it, so a pan is shown from the same picture for a while.
+        const int wx = static_cast<int>(whole.x), wy = static_cast<int>(whole.y);
+        const int margin_x = moving ? width / 4 : 0, margin_y = moving ? height / 4 : 0;
+        PixelRect rect = content.intersection(
+            {-wx - margin_x, -wy - margin_y, width - wx + margin_x, height - wy + margin_y});
+        if (rect.empty()) rect = {-wx, -wy, -wx + 1, -wy + 1};
+        rect.x1 = std::min(rect.x1, rect.x0 + _max_texture_size);
+        rect.y1 = std::min(rect.y1, rect.y0 + _max_texture_size);
+        for (CanvasVertex& v : _vertices) {
+            v.x -= static_cast<float>(rect.x0);
+            v.y -= static_cast<float>(rect.y0);
+        }
+        const int pw = rect.x1 - rect.x0, ph = rect.y1 - rect.y0;
+        ensure_picture(g, pw, ph);
+        glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
+        glViewport(0, 0, pw, ph);
+        if (baked)
+            glClearColor(background->r, background->g, background->b, 1.0f);
+        else
+            glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        const Vector2 corner{static_cast<float>(rect.x0 + wx), static_cast<float>(rect.y0 + wy)};
+        submit_batches(pw, ph, baked && to_window, corner,
+                       {static_cast<float>(width), static_cast<float>(height)});
+        g.phase = phase;
+        g.rect = rect;
+        g.content = content;
+        shown = {{g.texture, false, pw, ph}, rect.x0 + wx, rect.y0 + wy};
+    } else {
+        ensure_picture(g, width, height);
+        glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
+        glViewport(0, 0, width, height);
+        if (baked)
+            glClearColor(background->r, background->g, background->b, 1.0f);
+        else
+            glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        draw_list(items, nullptr, width, height, baked && to_window);
+        shown = {{g.texture, false, width, height}, 0, 0};
+    }
     _target_background = outer_background;
     g.reads_targets = _reading_target;
     g.baked = baked;
     if (baked) g.background = *background;
     g.window_rows = baked && to_window;
+    g.board_space = board;
+    g.scale = scale;
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
     glViewport(0, 0, width, height);
     g.entries = std::move(entries);
     g.atlas = _atlas_generation;
     g.picture_current = true;
-    return {g.texture, false, width, height};
+    return shown;
 }
 
 void GlCanvasRenderer::purge_item_cache() {
@@ -547,8 +638,9 @@ void GlCanvasRenderer::draw_list(const std::vector<CanvasDrawItem>& items, const
     // then shows as one quad.
     // A branch drawn first on an opaque target holds the whole frame up to there: its picture is drawn
     // over the target's background and copied in, without blending or a shader.
-    std::vector<TextureInfo> pictures;
-    GLuint copy_first = 0;
+    std::vector<Picture> pictures;
+    const GroupCache* copy_first = nullptr;
+    Picture copied;
     bool has_direct = false;
     if (list && !list->groups.empty()) {
         pictures.resize(list->groups.size());
@@ -556,13 +648,14 @@ void GlCanvasRenderer::draw_list(const std::vector<CanvasDrawItem>& items, const
             const CanvasDrawItem& d = items[k];
             if (d.group < 0) continue;
             const bool first_on_opaque = k == 0 && _target_background && !d.clipped;
-            pictures[static_cast<size_t>(d.group)] =
-                render_group(d, list->groups[static_cast<size_t>(d.group)], width, height,
-                             first_on_opaque ? _target_background : nullptr, to_window);
-            if (pictures[static_cast<size_t>(d.group)].id == 0) {
+            Picture& picture = pictures[static_cast<size_t>(d.group)];
+            picture = render_group(d, list->groups[static_cast<size_t>(d.group)], width, height,
+                                   first_on_opaque ? _target_background : nullptr, to_window);
+            if (picture.texture.id == 0) {
                 has_direct = true;
             } else if (first_on_opaque) {
-                copy_first = _groups[d.item->get_serial()].fbo;
+                copy_first = &_groups[d.item->get_serial()];
+                copied = picture;
             }
         }
     }
@@ -570,7 +663,7 @@ void GlCanvasRenderer::draw_list(const std::vector<CanvasDrawItem>& items, const
     std::vector<CanvasDrawItem> expanded;
     if (has_direct) {
         for (const CanvasDrawItem& d : items) {
-            if (d.group >= 0 && pictures[static_cast<size_t>(d.group)].id == 0) {
+            if (d.group >= 0 && pictures[static_cast<size_t>(d.group)].texture.id == 0) {
                 const auto& inner = list->groups[static_cast<size_t>(d.group)];
                 expanded.insert(expanded.end(), inner.begin(), inner.end());
             } else {
@@ -580,127 +673,170 @@ void GlCanvasRenderer::draw_list(const std::vector<CanvasDrawItem>& items, const
     }
     const std::vector<CanvasDrawItem>& walk = has_direct ? expanded : items;
     if (copy_first) {
-        GLint target = 0;
-        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, copy_first);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(target));
-        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+        // The part of the picture that lies on the target; the rest of the target keeps its background.
+        const int pw = copied.texture.width, ph = copied.texture.height;
+        const int x0 = std::max(0, copied.x), y0 = std::max(0, copied.y);
+        const int x1 = std::min(width, copied.x + pw), y1 = std::min(height, copied.y + ph);
+        if (x1 > x0 && y1 > y0) {
+            // Rows counted from the top of picture and target; GL counts them from the bottom of both
+            // when they hold the window's orientation.
+            int src_y0 = y0 - copied.y, src_y1 = y1 - copied.y, dst_y0 = y0, dst_y1 = y1;
+            if (copy_first->window_rows) {
+                src_y0 = ph - (y1 - copied.y), src_y1 = ph - (y0 - copied.y);
+                dst_y0 = height - y1, dst_y1 = height - y0;
+            }
+            GLint target = 0;
+            glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, copy_first->fbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(target));
+            glBlitFramebuffer(x0 - copied.x, src_y0, x1 - copied.x, src_y1, x0, dst_y0, x1, dst_y1,
+                              GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+        }
         ++_stats.draw_calls;
     }
     _vertices.clear();
     _batches.clear();
     for (size_t k = 0; k < walk.size(); ++k) {
         const CanvasDrawItem& d = walk[k];
-        ++_stats.items;
         if (d.group >= 0) {
+            ++_stats.items;
             if (pictures.empty() || (k == 0 && copy_first)) continue;
+            const Picture& picture = pictures[static_cast<size_t>(d.group)];
             DrawState s;
             s.program = _default_program.get();
-            s.texture = pictures[static_cast<size_t>(d.group)];
+            s.texture = picture.texture;
             s.premultiplied = true;
             const size_t first = _vertices.size();
-            const float w = static_cast<float>(width), h = static_cast<float>(height);
+            const float x0 = static_cast<float>(picture.x), y0 = static_cast<float>(picture.y);
+            const float x1 = x0 + static_cast<float>(picture.texture.width),
+                        y1 = y0 + static_cast<float>(picture.texture.height);
             auto corner = [&](float x, float y, float u, float v) {
                 _vertices.push_back({x, y, u, v, 1.0f, 1.0f, 1.0f, 1.0f, x, y});
             };
-            corner(0, 0, 0, 0);
-            corner(w, 0, 1, 0);
-            corner(w, h, 1, 1);
-            corner(0, 0, 0, 0);
-            corner(w, h, 1, 1);
-            corner(0, h, 0, 1);
+            corner(x0, y0, 0, 0);
+            corner(x1, y0, 1, 0);
+            corner(x1, y1, 1, 1);
+            corner(x0, y0, 0, 0);
+            corner(x1, y1, 1, 1);
+            corner(x0, y1, 0, 1);
             push(s, first);
             continue;
         }
-        DrawState base;
-        base.program = program_for(d.item->get_material());
-        // Faded out completely under the plain shader: every colour it blends has alpha 0, which leaves
-        // the target as it is (a unit's smoke between shutdowns).
-        if (base.program == _default_program.get() && d.modulate.a == 0.0f) continue;
-        base.material = base.program == _default_program.get() ? nullptr : d.item->get_material().get();
-        base.repeat = d.texture_repeat;
-        base.clipped = d.clipped;
-        if (d.clipped) {
-            int x0 = static_cast<int>(std::floor(d.clip.position.x)),
-                y0 = static_cast<int>(std::floor(d.clip.position.y));
-            int x1 = static_cast<int>(std::ceil(d.clip.end().x)),
-                y1 = static_cast<int>(std::ceil(d.clip.end().y));
-            base.clip[0] = x0;
-            base.clip[1] = y0;
-            base.clip[2] = std::max(0, x1 - x0);
-            base.clip[3] = std::max(0, y1 - y0);
-        }
-        // Stacked textures of the material stand in for the item's own pictures that they hold.
-        const TextureLayers* layers = nullptr;
-        if (base.material && base.program->uses_texture_layers())
-            if (const ShaderParam* p = base.material->get_shader_parameter("TEXTURE_LAYERS"))
-                if (auto* h = std::get_if<TextureLayersHandle>(p)) layers = h->get();
-        const Color& instance = d.item->get_instance_data();
-        const bool has_instance = base.material && instance != Color{0.0f, 0.0f, 0.0f, 0.0f};
-
-        ItemCache& cache = _item_cache[d.item->get_serial()];
-        cache.last_frame = _frames;
-        if (cache.reusable && cache.version == d.item->get_drawing_version() &&
-            cache.transform == d.transform && cache.modulate == d.modulate && cache.instance == instance &&
-            cache.program == base.program && cache.material == base.material && cache.layers == layers &&
-            cache.repeat == base.repeat && cache.atlas == _atlas_generation) {
-            const CanvasVertex* src = cache.vertices.data();
-            for (const CachedPiece& piece : cache.pieces) {
-                size_t first = _vertices.size();
-                _vertices.insert(_vertices.end(), src, src + piece.count);
-                src += piece.count;
-                DrawState s = base;
-                s.texture = piece.texture;
-                s.repeat = piece.repeat;
-                push(s, first);
-            }
-            continue;
-        }
-        cache.version = d.item->get_drawing_version();
-        cache.transform = d.transform;
-        cache.modulate = d.modulate;
-        cache.instance = instance;
-        cache.program = base.program;
-        cache.material = base.material;
-        cache.layers = layers;
-        cache.repeat = base.repeat;
-        cache.atlas = _atlas_generation;
-        cache.pieces.clear();
-        cache.reusable = true;
-        const size_t item_first = _vertices.size();
-        _recording = &cache;
-
-        Transform2D xform = d.transform;
-        for (const DrawCommand& cmd : d.item->get_draw_commands()) {
-            if (auto* st = std::get_if<DrawSetTransform>(&cmd)) {
-                xform = d.transform * st->transform;
-                continue;
-            }
-            if (auto* ds = std::get_if<DrawString>(&cmd)) {
-                emit_text(*ds, xform, d.modulate, base);
-                continue;
-            }
-            size_t first = _vertices.size();
-            TessellatedDraw t = CanvasTessellator::tessellate(cmd, xform, d.modulate, _vertices);
-            if (_vertices.size() == first) continue;
-            DrawState s = base;
-            if (t.texture && t.texture->is_render_target()) cache.reusable = false;
-            int layer = layers && t.texture ? layers->find(t.texture.get()) : -1;
-            s.texture = layer >= 0 ? _white : resolve_texture(t.texture);
-            s.repeat = base.repeat || t.needs_repeat;
-            if (layer >= 0 || has_instance) {
-                for (size_t k = first; k < _vertices.size(); ++k) {
-                    CanvasVertex& v = _vertices[k];
-                    v.layer = static_cast<float>(layer + 1);
-                    v.ir = instance.r, v.ig = instance.g, v.ib = instance.b, v.ia = instance.a;
-                }
-            }
-            push(s, first);
-        }
-        _recording = nullptr;
-        cache.vertices.assign(_vertices.begin() + static_cast<std::ptrdiff_t>(item_first), _vertices.end());
+        tessellate_item(d);
     }
+    submit_batches(width, height, to_window, {0.0f, 0.0f},
+                   {static_cast<float>(width), static_cast<float>(height)});
+}
+
+void GlCanvasRenderer::tessellate_item(const CanvasDrawItem& d) {
+    ++_stats.items;
+    DrawState base;
+    base.program = program_for(d.item->get_material());
+    // Faded out completely under the plain shader: every colour it blends has alpha 0, which leaves
+    // the target as it is (a unit's smoke between shutdowns).
+    if (base.program == _default_program.get() && d.modulate.a == 0.0f) return;
+    base.material = base.program == _default_program.get() ? nullptr : d.item->get_material().get();
+    base.repeat = d.texture_repeat;
+    base.clipped = d.clipped;
+    if (d.clipped) {
+        int x0 = static_cast<int>(std::floor(d.clip.position.x)),
+            y0 = static_cast<int>(std::floor(d.clip.position.y));
+        int x1 = static_cast<int>(std::ceil(d.clip.end().x)),
+            y1 = static_cast<int>(std::ceil(d.clip.end().y));
+        base.clip[0] = x0;
+        base.clip[1] = y0;
+        base.clip[2] = std::max(0, x1 - x0);
+        base.clip[3] = std::max(0, y1 - y0);
+    }
+    // Stacked textures of the material stand in for the item's own pictures that they hold.
+    const TextureLayers* layers = nullptr;
+    if (base.material && base.program->uses_texture_layers())
+        if (const ShaderParam* p = base.material->get_shader_parameter("TEXTURE_LAYERS"))
+            if (auto* h = std::get_if<TextureLayersHandle>(p)) layers = h->get();
+    const Color& instance = d.item->get_instance_data();
+    const bool has_instance = base.material && instance != Color{0.0f, 0.0f, 0.0f, 0.0f};
+
+    ItemCache& cache = _item_cache[d.item->get_serial()];
+    cache.last_frame = _frames;
+    // Kept triangles serve as long as the item looks the same; a frame that only moved (a camera pan)
+    // moves them along, by whole pixels only when they hold text.
+    const Vector2 moved = d.transform.origin - cache.transform.origin;
+    const bool whole_pixels =
+        std::fabs(moved.x - std::round(moved.x)) < 1e-3f && std::fabs(moved.y - std::round(moved.y)) < 1e-3f;
+    if (cache.reusable && cache.version == d.item->get_drawing_version() &&
+        cache.transform.x == d.transform.x && cache.transform.y == d.transform.y &&
+        (!cache.snapped || whole_pixels) && cache.modulate == d.modulate && cache.instance == instance &&
+        cache.program == base.program && cache.material == base.material && cache.layers == layers &&
+        cache.repeat == base.repeat && cache.atlas == _atlas_generation) {
+        const CanvasVertex* src = cache.vertices.data();
+        const bool in_place = moved == Vector2{0.0f, 0.0f};
+        for (const CachedPiece& piece : cache.pieces) {
+            size_t first = _vertices.size();
+            _vertices.insert(_vertices.end(), src, src + piece.count);
+            src += piece.count;
+            if (!in_place)
+                for (size_t k = first; k < _vertices.size(); ++k) {
+                    _vertices[k].x += moved.x;
+                    _vertices[k].y += moved.y;
+                }
+            DrawState s = base;
+            s.texture = piece.texture;
+            s.repeat = piece.repeat;
+            push(s, first);
+        }
+        return;
+    }
+    ++_stats.items_tessellated;
+    cache.version = d.item->get_drawing_version();
+    cache.transform = d.transform;
+    cache.modulate = d.modulate;
+    cache.instance = instance;
+    cache.program = base.program;
+    cache.material = base.material;
+    cache.layers = layers;
+    cache.repeat = base.repeat;
+    cache.atlas = _atlas_generation;
+    cache.pieces.clear();
+    cache.reusable = true;
+    cache.snapped = false;
+    const size_t item_first = _vertices.size();
+    _recording = &cache;
+
+    Transform2D xform = d.transform;
+    for (const DrawCommand& cmd : d.item->get_draw_commands()) {
+        if (auto* st = std::get_if<DrawSetTransform>(&cmd)) {
+            xform = d.transform * st->transform;
+            continue;
+        }
+        if (auto* ds = std::get_if<DrawString>(&cmd)) {
+            cache.snapped = true;
+            emit_text(*ds, xform, d.modulate, base);
+            continue;
+        }
+        size_t first = _vertices.size();
+        TessellatedDraw t = CanvasTessellator::tessellate(cmd, xform, d.modulate, _vertices);
+        if (_vertices.size() == first) continue;
+        DrawState s = base;
+        if (t.texture && t.texture->is_render_target()) cache.reusable = false;
+        int layer = layers && t.texture ? layers->find(t.texture.get()) : -1;
+        s.texture = layer >= 0 ? _white : resolve_texture(t.texture);
+        s.repeat = base.repeat || t.needs_repeat;
+        if (layer >= 0 || has_instance) {
+            for (size_t k = first; k < _vertices.size(); ++k) {
+                CanvasVertex& v = _vertices[k];
+                v.layer = static_cast<float>(layer + 1);
+                v.ir = instance.r, v.ig = instance.g, v.ib = instance.b, v.ia = instance.a;
+            }
+        }
+        push(s, first);
+    }
+    _recording = nullptr;
+    cache.vertices.assign(_vertices.begin() + static_cast<std::ptrdiff_t>(item_first), _vertices.end());
+}
+
+void GlCanvasRenderer::submit_batches(int width, int height, bool to_window, Vector2 view_origin,
+                                      Vector2 view_size) {
     if (_batches.empty()) return;
 
     glBindVertexArray(_vao);
@@ -738,7 +874,9 @@ void GlCanvasRenderer::draw_list(const std::vector<CanvasDrawItem>& items, const
             glUniform2f(current->location("u_target_size"), static_cast<float>(width),
                         static_cast<float>(height));
             glUniform1f(current->location("u_y_sign"), y_sign);
-            glUniform2f(current->location("SCREEN_PIXEL_SIZE"), 1.0f / width, 1.0f / height);
+            glUniform2f(current->location("u_view_origin"), view_origin.x, view_origin.y);
+            glUniform2f(current->location("u_view_size"), view_size.x, view_size.y);
+            glUniform2f(current->location("SCREEN_PIXEL_SIZE"), 1.0f / view_size.x, 1.0f / view_size.y);
             glUniform1f(current->location("TIME"), _time);
         }
         if (current != _default_program.get()) {

@@ -14,6 +14,7 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
@@ -32,6 +33,8 @@ class GlCanvasRenderer {
         int draw_calls = 0;
         int vertices = 0;
         int sub_viewports = 0;
+        int pictures_drawn = 0;    // cached branches drawn into their kept pictures
+        int items_tessellated = 0; // items whose triangles were made again rather than kept
     };
 
     GlCanvasRenderer();
@@ -107,6 +110,7 @@ class GlCanvasRenderer {
         uint64_t atlas = 0;
         uint64_t last_frame = 0;
         bool reusable = false; // not while it shows a render target, which may not exist yet
+        bool snapped = false;  // holds text, whose lines sit on whole pixels: moved by whole pixels only
         std::vector<CanvasVertex> vertices;
         std::vector<CachedPiece> pieces;
     };
@@ -121,9 +125,21 @@ class GlCanvasRenderer {
         Rect2 clip;
         bool operator==(const GroupEntry&) const = default;
     };
+    // A rectangle of whole pixels, [x0, x1) x [y0, y1).
+    struct PixelRect {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool empty() const { return x1 <= x0 || y1 <= y0; }
+        bool contains(const PixelRect& o) const {
+            return o.empty() || (o.x0 >= x0 && o.y0 >= y0 && o.x1 <= x1 && o.y1 <= y1);
+        }
+        PixelRect intersection(const PixelRect& o) const {
+            return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
+        }
+        bool operator==(const PixelRect&) const = default;
+    };
     struct GroupCache {
         GLuint fbo = 0, texture = 0;
-        int width = 0, height = 0;
+        int width = 0, height = 0; // of the picture
         uint64_t atlas = 0;
         uint64_t last_frame = 0;
         bool reads_targets = false; // samples a sub-viewport's picture, which may have changed
@@ -138,20 +154,41 @@ class GlCanvasRenderer {
         uint64_t last_change = 0;
         int change_streak = 0;
         std::vector<GroupEntry> entries;
+        // A branch whose root is neither turned nor clipped keeps its picture in the root's frame at the
+        // root's scale, so a camera that only moves shows the same picture elsewhere. Its pixels are
+        // those of the board frame offset by `phase` (the fraction of a pixel the root's origin had on
+        // the target when it was drawn): `rect` is the part of that frame the picture holds, `content`
+        // the bounds of everything the branch drew there.
+        bool board_space = false;
+        Transform2D scale; // the root's frame -> target pixels, without the translation
+        Vector2 phase;
+        PixelRect rect, content;
+        Vector2 last_origin; // the root's origin on the target in the last frame it was shown
+    };
+    // A cached branch's picture and where its top-left corner lies on the target; a texture id of 0
+    // when the branch is drawn directly this frame.
+    struct Picture {
+        TextureInfo texture;
+        int x = 0, y = 0;
     };
 
     void render_sub_viewports(const std::vector<SubViewport*>& viewports);
     void draw_list(const std::vector<CanvasDrawItem>& items, const CanvasRenderList* list, int width,
                    int height, bool to_window);
-    // Draws a cached branch into its picture unless that is still current; returns the picture, or a
-    // texture id of 0 when the branch is to be drawn directly this frame.
-    TextureInfo render_group(const CanvasDrawItem& root, const std::vector<CanvasDrawItem>& items, int width,
-                             int height, const Color* background, bool to_window);
+    // Draws a cached branch into its picture unless that is still current.
+    Picture render_group(const CanvasDrawItem& root, const std::vector<CanvasDrawItem>& items, int width,
+                         int height, const Color* background, bool to_window);
+    // Makes (or takes from its cache) the triangles of one item into _vertices and _batches.
+    void tessellate_item(const CanvasDrawItem& d);
+    // Draws _batches into the bound framebuffer of width x height pixels, whose top-left corner lies at
+    // `view_origin` on a target of `view_size` pixels (what the shaders' target position means).
+    void submit_batches(int width, int height, bool to_window, Vector2 view_origin, Vector2 view_size);
     void emit_text(const DrawString& text, const Transform2D& transform, const Color& modulate,
                    DrawState state);
     void push(const DrawState& state, size_t first_vertex);
     void purge_item_cache();
     void release_group(GroupCache& group);
+    void ensure_picture(GroupCache& group, int width, int height);
     TextureInfo resolve_texture(const TextureHandle& texture);
     GLuint resolve_layers(const TextureLayersHandle& layers);
     RenderTarget& ensure_target(SubViewport& viewport);
@@ -166,6 +203,7 @@ class GlCanvasRenderer {
     size_t _vbo_capacity = 0;
     GLuint _samplers[4] = {0, 0, 0, 0};
     GLuint _nearest_sampler = 0;
+    int _max_texture_size = 4096;
     TextureInfo _white;
     std::unique_ptr<GlShaderProgram> _default_program;
     std::map<uint32_t, std::unique_ptr<GlShaderProgram>> _programs; // by shader id; null: failed

@@ -16,6 +16,10 @@ layout(location = 4) in float a_layer;
 layout(location = 5) in vec4 a_instance;
 uniform vec2 u_target_size;
 uniform float u_y_sign;
+// Where the drawing's target lies on the viewport it shows in (a cached branch's picture is drawn apart
+// from the viewport and shown on it): the corner's position and the viewport's size, in pixels.
+uniform vec2 u_view_origin;
+uniform vec2 u_view_size;
 out vec2 v_uv;
 out vec4 v_color;
 out vec2 v_local;
@@ -26,13 +30,16 @@ vec4 engine_position(vec2 pixels) {
     vec2 ndc = pixels / u_target_size * 2.0 - 1.0;
     return vec4(ndc.x, ndc.y * u_y_sign, 0.0, 1.0);
 }
+vec2 engine_screen_uv(vec2 pixels) {
+    return (pixels + u_view_origin) / u_view_size;
+}
 )";
 
 const char* DEFAULT_VERTEX_BODY = R"(void main() {
     v_uv = a_uv;
     v_color = a_color;
     v_local = a_local;
-    v_screen_uv = a_position / u_target_size;
+    v_screen_uv = engine_screen_uv(a_position);
     v_layer = a_layer;
     v_instance = a_instance;
     gl_Position = engine_position(a_position);
@@ -149,7 +156,8 @@ const char* GlShaderProgram::default_fragment_body() {
 
 bool GlShaderProgram::is_builtin(const std::string& name) {
     return name == "TEXTURE" || name == "TEXTURE_LAYERS" || name == "TEXTURE_PIXEL_SIZE" ||
-           name == "SCREEN_PIXEL_SIZE" || name == "TIME" || name == "u_target_size" || name == "u_y_sign";
+           name == "SCREEN_PIXEL_SIZE" || name == "TIME" || name == "u_target_size" || name == "u_y_sign" ||
+           name == "u_view_origin" || name == "u_view_size";
 }
 
 bool GlShaderProgram::build(const std::string& vertex_body, const std::string& fragment_body,

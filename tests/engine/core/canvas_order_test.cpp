@@ -165,6 +165,41 @@ TEST(CanvasOrder, CachedBranchIsOneEntryWithItsOwnOrder) {
     EXPECT_EQ(inside, (std::vector<std::string>{"Board", "Low", "LowChild", "High"}));
 }
 
+// Inside a cached branch each item also carries its frame relative to the branch's root: the same
+// whatever the camera does, and the root's final transform times it is the item's own.
+TEST(CanvasOrder, CachedBranchItemsKeepTheirFrameInTheRoot) {
+    test::TreeHarness h;
+    Dot* board = dot(h.tree->root(), "Board");
+    board->set_position({50, 20});
+    board->set_scale({2, 2});
+    board->set_draw_cached(true);
+    Dot* hex = dot(board, "Hex");
+    hex->set_position({10, 5});
+    Node* plain = board->add_child(std::make_unique<Node>("Plain"));
+    dot(plain, "AtCanvasOrigin")->set_position({4, 0}); // a plain node starts again at the canvas frame
+    std::vector<Transform2D> seen;
+    for (Vector2 pan : {Vector2{0, 0}, Vector2{-37.5f, 12}}) {
+        Viewport::main().set_canvas_transform(Transform2D::from_trs(pan, 0.0f, {0.8f, 0.8f}));
+        CanvasRenderList list = CanvasRenderList::build(*h.tree->root(), Viewport::main());
+        ASSERT_EQ(list.groups.size(), 1u);
+        ASSERT_EQ(list.groups[0].size(), 3u);
+        const Transform2D& root = list.items[0].transform;
+        for (const CanvasDrawItem& d : list.groups[0]) {
+            Transform2D rebuilt = root * d.branch_transform;
+            for (Vector2 p : {Vector2{0, 0}, Vector2{3, 7}}) {
+                EXPECT_NEAR(rebuilt.xform(p).x, d.transform.xform(p).x, 1e-3f) << d.item->get_name();
+                EXPECT_NEAR(rebuilt.xform(p).y, d.transform.xform(p).y, 1e-3f) << d.item->get_name();
+            }
+            seen.push_back(d.branch_transform);
+        }
+    }
+    Viewport::main().set_canvas_transform(Transform2D::identity());
+    EXPECT_EQ(seen[0], Transform2D::identity()); // the root itself
+    EXPECT_EQ(seen[1], Transform2D::translation({10, 5}));
+    for (size_t k = 0; k < 3; ++k)
+        EXPECT_EQ(seen[k], seen[k + 3]) << "the camera changed item " << k << "'s frame in the branch";
+}
+
 // An item that sets its clip while it draws (a scrolled text keeps to its own rectangle) is clipped from
 // the first frame it is drawn in, and its children inside that clip.
 TEST(CanvasOrder, ClipSetWhileDrawingAppliesToTheSameFrame) {

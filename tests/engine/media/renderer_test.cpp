@@ -283,3 +283,76 @@ TEST_F(RendererTest, CachedBranchOverEarlierDrawingBlendsLikeItsItems) {
         EXPECT_PIXEL_NEAR(img, 150, 610, BLUE); // the branch's see-through part leaves the backdrop
     }
 }
+
+TEST_F(RendererTest, CachedBranchFollowsACameraPanWithoutBeingDrawnAgain) {
+    // A kept branch wider than the window (its strip) and a twin of its squares drawn item by item, 300
+    // pixels to the right; a label outside both. First the branch is the first drawing on the window
+    // (its picture is copied in), then a square on a layer below comes first (it is laid over it).
+    for (bool below : {false, true}) {
+        SCOPED_TRACE(below ? "over a layer below" : "first on the window");
+        Viewport::main().set_canvas_transform(Transform2D::identity());
+        Node* stage = scene->add_child(std::make_unique<Node>("Stage"));
+        if (below) {
+            auto* layer = stage->add_child_as(std::make_unique<CanvasLayer>("Below", -1));
+            add_rect(layer, "Backdrop", {20, 20, 40, 40}, BLUE);
+        }
+        auto* board = stage->add_child_as(std::make_unique<Node2D>("Board"));
+        board->set_draw_cached(true);
+        add_rect(board, "Under", {100, 100, 80, 80}, RED, 1);
+        Painter* over = add_rect(board, "Over", {140, 140, 80, 80}, BLUE.with_alpha(0.5f), 2);
+        add_rect(board, "Strip", {-3000, 300, 8000, 30}, GREEN);
+        add_rect(stage, "TwinUnder", {400, 100, 80, 80}, RED, 1);
+        Painter* twin_over = add_rect(stage, "TwinOver", {440, 140, 80, 80}, BLUE.with_alpha(0.5f), 2);
+        stage->add_child_as(std::make_unique<Painter>("Label", [](Painter& self) {
+            self.draw_string(nullptr, {600, 500}, "Pan", HorizontalAlignment::LEFT, -1, 20, WHITE);
+        }));
+        struct Step {
+            const char* what;
+            Vector2 offset;
+            float zoom;
+            bool change; // the see-through squares fade
+            int pictures;
+            int tessellated; // items whose triangles were made again
+        };
+        const Step steps[] = {
+            {"still", {0, 0}, 1, false, 0, 0},
+            // The picture held what the window showed; moving, it is drawn once with a margin around it.
+            {"pan past what the picture holds", {37, -12}, 1, false, 1, 0},
+            {"pan within the margin", {45, -5}, 1, false, 0, 0},
+            {"pan past the margin", {400, 0}, 1, false, 1, 0},
+            // Shown on the nearest whole pixel while moving; the label's text keeps to whole pixels.
+            {"pan by a fraction of a pixel", {400.4f, 0.3f}, 1, false, 0, 1},
+            {"rest off the picture's pixel", {400.4f, 0.3f}, 1, false, 1, 0},
+            {"zoom step", {-150, 0}, 2, false, 1, 6},
+            {"still after the zoom", {-150, 0}, 2, false, 0, 0},
+            {"drawing changed", {-150, 0}, 2, true, 1, 2},
+            {"still after the change", {-150, 0}, 2, false, 0, 0},
+        };
+        for (int frame = 0; frame < 3; ++frame) // the glyphs, the picture and its triangles are made
+            render_frame(*h.tree);
+        for (const Step& step : steps) {
+            if (step.change) {
+                over->set_modulate({1, 1, 1, 0.4f});
+                twin_over->set_modulate({1, 1, 1, 0.4f});
+            }
+            const Transform2D canvas = Transform2D::from_trs(step.offset, 0.0f, {step.zoom, step.zoom});
+            Viewport::main().set_canvas_transform(canvas);
+            Image img = render_frame(*h.tree);
+            const auto& stats = media_display().renderer()->last_stats();
+            EXPECT_EQ(stats.pictures_drawn, step.pictures) << step.what;
+            EXPECT_EQ(stats.items_tessellated, step.tessellated) << step.what;
+            // The kept squares look like their twins: red alone, the overlap, blue alone.
+            for (Vector2 p : {Vector2{120, 120}, Vector2{160, 160}, Vector2{200, 200}}) {
+                Vector2 kept = canvas.xform(p), twin = canvas.xform(p + Vector2{300, 0});
+                EXPECT_TRUE(
+                    test::color_near(img.get_pixel(static_cast<int>(kept.x), static_cast<int>(kept.y)),
+                                     img.get_pixel(static_cast<int>(twin.x), static_cast<int>(twin.y))))
+                    << step.what << " at " << p.x << ", " << p.y;
+            }
+            Vector2 strip = canvas.xform({700, 315});
+            EXPECT_PIXEL_NEAR(img, static_cast<int>(strip.x), static_cast<int>(strip.y), GREEN);
+        }
+        if (below) EXPECT_PIXEL_NEAR(render_frame(*h.tree), 40, 40, BLUE);
+        scene->remove_child(stage);
+    }
+}
