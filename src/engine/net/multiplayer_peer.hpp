@@ -2,8 +2,10 @@
 // above 1 by the server. Polled once per frame from the main loop; it starts no thread. Every packet is
 // sent reliably on one channel, so a peer receives packets in the order they were sent, and the id
 // assignment always arrives before the first payload. A payload above MAX_PAYLOAD_BYTES is refused by
-// ENet itself, before it is reassembled; every other packet or connection refused here is counted and
-// logged (rate-limited, RefusalLog).
+// ENet itself, before it is reassembled. Every packet or connection refused is counted and logged
+// (rate-limited, RefusalLog): the host's raw datagrams are looked at before ENet handles them, so an
+// oversize packet is noticed at its first fragment and a connection beyond the slots is answered at once,
+// however many arrive together.
 #pragma once
 
 #include "engine/core/signal.hpp"
@@ -19,6 +21,7 @@
 
 struct _ENetHost;
 struct _ENetPeer;
+struct _ENetEvent;
 
 namespace vordane {
 
@@ -43,6 +46,9 @@ class MultiplayerPeer {
     static constexpr uint8_t FRAME_PAYLOAD = 1;   // then the payload
     // Sent with the disconnection of a client refused because every slot is taken.
     static constexpr uint32_t REFUSED_SERVER_FULL = 1;
+    // Sent with the disconnection of a peer that sent a packet above the limit: ENet never acknowledges
+    // such a packet, so everything the peer sends after it would wait behind it for ever.
+    static constexpr uint32_t REFUSED_OVERSIZE_PACKET = 2;
 
     enum class Status { DISCONNECTED, CONNECTING, CONNECTED };
 
@@ -90,8 +96,10 @@ class MultiplayerPeer {
     std::vector<int> get_peer_ids() const;
 
     // Packets dropped here: empty, of an unknown kind, an id assignment out of place (any at the server),
-    // or a payload from a peer without an id.
+    // a payload from a peer without an id, or a packet above the limit.
     uint64_t get_dropped_packet_count() const { return _dropped_packets; }
+    // Packets above MAX_PAYLOAD_BYTES (each also counts as dropped); their senders are disconnected.
+    uint64_t get_oversize_packet_count() const { return _oversize_packets; }
     // Connections the server turned away because all `max_clients` slots were taken.
     uint64_t get_refused_connection_count() const { return _refused_connections; }
     // Bytes ENet holds for the peers: packets being reassembled and packets not yet handed on.
@@ -111,12 +119,30 @@ class MultiplayerPeer {
     std::function<void(int sender_id, const uint8_t* data, size_t size)> payload_receiver;
     bool in_direct_delivery() const { return _direct_delivery; }
 
+    // Called by the host for every datagram before ENet reads it (public only for that callback).
+    int _intercept_datagram();
+
   private:
+    // What the datagram hook saw, acted on once the host's service call has returned (a handler may
+    // then do anything, even close this peer).
+    struct RawRefusal {
+        bool oversize = false; // else: a connection refused, every slot taken
+        size_t peer_index = 0; // the sender of an oversize packet, while it keeps its connection id
+        uint32_t connect_id = 0;
+        std::string address;
+        uint64_t bytes = 0;
+    };
+
+    void _handle_event(_ENetEvent& event);
     void _handle_connect(_ENetPeer* peer);
     void _handle_disconnect(_ENetPeer* peer);
     void _handle_receive(_ENetPeer* peer, const uint8_t* data, size_t size);
     void _apply_timeout(_ENetPeer* peer) const;
     void _reset_state();
+    bool _all_slots_taken(const uint8_t* connect_command) const;
+    void _refuse_connection_now(const uint8_t* connect_command);
+    void _drop_peer_now(int peer_id, uint32_t reason);
+    void _act_on_raw_refusals();
     void _drop_packet(_ENetPeer* peer, const char* kind, Dict context = {},
                       const char* message = "Network packet dropped");
 
@@ -132,6 +158,8 @@ class MultiplayerPeer {
     std::map<int, _ENetPeer*> _peers; // connected (id known) peers; owned by the host
     uint64_t _dropped_packets = 0;
     uint64_t _refused_connections = 0;
+    uint64_t _oversize_packets = 0;
+    std::vector<RawRefusal> _raw_refusals;
     RefusalLog _refusals;
 };
 
