@@ -98,6 +98,16 @@ class RawClientFixture : public ::testing::Test {
     void settle(double seconds = 0.3) {
         pump([] { return false; }, seconds);
     }
+    // The same for a fixed stretch of the manual clock (`frames` of 1/60 s, each after a short real
+    // pause), for tests that must stay within one of the server's time limits.
+    void settle_frames(int frames = 60) {
+        for (int i = 0; i < frames; ++i) {
+            harness.advance(1.0 / 60.0);
+            for (auto& raw : raws)
+                raw->poll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
 
     TreeHarness harness;
     int port = 0;
