@@ -4,16 +4,26 @@
 // Game-state guards run against the real match runner (the sender id is what the transport would
 // give); wire-level guards (wrong types and counts, calls of the other direction, garbage) run over real
 // ENet against the real server scene, whose answers must still come afterwards.
+//
+// A hostile client may also try to hold what others need without breaking a rule: slots (silent
+// connections, connections beyond the slots), a match (never answering a wait), the transport (a packet
+// above the limit). Each ends within its limit and leaves the server serving others.
+#include "engine/core/engine_log.hpp"
+#include "engine/net/net_test_support.hpp"
 #include "online/online_test_support.hpp"
 #include "server/server_main.hpp"
+#include "server_scene_fixture.hpp"
 #include "server_test_support.hpp"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace vordane {
 namespace {
 
 using test::RunnerFixture;
+using test::SentCall;
 
 // Everything of a match a request could change.
 Value snapshot(const ServerMatchState& m) {
@@ -287,6 +297,232 @@ TEST_F(MaliciousClient, EveryGuardRefusesAndChangesNothing) {
                  "Physical attack already made this activation"},
             });
     }
+}
+
+// --- Silence at a wait ---
+
+// The waits on both players' notices, in the order a match meets them.
+enum class Wait { SCENE_LOADED, DEPLOYMENT_COMPLETE, INITIATIVE_ROLL, BATTLE_START, NEXT_TURNS_ROLL };
+
+enum class Silent { FIRST, SECOND, NEITHER };
+
+struct SilenceCase {
+    const char* name;
+    Wait wait;
+    Silent silent;
+};
+void PrintTo(const SilenceCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class MaliciousClientSilence : public RunnerFixture, public ::testing::WithParamInterface<SilenceCase> {
+  protected:
+    // Both players answer every wait before `wait`; at `wait` only the honest one does.
+    void play_up_to(Wait wait, int silent) {
+        auto answer = [&](const std::function<void(int)>& notice) {
+            for (int peer : {P1, P2})
+                if (peer != silent && silent != 0) notice(peer);
+        };
+        if (wait == Wait::SCENE_LOADED) return answer([&](int p) { runner->_handle_client_ready(p, MATCH); });
+        both_ready();
+        ASSERT_GT(deploy(P1), 0);
+        ASSERT_GT(deploy(P2), 0);
+        if (wait == Wait::DEPLOYMENT_COMPLETE)
+            return answer([&](int p) { runner->_handle_deployment_complete(p, MATCH); });
+        deploy_complete();
+        if (wait == Wait::INITIATIVE_ROLL)
+            return answer([&](int p) { runner->_handle_initiative_roll_ready(p, MATCH); });
+        runner->_handle_initiative_roll_ready(P1, MATCH);
+        runner->_handle_initiative_roll_ready(P2, MATCH);
+        if (wait == Wait::BATTLE_START)
+            return answer([&](int p) { runner->_handle_start_battle_ready(p, MATCH); });
+        runner->_handle_start_battle_ready(P1, MATCH);
+        runner->_handle_start_battle_ready(P2, MATCH);
+        for (const char* phase : {"movement", "weapon_attack", "physical_attack"})
+            end_all_activations(phase);
+        harness.advance(ServerBattleManager::PHASE_START_DELAY + ServerBattleManager::NEXT_TURN_DELAY + 0.1);
+        ASSERT_TRUE(live());
+        ASSERT_EQ(match().current_phase, "waiting_for_rolls");
+        ASSERT_EQ(match().current_turn, 2);
+        answer([&](int p) { runner->_handle_initiative_roll_ready(p, MATCH); });
+    }
+};
+
+// A player who never answers cannot hold the match: when the wait's time runs out it forfeits. Its
+// opponent is told as when a player leaves and is recorded as the winner; the silent player is told it
+// lost. Before the limit nothing ends.
+TEST_P(MaliciousClientSilence, TheSilentSideForfeitsWhenTheWaitRunsOut) {
+    const SilenceCase& param = GetParam();
+    const struct {
+        Wait wait;
+        int silent;
+    } c{param.wait, param.silent == Silent::FIRST ? P1 : param.silent == Silent::SECOND ? P2 : 0};
+    std::vector<std::array<std::string, 2>> finished;
+    runner->battle_finished.connect([&](int64_t id, const std::string& winner, const std::string& reason) {
+        EXPECT_EQ(id, MATCH);
+        finished.push_back({winner, reason});
+    });
+    play_up_to(c.wait, c.silent);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string phase = match().current_phase;
+    const size_t sent_before = sent.size();
+
+    harness.advance(ServerBattleManager::CLIENT_WAIT_TIME_LIMIT - 1.0);
+    ASSERT_TRUE(live()) << "ended before its time";
+    EXPECT_EQ(match().current_phase, phase);
+    EXPECT_EQ(sent.size(), sent_before);
+    harness.advance(1.1);
+    ASSERT_FALSE(live()) << "still waiting in " << phase;
+
+    const std::vector<SentCall> told(sent.begin() + static_cast<std::ptrdiff_t>(sent_before), sent.end());
+    ASSERT_EQ(finished.size(), 1u);
+    if (c.silent == 0) {
+        EXPECT_EQ(finished[0][0], "draw");
+        ASSERT_EQ(told.size(), 2u);
+        for (const SentCall& call : told) {
+            EXPECT_EQ(call.call, "client_battle_ended");
+            EXPECT_EQ(call.args, (Array{"draw", ServerBattleManager::NEITHER_ANSWERED}));
+        }
+        return;
+    }
+    const int honest = c.silent == P1 ? P2 : P1;
+    const std::string honest_team = honest == P1 ? "player" : "enemy";
+    EXPECT_EQ(finished[0][0], honest_team);
+    EXPECT_EQ(finished[0][1], ServerBattleManager::WAIT_TIMED_OUT);
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[0].peer, honest);
+    EXPECT_EQ(told[0].call, "client_opponent_disconnected");
+    EXPECT_EQ(told[1].peer, c.silent);
+    EXPECT_EQ(told[1].call, "client_battle_ended");
+    EXPECT_EQ(told[1].args, (Array{honest_team, ServerBattleManager::WAIT_TIMED_OUT}));
+
+    // Nothing of the match is left to answer or to wait.
+    const size_t after = sent.size();
+    runner->_handle_initiative_roll_ready(c.silent, MATCH);
+    ASSERT_EQ(sent.size(), after + 1);
+    EXPECT_EQ(sent.back().args[0].as_string(), "Invalid or expired match");
+    harness.advance(ServerBattleManager::ACTIVATION_TIME_LIMIT + 1.0);
+    EXPECT_EQ(sent.size(), after + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Waits, MaliciousClientSilence,
+    ::testing::Values(SilenceCase{"SceneLoadedFirstSilent", Wait::SCENE_LOADED, Silent::FIRST},
+                      SilenceCase{"SceneLoadedSecondSilent", Wait::SCENE_LOADED, Silent::SECOND},
+                      SilenceCase{"DeploymentCompleteFirstSilent", Wait::DEPLOYMENT_COMPLETE, Silent::FIRST},
+                      SilenceCase{"DeploymentCompleteSecondSilent", Wait::DEPLOYMENT_COMPLETE,
+                                  Silent::SECOND},
+                      SilenceCase{"InitiativeRollFirstSilent", Wait::INITIATIVE_ROLL, Silent::FIRST},
+                      SilenceCase{"InitiativeRollSecondSilent", Wait::INITIATIVE_ROLL, Silent::SECOND},
+                      SilenceCase{"BattleStartFirstSilent", Wait::BATTLE_START, Silent::FIRST},
+                      SilenceCase{"BattleStartSecondSilent", Wait::BATTLE_START, Silent::SECOND},
+                      SilenceCase{"NextTurnsRollSecondSilent", Wait::NEXT_TURNS_ROLL, Silent::SECOND},
+                      SilenceCase{"InitiativeRollNeitherAnswers", Wait::INITIATIVE_ROLL, Silent::NEITHER}),
+    [](const ::testing::TestParamInfo<SilenceCase>& info) { return std::string(info.param.name); });
+
+// --- Over real ENet against the server scene ---
+
+class MaliciousClientOverEnet : public test::ServerSceneFixture {
+  protected:
+    bool failed(const test::RawClient& raw) const {
+        return raw.api.get_peer().get_connection_status() == MultiplayerPeer::Status::DISCONNECTED;
+    }
+    int lines(const std::string& message) const {
+        return static_cast<int>(std::count_if(log.lines.begin(), log.lines.end(),
+                                              [&](const auto& line) { return line.message == message; }));
+    }
+    EngineLogCapture log;
+};
+
+// Connections that never register hold no slot for long: each is closed when the registration time
+// runs out (not before), counted, and logged once; meanwhile every connection beyond the slots is
+// refused at once, however many come together. Then an honest pair connects and is paired.
+TEST_F(MaliciousClientOverEnet, SilentConnectionsAreClosedInTimeAndExcessOnesRefusedAtOnce) {
+    const uint64_t start = Host::get().ticks_usec();
+    std::vector<test::RawClient*> silent;
+    for (int i = 0; i < NetworkManager::MAX_CLIENTS; ++i)
+        silent.push_back(&add_raw());
+    ASSERT_TRUE(pump(
+        [&] { return std::all_of(silent.begin(), silent.end(), [](auto* r) { return r->connected(); }); }));
+    ASSERT_EQ(network->get_player_count(), NetworkManager::MAX_CLIENTS);
+    ASSERT_LT(Host::get().ticks_usec() - start, 5'000'000u) << "the machine is too slow for this test";
+
+    std::vector<test::RawClient*> excess;
+    for (int i = 0; i < 6; ++i)
+        excess.push_back(&add_raw());
+    ASSERT_TRUE(
+        pump([&] { return std::all_of(excess.begin(), excess.end(), [&](auto* r) { return failed(*r); }); }));
+    EXPECT_EQ(network->api().get_peer().get_refused_connection_count(), 6u);
+    EXPECT_EQ(network->get_unregistered_closed_count(), 0u) << "closed before their time";
+    EXPECT_EQ(network->get_player_count(), NetworkManager::MAX_CLIENTS);
+
+    ASSERT_TRUE(pump([&] { return network->get_player_count() == 0; }, 30.0));
+    EXPECT_GE(Host::get().ticks_usec() - start,
+              static_cast<uint64_t>(NetworkManager::REGISTRATION_TIME_LIMIT * 1e6));
+    EXPECT_EQ(network->get_unregistered_closed_count(), static_cast<uint64_t>(NetworkManager::MAX_CLIENTS));
+    EXPECT_EQ(network->api().get_peer().get_peer_ids().size(), 0u);
+    EXPECT_EQ(lines("Connection closed: not registered in time"), 1);
+    ASSERT_TRUE(
+        pump([&] { return std::all_of(silent.begin(), silent.end(), [&](auto* r) { return failed(*r); }); }));
+
+    const auto [a, b] = paired_pair();
+    EXPECT_EQ(a->named(rpc::CLIENT_MATCH_FOUND).size(), 1u);
+    EXPECT_EQ(b->named(rpc::CLIENT_MATCH_FOUND).size(), 1u);
+    EXPECT_EQ(runner().active_battles.size(), 1u);
+}
+
+// An opponent that goes silent after the pairing loses the match by forfeit when the wait runs out;
+// its connection stays, and both can queue again.
+TEST_F(MaliciousClientOverEnet, ASilentOpponentForfeitsAndKeepsItsConnection) {
+    const auto [honest, silent] = paired_pair();
+    honest->send_raw_call(rpc::SERVER_CLIENT_READY, {int64_t{1}});
+    ASSERT_TRUE(pump([&] { return !honest->named(rpc::CLIENT_OPPONENT_DISCONNECTED).empty(); }, 30.0));
+    ASSERT_TRUE(pump([&] { return !silent->named(rpc::CLIENT_BATTLE_ENDED).empty(); }));
+    EXPECT_EQ(silent->named(rpc::CLIENT_BATTLE_ENDED)[0].args,
+              (Array{"player", ServerBattleManager::WAIT_TIMED_OUT}));
+    EXPECT_TRUE(runner().active_battles.empty());
+    EXPECT_EQ(network->get_active_match_count(), 0);
+    EXPECT_TRUE(silent->connected());
+    EXPECT_EQ(network->get_player_count(), 2);
+    silent->send_raw_call(rpc::SERVER_JOIN_LOBBY, {});
+    honest->send_raw_call(rpc::SERVER_JOIN_LOBBY, {});
+    ASSERT_TRUE(pump([&] { return honest->named(rpc::CLIENT_MATCH_FOUND).size() == 2; }));
+}
+
+// A packet above the limit never reaches the server's calls, but it is counted and logged like every
+// other refusal, and its sender (whose later packets could never be delivered) is dropped at once.
+TEST_F(MaliciousClientOverEnet, AnOversizePacketIsCountedLoggedAndItsSenderDropped) {
+    test::RawEnetClient raw;
+    ASSERT_TRUE(raw.connect(port));
+    auto service = [&] { raw.service(); };
+    ASSERT_TRUE(pump([&] {
+        service();
+        return raw.connected && !raw.received.empty();
+    }));
+    auto frame = [](const Bytes& call) {
+        Bytes out{MultiplayerPeer::FRAME_PAYLOAD};
+        out.insert(out.end(), call.begin(), call.end());
+        return out;
+    };
+    ASSERT_TRUE(raw.send(frame(MultiplayerApi::encode_call(rpc::SERVER_REGISTER_PLAYER, {"Mallory"}))));
+    ASSERT_TRUE(pump([&] {
+        service();
+        return raw.received.size() >= 2;
+    }));
+    ASSERT_EQ(network->get_player_count(), 1);
+    const std::string huge(2 * MultiplayerPeer::MAX_PAYLOAD_BYTES, 'x');
+    ASSERT_TRUE(raw.send(frame(MultiplayerApi::encode_call(rpc::SERVER_REGISTER_PLAYER, {huge}))));
+    ASSERT_TRUE(pump([&] {
+        service();
+        return raw.disconnected;
+    }));
+    EXPECT_EQ(raw.disconnect_data, MultiplayerPeer::REFUSED_OVERSIZE_PACKET);
+    EXPECT_EQ(network->api().get_peer().get_oversize_packet_count(), 1u);
+    EXPECT_EQ(lines("Network packet dropped"), 1);
+    EXPECT_EQ(network->get_player_count(), 0);
+
+    const auto [a, b] = paired_pair();
+    EXPECT_TRUE(still_answers(*a));
 }
 
 } // namespace
