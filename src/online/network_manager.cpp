@@ -381,6 +381,8 @@ NetResult NetworkManager::start_dedicated_server(int port, const std::string& bi
         return result;
     }
     _api.get_peer().set_timeout(PEER_TIMEOUT);
+    _api.get_peer().set_displace_unconfirmed_after(
+        static_cast<uint64_t>(UNREGISTERED_GIVES_WAY_AFTER * 1'000'000.0));
     is_server = true;
     connection_state = ConnectionState::CONNECTED;
     log_info("Network", "Dedicated server started",
@@ -433,6 +435,7 @@ void NetworkManager::_server_register_player(int sender, const std::string& play
     ConnectedPlayerEntry& entry = connected_players[sender];
     entry.name = name;
     entry.registered = true;
+    _api.get_peer().confirm_peer(sender);
     network_line("Player registered: " + name, sender);
     player_registered.emit(sender, name);
     send_call(sender, rpc::CLIENT_REGISTRATION_CONFIRMED, {sender});

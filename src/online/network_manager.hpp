@@ -13,8 +13,8 @@
 //
 // Identity on the server is the transport's peer id alone. Names and chat are cleaned and capped
 // (player_text.hpp), and chat is rate-limited per sender. A slot is earned by registering: a connection
-// that has not registered within REGISTRATION_TIME_LIMIT is closed, so silent connections cannot hold
-// the server's slots.
+// that has not registered within REGISTRATION_TIME_LIMIT is closed, and gives way earlier to a new
+// connection when the server is full, so silent connections cannot hold the server's slots.
 #pragma once
 
 #include "account/network_token_receiver.hpp"
@@ -61,6 +61,10 @@ class NetworkManager : public Node, public NetworkTokenReceiver, public MatchCon
     static constexpr PeerTimeout PEER_TIMEOUT{0, 1000, 3000};
     // The shipped client registers as soon as its connection is up; this leaves a slow link a wide margin.
     static constexpr double REGISTRATION_TIME_LIMIT = 10.0;
+    // When every slot is taken, a new connection takes the slot of a connection that has not registered
+    // after this long (the longest-connected first), so connections that never register and come back at
+    // once cannot keep a player out.
+    static constexpr double UNREGISTERED_GIVES_WAY_AFTER = 2.0;
 
     struct ConnectedPlayerEntry {
         std::string name;

@@ -427,6 +427,12 @@ class MaliciousClientOverEnet : public test::ServerSceneFixture {
     bool failed(const test::RawClient& raw) const {
         return raw.api.get_peer().get_connection_status() == MultiplayerPeer::Status::DISCONNECTED;
     }
+    bool all_failed(const std::vector<test::RawClient*>& raws) const {
+        return std::all_of(raws.begin(), raws.end(), [&](auto* r) { return failed(*r); });
+    }
+    static bool all_connected(const std::vector<test::RawClient*>& raws) {
+        return std::all_of(raws.begin(), raws.end(), [](auto* r) { return r->connected(); });
+    }
     int lines(const std::string& message) const {
         return static_cast<int>(std::count_if(log.lines.begin(), log.lines.end(),
                                               [&](const auto& line) { return line.message == message; }));
@@ -435,26 +441,15 @@ class MaliciousClientOverEnet : public test::ServerSceneFixture {
 };
 
 // Connections that never register hold no slot for long: each is closed when the registration time
-// runs out (not before), counted, and logged once; meanwhile every connection beyond the slots is
-// refused at once, however many come together. Then an honest pair connects and is paired.
-TEST_F(MaliciousClientOverEnet, SilentConnectionsAreClosedInTimeAndExcessOnesRefusedAtOnce) {
+// runs out (not before), counted, and logged once; then an honest pair connects and is paired.
+TEST_F(MaliciousClientOverEnet, SilentConnectionsAreClosedWhenTheRegistrationTimeRunsOut) {
     const uint64_t start = Host::get().ticks_usec();
     std::vector<test::RawClient*> silent;
     for (int i = 0; i < NetworkManager::MAX_CLIENTS; ++i)
         silent.push_back(&add_raw());
-    ASSERT_TRUE(pump(
-        [&] { return std::all_of(silent.begin(), silent.end(), [](auto* r) { return r->connected(); }); }));
+    ASSERT_TRUE(pump([&] { return all_connected(silent); }));
     ASSERT_EQ(network->get_player_count(), NetworkManager::MAX_CLIENTS);
-    ASSERT_LT(Host::get().ticks_usec() - start, 5'000'000u) << "the machine is too slow for this test";
-
-    std::vector<test::RawClient*> excess;
-    for (int i = 0; i < 6; ++i)
-        excess.push_back(&add_raw());
-    ASSERT_TRUE(
-        pump([&] { return std::all_of(excess.begin(), excess.end(), [&](auto* r) { return failed(*r); }); }));
-    EXPECT_EQ(network->api().get_peer().get_refused_connection_count(), 6u);
     EXPECT_EQ(network->get_unregistered_closed_count(), 0u) << "closed before their time";
-    EXPECT_EQ(network->get_player_count(), NetworkManager::MAX_CLIENTS);
 
     ASSERT_TRUE(pump([&] { return network->get_player_count() == 0; }, 30.0));
     EXPECT_GE(Host::get().ticks_usec() - start,
@@ -462,13 +457,68 @@ TEST_F(MaliciousClientOverEnet, SilentConnectionsAreClosedInTimeAndExcessOnesRef
     EXPECT_EQ(network->get_unregistered_closed_count(), static_cast<uint64_t>(NetworkManager::MAX_CLIENTS));
     EXPECT_EQ(network->api().get_peer().get_peer_ids().size(), 0u);
     EXPECT_EQ(lines("Connection closed: not registered in time"), 1);
-    ASSERT_TRUE(
-        pump([&] { return std::all_of(silent.begin(), silent.end(), [&](auto* r) { return failed(*r); }); }));
+    ASSERT_TRUE(pump([&] { return all_failed(silent); }));
 
     const auto [a, b] = paired_pair();
     EXPECT_EQ(a->named(rpc::CLIENT_MATCH_FOUND).size(), 1u);
     EXPECT_EQ(b->named(rpc::CLIENT_MATCH_FOUND).size(), 1u);
     EXPECT_EQ(runner().active_battles.size(), 1u);
+}
+
+// Silent connections that fill every slot (and would come back as soon as they are closed) cannot keep a
+// player out even for their registration time: once they have had a moment to register, each new
+// connection takes the slot of the longest-connected silent one, which is told and counted.
+TEST_F(MaliciousClientOverEnet, ASilentConnectionGivesWayToANewOneWhenEverySlotIsTaken) {
+    std::vector<test::RawClient*> silent;
+    for (int i = 0; i < NetworkManager::MAX_CLIENTS; ++i)
+        silent.push_back(&add_raw());
+    ASSERT_TRUE(pump([&] { return all_connected(silent); }));
+    harness.advance(NetworkManager::UNREGISTERED_GIVES_WAY_AFTER);
+
+    const auto [a, b] = paired_pair();
+    EXPECT_EQ(a->named(rpc::CLIENT_MATCH_FOUND).size(), 1u);
+    EXPECT_EQ(b->named(rpc::CLIENT_MATCH_FOUND).size(), 1u);
+    EXPECT_EQ(network->api().get_peer().get_displaced_peer_count(), 2u);
+    EXPECT_EQ(network->get_player_count(), NetworkManager::MAX_CLIENTS);
+    EXPECT_EQ(lines("Connection closed: gave way to a new one before confirming"), 1);
+    // The two that gave way were the first to come, and they know it.
+    ASSERT_TRUE(pump([&] { return failed(*silent[0]) && failed(*silent[1]); }));
+    EXPECT_EQ(std::count_if(silent.begin(), silent.end(), [&](auto* r) { return failed(*r); }), 2);
+    // Registered players never give way: with every slot now registered, a newcomer is refused.
+    for (size_t i = 2; i < silent.size(); ++i)
+        silent[i]->send_raw_call(rpc::SERVER_REGISTER_PLAYER, {"Late"});
+    ASSERT_TRUE(pump([&] {
+        return std::all_of(silent.begin() + 2, silent.end(),
+                           [](auto* r) { return !r->named(rpc::CLIENT_REGISTRATION_CONFIRMED).empty(); });
+    }));
+    harness.advance(NetworkManager::UNREGISTERED_GIVES_WAY_AFTER);
+    test::RawClient& newcomer = add_raw();
+    ASSERT_TRUE(pump([&] { return failed(newcomer); }));
+    EXPECT_EQ(network->api().get_peer().get_refused_connection_count(), 1u);
+    EXPECT_TRUE(a->connected() && b->connected());
+}
+
+// With every slot held by registered players, every connection beyond them is refused at once (not left
+// to retry until its own time-out), however many come together; the players stay.
+TEST_F(MaliciousClientOverEnet, ConnectionsBeyondTheSlotsAreRefusedAtOnceHoweverManyComeTogether) {
+    std::vector<test::RawClient*> players;
+    for (int i = 0; i < NetworkManager::MAX_CLIENTS; ++i)
+        players.push_back(&add_raw());
+    ASSERT_TRUE(pump([&] { return all_connected(players); }));
+    for (test::RawClient* p : players)
+        p->send_raw_call(rpc::SERVER_REGISTER_PLAYER, {"Player"});
+    ASSERT_TRUE(pump([&] {
+        return std::all_of(players.begin(), players.end(),
+                           [](auto* r) { return !r->named(rpc::CLIENT_REGISTRATION_CONFIRMED).empty(); });
+    }));
+    std::vector<test::RawClient*> excess;
+    for (int i = 0; i < 6; ++i)
+        excess.push_back(&add_raw());
+    ASSERT_TRUE(pump([&] { return all_failed(excess); }));
+    EXPECT_EQ(network->api().get_peer().get_refused_connection_count(), 6u);
+    EXPECT_EQ(lines("Connection refused: server full"), 1);
+    EXPECT_EQ(network->get_player_count(), NetworkManager::MAX_CLIENTS);
+    EXPECT_TRUE(all_connected(players));
 }
 
 // An opponent that goes silent after the pairing loses the match by forfeit when the wait runs out;

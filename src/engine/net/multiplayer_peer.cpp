@@ -3,6 +3,8 @@
 
 #include <enet/enet.h>
 
+#include "engine/core/host.hpp"
+
 #include <chrono>
 #include <cstddef>
 #include <cstring>
@@ -210,6 +212,7 @@ void MultiplayerPeer::_reset_state() {
     _host = nullptr;
     _server = nullptr;
     _peers.clear();
+    _unconfirmed.clear();
     _raw_refusals.clear();
     _is_server = false;
     _unique_id = 0;
@@ -274,6 +277,7 @@ void MultiplayerPeer::_handle_connect(ENetPeer* peer) {
                             static_cast<uint8_t>((id >> 16) & 0xFF), static_cast<uint8_t>((id >> 24) & 0xFF)};
         send_frame(peer, FRAME_ASSIGN_ID, bytes, sizeof bytes);
         _peers[id] = peer;
+        _unconfirmed[id] = Host::get().ticks_usec();
         peer_connected.emit(id);
     }
     // A client counts as connected only once it knows its id (_handle_receive).
@@ -283,6 +287,7 @@ void MultiplayerPeer::_handle_disconnect(ENetPeer* peer) {
     if (_is_server) {
         int id = peer_id_of(peer);
         peer->data = nullptr;
+        _unconfirmed.erase(id);
         if (id != 0 && _peers.erase(id)) peer_disconnected.emit(id);
         return;
     }
@@ -372,6 +377,7 @@ void MultiplayerPeer::_drop_peer_now(int peer_id, uint32_t reason) {
     ENetPeer* peer = it->second;
     enet_peer_disconnect_now(peer, reason);
     _peers.erase(it);
+    _unconfirmed.erase(peer_id);
     peer->data = nullptr;
     if (!_is_server) {
         _server = nullptr;
@@ -428,7 +434,8 @@ int MultiplayerPeer::_intercept_datagram() {
         pos += command_size;
         switch (number) {
         case ENET_PROTOCOL_COMMAND_CONNECT:
-            if (_is_server && peer_index == ENET_PROTOCOL_MAXIMUM_PEER_ID && _all_slots_taken(command)) {
+            if (_is_server && peer_index == ENET_PROTOCOL_MAXIMUM_PEER_ID && _all_slots_taken(command) &&
+                !_displace_unconfirmed()) {
                 _refuse_connection_now(command);
                 return 1; // ENet never sees it, so it takes no slot
             }
@@ -438,7 +445,7 @@ int MultiplayerPeer::_intercept_datagram() {
             const uint32_t total = read_net32(command + offsetof(ENetProtocolSendFragment, totalLength));
             if (peer && total > _host->maximumPacketSize) {
                 RawRefusal refusal;
-                refusal.oversize = true;
+                refusal.kind = RawRefusal::Kind::OVERSIZE;
                 refusal.peer_index = peer_index;
                 refusal.connect_id = peer->connectID;
                 refusal.address = address_text(peer);
@@ -481,6 +488,52 @@ bool MultiplayerPeer::_all_slots_taken(const uint8_t* connect_command) const {
     return taken >= static_cast<size_t>(_max_clients);
 }
 
+bool MultiplayerPeer::_displace_unconfirmed() {
+    if (_displace_after_usec == 0) return false;
+    const uint64_t now = Host::get().ticks_usec();
+    int oldest = 0;
+    uint64_t oldest_at = 0;
+    for (const auto& [id, at] : _unconfirmed) {
+        if (now - at < _displace_after_usec || !_peers.count(id)) continue;
+        if (oldest == 0 || at < oldest_at) {
+            oldest = id;
+            oldest_at = at;
+        }
+    }
+    if (oldest == 0) return false;
+    ENetPeer* peer = _peers[oldest];
+    // Told the way ENet tells a peer it drops at once, in the session the peer knows; then the slot is
+    // freed without any sending (the host is in the middle of reading), so ENet gives it to the new
+    // connection it is about to read. The departure is reported once the service call has returned.
+    if (peer->outgoingPeerID < ENET_PROTOCOL_MAXIMUM_PEER_ID) {
+        struct {
+            enet_uint16 peer_id;
+            ENetProtocolDisconnect disconnect;
+        } ENET_PACKED notice{};
+        notice.peer_id = ENET_HOST_TO_NET_16(static_cast<enet_uint16>(
+            peer->outgoingPeerID | (peer->outgoingSessionID << ENET_PROTOCOL_HEADER_SESSION_SHIFT)));
+        notice.disconnect.header.command = static_cast<enet_uint8>(
+            int(ENET_PROTOCOL_COMMAND_DISCONNECT) | int(ENET_PROTOCOL_COMMAND_FLAG_UNSEQUENCED));
+        notice.disconnect.header.channelID = 0xFF;
+        notice.disconnect.data = ENET_HOST_TO_NET_32(REFUSED_DISPLACED);
+        ENetBuffer buffer;
+        buffer.data = &notice;
+        buffer.dataLength = sizeof notice;
+        enet_socket_send(_host->socket, &peer->address, &buffer, 1);
+    }
+    RawRefusal refusal;
+    refusal.kind = RawRefusal::Kind::DISPLACED;
+    refusal.peer_id = oldest;
+    refusal.address = address_text(peer);
+    refusal.connected_ms = (now - oldest_at) / 1000;
+    peer->data = nullptr;
+    enet_peer_reset(peer);
+    _peers.erase(oldest);
+    _unconfirmed.erase(oldest);
+    _raw_refusals.push_back(std::move(refusal));
+    return true;
+}
+
 void MultiplayerPeer::_refuse_connection_now(const uint8_t* connect_command) {
     // The answer ENet itself gives when it drops a peer at once: an unsequenced disconnect addressed to
     // the asking side's own peer index. A side still connecting ends its attempt on it at once (its
@@ -504,6 +557,7 @@ void MultiplayerPeer::_refuse_connection_now(const uint8_t* connect_command) {
     char ip[64] = "?";
     enet_address_get_host_ip(&_host->receivedAddress, ip, sizeof ip);
     RawRefusal refusal;
+    refusal.kind = RawRefusal::Kind::SERVER_FULL;
     refusal.address = std::string(ip) + ":" + std::to_string(_host->receivedAddress.port);
     _raw_refusals.push_back(std::move(refusal));
 }
@@ -513,10 +567,18 @@ void MultiplayerPeer::_act_on_raw_refusals() {
     refusals.swap(_raw_refusals);
     for (const RawRefusal& r : refusals) {
         if (!_host) return;
-        if (!r.oversize) {
+        if (r.kind == RawRefusal::Kind::SERVER_FULL) {
             ++_refused_connections;
             _refusals.refuse("server full", "Connection refused: server full",
                              Dict{{"address", r.address}, {"max_clients", _max_clients}});
+            continue;
+        }
+        if (r.kind == RawRefusal::Kind::DISPLACED) {
+            ++_displaced_peers;
+            _refusals.refuse(
+                "displaced", "Connection closed: gave way to a new one before confirming",
+                Dict{{"peer", r.peer_id}, {"address", r.address}, {"connected_ms", r.connected_ms}});
+            peer_disconnected.emit(r.peer_id);
             continue;
         }
         // Every fragment of the packet, and each resend, is refused the same way: one count per peer.

@@ -49,6 +49,8 @@ class MultiplayerPeer {
     // Sent with the disconnection of a peer that sent a packet above the limit: ENet never acknowledges
     // such a packet, so everything the peer sends after it would wait behind it for ever.
     static constexpr uint32_t REFUSED_OVERSIZE_PACKET = 2;
+    // Sent to an unconfirmed peer that gave way to a new connection (set_displace_unconfirmed_after).
+    static constexpr uint32_t REFUSED_DISPLACED = 3;
 
     enum class Status { DISCONNECTED, CONNECTING, CONNECTED };
 
@@ -86,6 +88,14 @@ class MultiplayerPeer {
     // Applies to the peers already connected and to every later one.
     void set_timeout(const PeerTimeout& timeout);
 
+    // Slots are earned. A connected peer counts as unconfirmed until its owner confirms it (the game
+    // server does so at registration). With a grace above 0, when every slot is taken a new connection
+    // takes the slot of the longest-connected unconfirmed peer that has had at least `grace_usec` (host
+    // clock) to confirm itself; that peer is told (REFUSED_DISPLACED), counted and logged. So connections
+    // that never confirm cannot keep anyone out, however fast they come back. 0 (the default): never.
+    void set_displace_unconfirmed_after(uint64_t grace_usec) { _displace_after_usec = grace_usec; }
+    void confirm_peer(int peer_id) { _unconfirmed.erase(peer_id); }
+
     bool is_server() const { return _is_server; }
     bool is_active() const { return _host != nullptr; }
     // 1 on the server; the assigned id on a connected client; 0 before.
@@ -102,6 +112,8 @@ class MultiplayerPeer {
     uint64_t get_oversize_packet_count() const { return _oversize_packets; }
     // Connections the server turned away because all `max_clients` slots were taken.
     uint64_t get_refused_connection_count() const { return _refused_connections; }
+    // Unconfirmed peers that gave way to a new connection.
+    uint64_t get_displaced_peer_count() const { return _displaced_peers; }
     // Bytes ENet holds for the peers: packets being reassembled and packets not yet handed on.
     size_t get_buffered_bytes() const;
 
@@ -126,8 +138,11 @@ class MultiplayerPeer {
     // What the datagram hook saw, acted on once the host's service call has returned (a handler may
     // then do anything, even close this peer).
     struct RawRefusal {
-        bool oversize = false; // else: a connection refused, every slot taken
-        size_t peer_index = 0; // the sender of an oversize packet, while it keeps its connection id
+        enum class Kind { SERVER_FULL, OVERSIZE, DISPLACED };
+        Kind kind = Kind::SERVER_FULL;
+        int peer_id = 0;           // the displaced peer
+        uint64_t connected_ms = 0; // how long it had been connected
+        size_t peer_index = 0;     // the sender of an oversize packet, while it keeps its connection id
         uint32_t connect_id = 0;
         std::string address;
         uint64_t bytes = 0;
@@ -140,6 +155,8 @@ class MultiplayerPeer {
     void _apply_timeout(_ENetPeer* peer) const;
     void _reset_state();
     bool _all_slots_taken(const uint8_t* connect_command) const;
+    // Frees the slot of the longest-connected unconfirmed peer past its grace; false when there is none.
+    bool _displace_unconfirmed();
     void _refuse_connection_now(const uint8_t* connect_command);
     void _drop_peer_now(int peer_id, uint32_t reason);
     void _act_on_raw_refusals();
@@ -159,6 +176,9 @@ class MultiplayerPeer {
     uint64_t _dropped_packets = 0;
     uint64_t _refused_connections = 0;
     uint64_t _oversize_packets = 0;
+    uint64_t _displaced_peers = 0;
+    uint64_t _displace_after_usec = 0;
+    std::map<int, uint64_t> _unconfirmed; // connected, not yet confirmed: id -> connected at (host clock)
     std::vector<RawRefusal> _raw_refusals;
     RefusalLog _refusals;
 };
