@@ -38,7 +38,10 @@ class RawClient {
             });
         }
     }
-    bool connect(int port) { return api.get_peer().create_client("127.0.0.1", port).ok; }
+    // `from`: the local address to send from (another loopback address looks like another machine).
+    bool connect(int port, const std::string& from = "") {
+        return api.get_peer().create_client("127.0.0.1", port, from).ok;
+    }
     bool connected() const {
         return api.get_peer().get_connection_status() == MultiplayerPeer::Status::CONNECTED;
     }
@@ -75,9 +78,9 @@ class RawClientFixture : public ::testing::Test {
             raw->api.get_peer().close(0);
     }
 
-    RawClient& add_raw() {
+    RawClient& add_raw(const std::string& from = "") {
         raws.push_back(std::make_unique<RawClient>());
-        EXPECT_TRUE(raws.back()->connect(port));
+        EXPECT_TRUE(raws.back()->connect(port, from));
         return *raws.back();
     }
 

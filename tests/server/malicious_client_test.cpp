@@ -513,17 +513,25 @@ TEST_F(MaliciousClientOverEnet, SilentConnectionsAreClosedWhenTheRegistrationTim
     EXPECT_EQ(runner().active_battles.size(), 1u);
 }
 
-// Silent connections that fill every slot (and would come back as soon as they are closed) cannot keep a
-// player out even for their registration time: once they have had a moment to register, each new
-// connection takes the slot of the longest-connected silent one, which is told and counted.
-TEST_F(MaliciousClientOverEnet, ASilentConnectionGivesWayToANewOneWhenEverySlotIsTaken) {
+// Silent connections from one address fill every slot (and would come back as soon as they are closed).
+// A player from another address is not kept out even for their registration time: once they have had a
+// moment to register, each newcomer from elsewhere takes the slot of the longest-connected silent one,
+// which is told and counted. A newcomer from the crowded address itself is refused: connections from one
+// address cannot turn each other out to keep their slots young.
+TEST_F(MaliciousClientOverEnet, ASilentConnectionGivesWayToANewOneFromAnotherAddress) {
     std::vector<test::RawClient*> silent;
     for (int i = 0; i < NetworkManager::MAX_CLIENTS; ++i)
         silent.push_back(&add_raw());
     ASSERT_TRUE(pump([&] { return all_connected(silent); }));
     harness.advance(NetworkManager::UNREGISTERED_GIVES_WAY_AFTER);
 
-    const auto [a, b] = paired_pair();
+    test::RawClient& same_address = add_raw();
+    ASSERT_TRUE(pump([&] { return failed(same_address); }));
+    EXPECT_EQ(network->api().get_peer().get_displaced_peer_count(), 0u);
+    EXPECT_EQ(network->api().get_peer().get_refused_connection_count(), 1u);
+    EXPECT_TRUE(all_connected(silent));
+
+    const auto [a, b] = paired_pair("127.0.0.2");
     EXPECT_EQ(a->named(rpc::CLIENT_MATCH_FOUND).size(), 1u);
     EXPECT_EQ(b->named(rpc::CLIENT_MATCH_FOUND).size(), 1u);
     EXPECT_EQ(network->api().get_peer().get_displaced_peer_count(), 2u);
@@ -540,9 +548,9 @@ TEST_F(MaliciousClientOverEnet, ASilentConnectionGivesWayToANewOneWhenEverySlotI
                            [](auto* r) { return !r->named(rpc::CLIENT_REGISTRATION_CONFIRMED).empty(); });
     }));
     harness.advance(NetworkManager::UNREGISTERED_GIVES_WAY_AFTER);
-    test::RawClient& newcomer = add_raw();
+    test::RawClient& newcomer = add_raw("127.0.0.3");
     ASSERT_TRUE(pump([&] { return failed(newcomer); }));
-    EXPECT_EQ(network->api().get_peer().get_refused_connection_count(), 1u);
+    EXPECT_EQ(network->api().get_peer().get_refused_connection_count(), 2u);
     EXPECT_TRUE(a->connected() && b->connected());
 }
 

@@ -139,7 +139,8 @@ NetResult MultiplayerPeer::create_server(int port, int max_clients, const std::s
     return NetResult::success();
 }
 
-NetResult MultiplayerPeer::create_client(const std::string& address, int port) {
+NetResult MultiplayerPeer::create_client(const std::string& address, int port,
+                                         const std::string& local_address) {
     if (_host) return NetResult::failure("Peer already active");
     if (!ensure_enet()) return NetResult::failure("ENet initialisation failed");
     if (port <= 0 || port > 65535) return NetResult::failure("Invalid port");
@@ -147,7 +148,10 @@ NetResult MultiplayerPeer::create_client(const std::string& address, int port) {
     target.port = static_cast<enet_uint16>(port);
     if (enet_address_set_host(&target, address.c_str()) != 0)
         return NetResult::failure("Cannot resolve address: " + address);
-    _host = enet_host_create(nullptr, 1, 1, 0, 0);
+    ENetAddress local{};
+    if (!local_address.empty() && enet_address_set_host_ip(&local, local_address.c_str()) != 0)
+        return NetResult::failure("Invalid local address: " + local_address);
+    _host = enet_host_create(local_address.empty() ? nullptr : &local, 1, 1, 0, 0);
     if (!_host) return NetResult::failure("Cannot create client host");
     limit_packets(_host);
     attach_host(_host, this);
@@ -277,7 +281,7 @@ void MultiplayerPeer::_handle_connect(ENetPeer* peer) {
                             static_cast<uint8_t>((id >> 16) & 0xFF), static_cast<uint8_t>((id >> 24) & 0xFF)};
         send_frame(peer, FRAME_ASSIGN_ID, bytes, sizeof bytes);
         _peers[id] = peer;
-        _unconfirmed[id] = Host::get().ticks_usec();
+        _unconfirmed[id] = Unconfirmed{Host::get().ticks_usec(), peer->address.host};
         peer_connected.emit(id);
     }
     // A client counts as connected only once it knows its id (_handle_receive).
@@ -435,7 +439,7 @@ int MultiplayerPeer::_intercept_datagram() {
         switch (number) {
         case ENET_PROTOCOL_COMMAND_CONNECT:
             if (_is_server && peer_index == ENET_PROTOCOL_MAXIMUM_PEER_ID && _all_slots_taken(command) &&
-                !_displace_unconfirmed()) {
+                !_displace_unconfirmed(_host->receivedAddress.host)) {
                 _refuse_connection_now(command);
                 return 1; // ENet never sees it, so it takes no slot
             }
@@ -488,16 +492,24 @@ bool MultiplayerPeer::_all_slots_taken(const uint8_t* connect_command) const {
     return taken >= static_cast<size_t>(_max_clients);
 }
 
-bool MultiplayerPeer::_displace_unconfirmed() {
+bool MultiplayerPeer::_displace_unconfirmed(uint32_t from) {
     if (_displace_after_usec == 0) return false;
     const uint64_t now = Host::get().ticks_usec();
+    std::map<uint32_t, size_t> per_address;
+    for (const auto& [id, u] : _unconfirmed)
+        if (_peers.count(id)) ++per_address[u.address];
+    const size_t newcomers = per_address.count(from) ? per_address[from] : 0;
     int oldest = 0;
     uint64_t oldest_at = 0;
-    for (const auto& [id, at] : _unconfirmed) {
-        if (now - at < _displace_after_usec || !_peers.count(id)) continue;
-        if (oldest == 0 || at < oldest_at) {
+    size_t most = 0;
+    for (const auto& [id, u] : _unconfirmed) {
+        if (!_peers.count(id) || now - u.at < _displace_after_usec) continue;
+        const size_t held = per_address[u.address];
+        if (held <= newcomers) continue;
+        if (oldest == 0 || held > most || (held == most && u.at < oldest_at)) {
             oldest = id;
-            oldest_at = at;
+            oldest_at = u.at;
+            most = held;
         }
     }
     if (oldest == 0) return false;

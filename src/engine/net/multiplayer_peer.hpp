@@ -62,7 +62,8 @@ class MultiplayerPeer {
     // `bind_address`: a numeric IPv4 address or "*" for every interface; port 0 lets the system choose
     // (read it back with get_bound_port).
     NetResult create_server(int port, int max_clients, const std::string& bind_address = "*");
-    NetResult create_client(const std::string& address, int port);
+    // `local_address`: the address to send from ("" lets the system choose).
+    NetResult create_client(const std::string& address, int port, const std::string& local_address = "");
     // Takes the server's or a client's role, connected, with no host and no socket: in-memory tests and
     // fuzzers hand payloads to the remote calls through packet_received. Nothing can be sent. Refused
     // while a host is active; creating a server or client later replaces it.
@@ -90,9 +91,12 @@ class MultiplayerPeer {
 
     // Slots are earned. A connected peer counts as unconfirmed until its owner confirms it (the game
     // server does so at registration). With a grace above 0, when every slot is taken a new connection
-    // takes the slot of the longest-connected unconfirmed peer that has had at least `grace_usec` (host
-    // clock) to confirm itself; that peer is told (REFUSED_DISPLACED), counted and logged. So connections
-    // that never confirm cannot keep anyone out, however fast they come back. 0 (the default): never.
+    // takes the slot of an unconfirmed peer that has had at least `grace_usec` (host clock) to confirm
+    // itself and whose address holds more unconfirmed connections than the newcomer's does; the address
+    // holding the most gives way first, its longest-connected peer first. That peer is told
+    // (REFUSED_DISPLACED), counted and logged. So connections that never confirm cannot keep a player
+    // of another address out, however fast they come back, and connections from one address cannot
+    // turn each other out to keep their slots young. 0 (the default): never.
     void set_displace_unconfirmed_after(uint64_t grace_usec) { _displace_after_usec = grace_usec; }
     void confirm_peer(int peer_id) { _unconfirmed.erase(peer_id); }
 
@@ -155,8 +159,9 @@ class MultiplayerPeer {
     void _apply_timeout(_ENetPeer* peer) const;
     void _reset_state();
     bool _all_slots_taken(const uint8_t* connect_command) const;
-    // Frees the slot of the longest-connected unconfirmed peer past its grace; false when there is none.
-    bool _displace_unconfirmed();
+    // Frees the slot of an unconfirmed peer past its grace for a newcomer from `from` (the rule at
+    // set_displace_unconfirmed_after); false when no peer may give way.
+    bool _displace_unconfirmed(uint32_t from);
     void _refuse_connection_now(const uint8_t* connect_command);
     void _drop_peer_now(int peer_id, uint32_t reason);
     void _act_on_raw_refusals();
@@ -178,7 +183,11 @@ class MultiplayerPeer {
     uint64_t _oversize_packets = 0;
     uint64_t _displaced_peers = 0;
     uint64_t _displace_after_usec = 0;
-    std::map<int, uint64_t> _unconfirmed; // connected, not yet confirmed: id -> connected at (host clock)
+    struct Unconfirmed {
+        uint64_t at = 0;      // connected at (host clock)
+        uint32_t address = 0; // the peer's IPv4 address as ENet holds it
+    };
+    std::map<int, Unconfirmed> _unconfirmed; // connected, not yet confirmed
     std::vector<RawRefusal> _raw_refusals;
     RefusalLog _refusals;
 };
