@@ -602,8 +602,9 @@ int main(int argc, char** argv) {
             report.retries);
         std::printf("  seats restarted after a stall    %d\n", report.stalls);
         print_latency(report);
-        std::printf("  server CPU                       %.1f %% of one core\n",
-                    100.0 * (end.cpu_seconds - start.cpu_seconds) / wall);
+        std::printf("  server CPU                       %.1f %% of one core, %.2f ms per match\n",
+                    100.0 * (end.cpu_seconds - start.cpu_seconds) / wall,
+                    1e3 * (end.cpu_seconds - start.cpu_seconds) / std::max(1, report.matches()));
         std::printf(
             "  server resident memory           %ld kB at start, %ld kB after a third, %ld kB at the end\n",
             start.rss_kb, middle.rss_kb, end.rss_kb);

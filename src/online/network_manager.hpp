@@ -63,9 +63,12 @@ class NetworkManager : public Node, public NetworkTokenReceiver, public MatchCon
     // The shipped client registers as soon as its connection is up; this leaves a slow link a wide margin.
     static constexpr double REGISTRATION_TIME_LIMIT = 10.0;
     // When every slot is taken, a new connection takes the slot of a connection that has not registered
-    // after this long (the longest-connected first), so connections that never register and come back at
-    // once cannot keep a player out.
-    static constexpr double UNREGISTERED_GIVES_WAY_AFTER = 2.0;
+    // after this long and whose address holds more such connections than the newcomer's (the transport's
+    // rule, MultiplayerPeer::set_displace_unconfirmed_after), so connections that never register and come
+    // back at once cannot keep a player out. The shipped client's registration reaches the server one
+    // round trip after its connection is up: this covers round trips up to about a second, and a player
+    // kept out waits about this long.
+    static constexpr double UNREGISTERED_GIVES_WAY_AFTER = 1.0;
 
     struct ConnectedPlayerEntry {
         std::string name;
