@@ -580,7 +580,9 @@ TEST_F(MaliciousClientOverEnet, ConnectionsBeyondTheSlotsAreRefusedAtOnceHowever
 // An opponent that goes silent after the pairing loses the match by forfeit when the wait runs out;
 // its connection stays, and both can queue again.
 TEST_F(MaliciousClientOverEnet, ASilentOpponentForfeitsAndKeepsItsConnection) {
-    const auto [honest, silent] = paired_pair();
+    const auto pair = paired_pair();
+    test::RawClient* const honest = pair.first;
+    test::RawClient* const silent = pair.second;
     honest->send_raw_call(rpc::SERVER_CLIENT_READY, {int64_t{1}});
     ASSERT_TRUE(pump([&] { return !honest->named(rpc::CLIENT_OPPONENT_DISCONNECTED).empty(); }, 30.0));
     ASSERT_TRUE(pump([&] { return !silent->named(rpc::CLIENT_BATTLE_ENDED).empty(); }));
