@@ -322,9 +322,12 @@ bool BattleAI::has_line_of_sight_from(const Mech& from, HexCoord from_hex, const
     // From another hex the unit has left its own: that hex must not block the line it would shoot along.
     const BoardWithoutUnitAt board(*hex_grid,
                                    from_hex == from.hex_position ? HexCoord::invalid() : from.hex_position);
-    LineOfSight::LoSData los = LineOfSight::calculate_los(board, from_hex, to.hex_position);
-    if (los.result != LineOfSight::Result::BLOCKED) return true;
+    if (LineOfSight::calculate_verdict(board, from_hex, to.hex_position).result !=
+        LineOfSight::Result::BLOCKED)
+        return true;
     if (Log* log = Log::instance()) {
+        // The reason in words only for the log line.
+        const LineOfSight::LoSData los = LineOfSight::calculate_los(board, from_hex, to.hex_position);
         log->debug(LOG_CATEGORY, "Unit CANNOT see target",
                    Dict{{"unit", from.mech_name}, {"target", to.mech_name}, {"reason", los.message}});
     }

@@ -9,6 +9,7 @@
 #include "rules/hex_coord.hpp"
 #include "rules/terrain_type.hpp"
 
+#include <algorithm>
 #include <utility>
 
 namespace vordane {
@@ -80,11 +81,12 @@ class BoardView {
     virtual const BoardSnapshot* kept_snapshot() const { return nullptr; }
 
   protected:
-    // A snapshot kept for the map with this stamp and size; rebuilt when either differs.
-    const BoardSnapshot& _snapshot_of(const HexCellMap& cells) const {
+    // A snapshot kept for the map with this stamp and the board's size (given by the caller, which
+    // knows it without a virtual call); rebuilt when either differs.
+    const BoardSnapshot& _snapshot_of(const HexCellMap& cells, int width, int height) const {
         const uint64_t stamp = cells.stamp();
-        if (stamp != _snapshot_stamp || _snapshot.width() != get_grid_width() ||
-            _snapshot.height() != get_grid_height()) {
+        if (stamp != _snapshot_stamp || _snapshot.width() != std::max(0, width) ||
+            _snapshot.height() != std::max(0, height)) {
             _snapshot.rebuild(*this);
             // Building reads the cells through const access only, so the stamp still holds.
             _snapshot_stamp = cells.stamp();
@@ -106,8 +108,12 @@ class CellMapBoard : public BoardView {
     int get_grid_width() const override { return cells.width(); }
     int get_grid_height() const override { return cells.height(); }
     const HexCell* get_cell(HexCoord hex) const override { return cells.find(hex); }
-    const BoardSnapshot& snapshot() const override { return _snapshot_of(cells); }
-    const BoardSnapshot* kept_snapshot() const override { return &_snapshot_of(cells); }
+    const BoardSnapshot& snapshot() const override {
+        return _snapshot_of(cells, cells.width(), cells.height());
+    }
+    const BoardSnapshot* kept_snapshot() const override {
+        return &_snapshot_of(cells, cells.width(), cells.height());
+    }
 
     HexCellMap cells;
 };

@@ -44,39 +44,44 @@ int LineOfSight::obstacle_height(TerrainType::Type terrain, int elevation) {
 
 namespace {
 
-// What line of sight reads of a hex. A hex without a cell (off the board) reads as CLEAR at level 0.
-struct HexInfo {
-    bool occupied = false;
-    TerrainType::Type terrain = TerrainType::CLEAR;
-    int elevation = 0;
-    int obstacle = 0;
-};
+using Result = LineOfSight::Result;
+using CoverType = LineOfSight::CoverType;
 
-// Reads a board's kept snapshot: index arithmetic and a neighbour table.
+using Sight = BoardSnapshot::SightCell;
+
+// Reads a board's kept snapshot: the traced lines of its size when tabulated, and each hex's blocking
+// level, edge level and hull-down neighbours worked out once.
 struct SnapshotReader {
     const BoardSnapshot& board;
 
-    HexInfo at(HexCoord hex) const {
-        const BoardSnapshot::Cell* c = board.find(hex);
-        if (!c) return {false, TerrainType::CLEAR, 0, LineOfSight::obstacle_height(TerrainType::CLEAR, 0)};
-        return {c->has(BoardSnapshot::OCCUPIED), static_cast<TerrainType::Type>(c->terrain), c->elevation,
-                c->obstacle};
-    }
-    // f(direction index, level) for each neighbour on the board.
-    template <typename F> void for_neighbours(HexCoord hex, F f) const {
-        if (board.contains(hex)) {
-            const int index = board.index_of(hex);
-            for (int i = 0; i < 6; ++i) {
-                const int n = board.neighbour(index, i);
-                if (n != BoardSnapshot::NO_NEIGHBOUR) f(i, board.cell(n).elevation);
+    bool contains(HexCoord hex) const { return board.contains(hex); }
+    int elevation(HexCoord hex) const { return board.sight(board.sight_index(hex)).elevation; }
+
+    // f(i, hex, sight) for each hex strictly between, in order, until f returns false. The hex is
+    // worked out only when f asks for it.
+    template <typename F> void for_each_point(HexCoord from, HexCoord to, int distance, F&& f) const {
+        if (const SightLines* lines = board.sight_lines()) {
+            const int a = board.index_of(from);
+            const int b = board.index_of(to);
+            const uint16_t* first = lines->begin(a, b);
+            const uint16_t* last = lines->end(a, b);
+            for (const uint16_t* p = first; p != last; ++p) {
+                const int index = *p;
+                if (!f(
+                        static_cast<int>(p - first), [this, index] { return board.sight_hex(index); },
+                        board.sight(index)))
+                    return;
             }
             return;
         }
-        for (int i = 0; i < 6; ++i) {
-            const HexCoord n = hex + HEX_DIRECTIONS[static_cast<size_t>(i)];
-            if (board.contains(n)) f(i, board.cell(board.index_of(n)).elevation);
+        for (int i = 0; i + 1 < distance; ++i) {
+            const HexCoord hex = LineOfSight::line_hex_at(from, to, i + 1, distance);
+            if (!f(
+                    i, [hex] { return hex; }, board.sight(board.sight_index(hex))))
+                return;
         }
     }
+    uint8_t higher_by_one(HexCoord hex) const { return board.sight(board.sight_index(hex)).higher_by_one; }
 };
 
 // Reads any board through its view, hex by hex (a board that keeps no snapshot, such as a view over
@@ -84,51 +89,196 @@ struct SnapshotReader {
 struct ViewReader {
     const BoardView& board;
 
-    HexInfo at(HexCoord hex) const {
-        const HexCell* c = board.get_cell(hex);
-        if (!c) return {false, TerrainType::CLEAR, 0, LineOfSight::obstacle_height(TerrainType::CLEAR, 0)};
-        return {c->unit != nullptr, c->terrain, c->elevation,
-                LineOfSight::obstacle_height(c->terrain, c->elevation)};
+    bool contains(HexCoord hex) const { return board.is_valid_hex(hex); }
+    int elevation(HexCoord hex) const { return board.get_elevation(hex); }
+
+    // The edge level of a hex and its neighbours one level higher.
+    std::pair<int, uint8_t> neighbourhood(HexCoord hex, int elevation) const {
+        int edge = BoardSnapshot::NO_EDGE;
+        uint8_t higher = 0;
+        for (size_t i = 0; i < 6; ++i) {
+            const HexCoord n = hex + HEX_DIRECTIONS[i];
+            if (!board.is_valid_hex(n)) continue;
+            const int other = board.get_elevation(n);
+            const int64_t diff = static_cast<int64_t>(other) - elevation;
+            if (diff >= 1 || diff <= -1) edge = std::max(edge, std::max(elevation, other));
+            if (diff == 1) higher |= static_cast<uint8_t>(1u << i);
+        }
+        return {edge, higher};
     }
-    template <typename F> void for_neighbours(HexCoord hex, F f) const {
-        for (int i = 0; i < 6; ++i) {
-            const HexCoord n = hex + HEX_DIRECTIONS[static_cast<size_t>(i)];
-            if (board.is_valid_hex(n)) f(i, board.get_elevation(n));
+
+    template <typename F> void for_each_point(HexCoord from, HexCoord to, int distance, F&& f) const {
+        for (int i = 0; i + 1 < distance; ++i) {
+            const HexCoord hex = LineOfSight::line_hex_at(from, to, i + 1, distance);
+            const HexCell* c = board.get_cell(hex);
+            const int elevation = c ? c->elevation : 0;
+            const TerrainType::Type terrain = c ? c->terrain : TerrainType::CLEAR;
+            const Sight sight = BoardSnapshot::make_sight(c && c->unit != nullptr, terrain, elevation,
+                                                          LineOfSight::obstacle_height(terrain, elevation),
+                                                          neighbourhood(hex, elevation).first, 0);
+            if (!f(
+                    i, [hex] { return hex; }, sight))
+                return;
         }
     }
+    uint8_t higher_by_one(HexCoord hex) const { return neighbourhood(hex, board.get_elevation(hex)).second; }
 };
 
-// Some on-board neighbour of the hex differs from it by a level or more, and the line passes below the
-// higher of the two.
-template <typename Reader>
-bool crosses_elevation_edge(const Reader& board, HexCoord hex, int elevation, double line_height) {
-    bool crosses = false;
-    board.for_neighbours(hex, [&](int, int other) {
-        const int diff = other - elevation;
-        if ((diff >= 1 || diff <= -1) && line_height < static_cast<double>(std::max(elevation, other)))
-            crosses = true;
-    });
-    return crosses;
+// Some neighbour of the target one level above it lies toward the attacker (a positive axial dot
+// product of the two offsets).
+inline bool hull_down(uint8_t higher_by_one, HexCoord attacker, HexCoord target) {
+    if (higher_by_one == 0) return false;
+    const int64_t aq = static_cast<int64_t>(attacker.q) - target.q;
+    const int64_t ar = static_cast<int64_t>(attacker.r) - target.r;
+    for (size_t i = 0; i < 6; ++i) {
+        if ((higher_by_one & (1u << i)) == 0) continue;
+        const HexCoord d = HEX_DIRECTIONS[i];
+        if (d.q * aq + d.r * ar > 0) return true;
+    }
+    return false;
 }
 
-template <typename Reader> bool target_is_hull_down(const Reader& board, HexCoord attacker, HexCoord target) {
-    const int target_elevation = board.at(target).elevation;
-    int64_t aq = static_cast<int64_t>(attacker.q) - target.q;
-    int64_t ar = static_cast<int64_t>(attacker.r) - target.r;
-    bool hull_down = false;
-    board.for_neighbours(target, [&](int i, int level) {
-        if (level != target_elevation + 1) return;
-        const HexCoord d = HEX_DIRECTIONS[static_cast<size_t>(i)];
-        int64_t dot = static_cast<int64_t>(d.q) * aq + static_cast<int64_t>(d.r) * ar;
-        if (dot > 0) hull_down = true;
-    });
-    return hull_down;
+// Why a traced line ended, which decides its message.
+enum class Stop { NONE, INVALID, MECH, EDGE, OBSTACLE, HEAVY_WOODS };
+
+struct Trace {
+    LineOfSight::Verdict verdict;
+    Stop stop = Stop::NONE;
+    int light_woods = 0;
+    int heavy_woods = 0;
+    int obstacle = 0; // the blocking obstacle's top, for its message
+};
+
+// The rules of the line, once for both entry points: the verdict, why it ended and, when hexes is given,
+// every hex that gave cover or blocked.
+//
+// The line's height over its i-th hex is attacker eye + (target eye - attacker eye) * (i + 1) / (n + 1);
+// every comparison of it with a whole level is made on the numerators over n + 1, in integers, which
+// decides exactly as the real quotient does.
+template <bool LISTING, typename Reader>
+Trace trace(const Reader& board, HexCoord attacker_hex, HexCoord target_hex, int attacker_height,
+            int target_height, std::vector<HexCoord>* hexes) {
+    Trace t;
+    if (!board.contains(attacker_hex) || !board.contains(target_hex)) {
+        t.verdict.result = Result::BLOCKED;
+        t.stop = Stop::INVALID;
+        return t;
+    }
+    if (attacker_hex == target_hex) return t;
+    const int64_t attacker_eye = static_cast<int64_t>(board.elevation(attacker_hex)) + attacker_height;
+    const int64_t target_eye = static_cast<int64_t>(board.elevation(target_hex)) + target_height;
+    const int d = hex_distance(attacker_hex, target_hex);
+    const int64_t denominator = d > 1 ? d : 1;
+    const int64_t rise = target_eye - attacker_eye;
+    LineOfSight::Verdict& v = t.verdict;
+    // Every hex of the line that gives cover is listed: room for all of them at the first.
+    const auto list = [&](auto&& hex, int i) __attribute__((always_inline)) {
+        if constexpr (LISTING) {
+            if (hexes->empty()) hexes->reserve(static_cast<size_t>(d - 1 - i));
+            hexes->push_back(hex());
+        }
+    };
+    int64_t line = attacker_eye * denominator;
+    board.for_each_point(
+        attacker_hex, target_hex, d, [&](int i, auto&& hex, const Sight& p) __attribute__((always_inline)) {
+            line += rise;
+            if (line + p.strict <= static_cast<int64_t>(p.block) * denominator) {
+                list(hex, i);
+                v.result = Result::BLOCKED;
+                if (p.occupied) {
+                    v.cover_type = CoverType::MECH_BLOCKING;
+                    t.stop = Stop::MECH;
+                } else if (line < static_cast<int64_t>(p.edge) * denominator) {
+                    t.stop = Stop::EDGE;
+                } else {
+                    t.stop = Stop::OBSTACLE;
+                    t.obstacle = p.obstacle;
+                }
+                return false;
+            }
+            switch (p.cover) {
+            case BoardSnapshot::COVER_LIGHT_WOODS:
+                ++t.light_woods;
+                list(hex, i);
+                break;
+            case BoardSnapshot::COVER_HEAVY_WOODS:
+                ++t.heavy_woods;
+                list(hex, i);
+                break;
+            case BoardSnapshot::COVER_BUILDING:
+                // The line passes less than a level over the roof.
+                if ((static_cast<int64_t>(p.obstacle) + 1) * denominator >= line) {
+                    v.result = Result::PARTIAL;
+                    v.to_hit_modifier += 2;
+                    v.cover_type = CoverType::BUILDING;
+                    list(hex, i);
+                }
+                break;
+            default:
+                break;
+            }
+            return true;
+        });
+    if (t.stop != Stop::NONE) return t;
+
+    if (t.heavy_woods >= 2) {
+        v.result = Result::BLOCKED;
+        v.cover_type = CoverType::HEAVY_WOODS;
+        t.stop = Stop::HEAVY_WOODS;
+        return t;
+    }
+    if (t.heavy_woods == 1) {
+        v.result = Result::PARTIAL;
+        v.to_hit_modifier += 2;
+        v.cover_type = CoverType::HEAVY_WOODS;
+    }
+    if (t.light_woods > 0) {
+        if (v.result == Result::CLEAR) {
+            v.result = Result::PARTIAL;
+            v.cover_type = CoverType::LIGHT_WOODS;
+        }
+        v.to_hit_modifier += t.light_woods;
+    }
+    if (hull_down(board.higher_by_one(target_hex), attacker_hex, target_hex)) {
+        v.result = Result::PARTIAL;
+        v.to_hit_modifier += 1;
+        v.can_hit_all_locations = false;
+        v.cover_type = CoverType::HULL_DOWN;
+    }
+    return t;
 }
 
-// The verdict with its message and hexes, each made once.
-LineOfSight::LoSData verdict(LineOfSight::Result result, int modifier, LineOfSight::CoverType cover,
-                             bool all_locations, std::vector<HexCoord> hexes, std::string message) {
-    return LineOfSight::LoSData{result, modifier, cover, all_locations, std::move(hexes), std::move(message)};
+// The verdict in words.
+std::string message_of(const Trace& t) {
+    switch (t.stop) {
+    case Stop::INVALID:
+        return "Invalid hex";
+    case Stop::MECH:
+        return "Mech blocking line of sight";
+    case Stop::EDGE:
+        return "Line crosses elevation edge";
+    case Stop::OBSTACLE:
+        return format_int("Obstacle blocks line of sight at elevation %d", t.obstacle);
+    case Stop::HEAVY_WOODS:
+        return format_int("Heavy woods block line of sight (%d hexes)", t.heavy_woods);
+    case Stop::NONE:
+        break;
+    }
+    std::string text = t.light_woods > 0    ? format_int("Light woods provide cover (+%d)", t.light_woods)
+                       : t.heavy_woods == 1 ? "Heavy woods provide cover (+2)"
+                                            : "Clear line of sight";
+    if (!t.verdict.can_hit_all_locations) {
+        if (t.light_woods == 0 && t.heavy_woods == 0)
+            text = "Target is hull-down (+1, upper locations only)";
+        else
+            text += " and hull-down (+1 additional, upper locations only)";
+    }
+    return text;
+}
+
+template <typename F> auto with_reader(const BoardView& board, F&& f) {
+    if (const BoardSnapshot* kept = board.kept_snapshot()) return f(SnapshotReader{*kept});
+    return f(ViewReader{board});
 }
 
 } // namespace
@@ -165,121 +315,32 @@ std::vector<HexCoord> LineOfSight::get_line_hexes(HexCoord from, HexCoord to) {
     return out;
 }
 
-namespace {
-
-template <typename Reader>
-LineOfSight::LoSData los_between(const Reader& board, HexCoord attacker_hex, HexCoord target_hex,
-                                 int attacker_height, int target_height) {
-    using Result = LineOfSight::Result;
-    using CoverType = LineOfSight::CoverType;
-    const int64_t attacker_eye = static_cast<int64_t>(board.at(attacker_hex).elevation) + attacker_height;
-    const int64_t target_eye = static_cast<int64_t>(board.at(target_hex).elevation) + target_height;
-
-    const int d = hex_distance(attacker_hex, target_hex);
-    const int n = d > 1 ? d - 1 : 0;
-    Result result = Result::CLEAR;
-    int modifier = 0;
-    CoverType cover = CoverType::NONE;
-    std::vector<HexCoord> hexes;
-    // Every hex of the line that gives cover is listed: room for all of them at the first.
-    const auto list = [&](HexCoord hex, int i) {
-        if (hexes.empty()) hexes.reserve(static_cast<size_t>(n - i));
-        hexes.push_back(hex);
-    };
-    int light_woods = 0;
-    int heavy_woods = 0;
-    for (int i = 0; i < n; ++i) {
-        const HexCoord hex = LineOfSight::line_hex_at(attacker_hex, target_hex, i + 1, d);
-        // Line points lie between two hexes of the board; one rounded off it reads as off the board does.
-        const HexInfo c = board.at(hex);
-        if (c.occupied) {
-            list(hex, i);
-            return verdict(Result::BLOCKED, modifier, CoverType::MECH_BLOCKING, true, std::move(hexes),
-                           "Mech blocking line of sight");
-        }
-        const TerrainType::Type terrain = c.terrain;
-        // The product is exact, so a line that mathematically meets a whole level meets it exactly.
-        const double line_height =
-            static_cast<double>(attacker_eye) +
-            static_cast<double>((target_eye - attacker_eye) * (i + 1)) / static_cast<double>(n + 1);
-
-        if (crosses_elevation_edge(board, hex, c.elevation, line_height)) {
-            list(hex, i);
-            return verdict(Result::BLOCKED, modifier, cover, true, std::move(hexes),
-                           "Line crosses elevation edge");
-        }
-        if (static_cast<double>(c.obstacle) >= line_height) {
-            list(hex, i);
-            return verdict(Result::BLOCKED, modifier, cover, true, std::move(hexes),
-                           format_int("Obstacle blocks line of sight at elevation %d", c.obstacle));
-        }
-        if (terrain == TerrainType::LIGHT_WOODS) {
-            ++light_woods;
-            list(hex, i);
-        } else if (terrain == TerrainType::HEAVY_WOODS || terrain == TerrainType::FOREST) {
-            ++heavy_woods;
-            list(hex, i);
-        }
-        if (terrain == TerrainType::BUILDING && static_cast<double>(c.obstacle) >= line_height - 1.0) {
-            result = Result::PARTIAL;
-            modifier += 2;
-            cover = CoverType::BUILDING;
-            list(hex, i);
-        }
-    }
-
-    if (heavy_woods >= 2) {
-        return verdict(Result::BLOCKED, modifier, CoverType::HEAVY_WOODS, true, std::move(hexes),
-                       format_int("Heavy woods block line of sight (%d hexes)", heavy_woods));
-    }
-    const char* message = nullptr;
-    if (heavy_woods == 1) {
-        result = Result::PARTIAL;
-        modifier += 2;
-        cover = CoverType::HEAVY_WOODS;
-        message = "Heavy woods provide cover (+2)";
-    }
-    std::string light_message;
-    if (light_woods > 0) {
-        if (result == Result::CLEAR) {
-            result = Result::PARTIAL;
-            cover = CoverType::LIGHT_WOODS;
-        }
-        modifier += light_woods;
-        light_message = format_int("Light woods provide cover (+%d)", light_woods);
-    }
-    bool all_locations = true;
-    const bool hull_down = target_is_hull_down(board, attacker_hex, target_hex);
-    if (hull_down) {
-        result = Result::PARTIAL;
-        modifier += 1;
-        all_locations = false;
-        cover = CoverType::HULL_DOWN;
-    }
-    std::string text = light_woods > 0 ? std::move(light_message) : message ? message : "Clear line of sight";
-    if (hull_down) {
-        if (light_woods == 0 && !message)
-            text = "Target is hull-down (+1, upper locations only)";
-        else
-            text += " and hull-down (+1 additional, upper locations only)";
-    }
-    return verdict(result, modifier, cover, all_locations, std::move(hexes), std::move(text));
-}
-
-} // namespace
-
 LineOfSight::LoSData LineOfSight::calculate_los(const BoardView& hex_grid, HexCoord attacker_hex,
                                                 HexCoord target_hex, int attacker_height, int target_height) {
-    if (!hex_grid.is_valid_hex(attacker_hex) || !hex_grid.is_valid_hex(target_hex))
-        return verdict(Result::BLOCKED, 0, CoverType::NONE, true, {}, "Invalid hex");
-    if (attacker_hex == target_hex) return LoSData{};
-    if (const BoardSnapshot* kept = hex_grid.kept_snapshot())
-        return los_between(SnapshotReader{*kept}, attacker_hex, target_hex, attacker_height, target_height);
-    return los_between(ViewReader{hex_grid}, attacker_hex, target_hex, attacker_height, target_height);
+    LoSData data;
+    const Trace t = with_reader(hex_grid, [&](const auto& reader) {
+        return trace<true>(reader, attacker_hex, target_hex, attacker_height, target_height,
+                           &data.blocking_hexes);
+    });
+    data.result = t.verdict.result;
+    data.to_hit_modifier = t.verdict.to_hit_modifier;
+    data.cover_type = t.verdict.cover_type;
+    data.can_hit_all_locations = t.verdict.can_hit_all_locations;
+    if (t.stop != Stop::NONE || t.verdict.result != Result::CLEAR) data.message = message_of(t);
+    return data;
+}
+
+LineOfSight::Verdict LineOfSight::calculate_verdict(const BoardView& hex_grid, HexCoord attacker_hex,
+                                                    HexCoord target_hex, int attacker_height,
+                                                    int target_height) {
+    return with_reader(hex_grid, [&](const auto& reader) {
+        return trace<false>(reader, attacker_hex, target_hex, attacker_height, target_height, nullptr)
+            .verdict;
+    });
 }
 
 bool LineOfSight::can_shoot(const BoardView& hex_grid, HexCoord attacker_hex, HexCoord target_hex) {
-    return calculate_los(hex_grid, attacker_hex, target_hex).result != Result::BLOCKED;
+    return calculate_verdict(hex_grid, attacker_hex, target_hex).result != Result::BLOCKED;
 }
 
 int LineOfSight::calculate_height_modifier(const BoardView& hex_grid, HexCoord attacker_hex,
@@ -292,7 +353,7 @@ int LineOfSight::calculate_height_modifier(const BoardView& hex_grid, HexCoord a
 }
 
 int LineOfSight::get_total_modifier(const BoardView& hex_grid, HexCoord attacker_hex, HexCoord target_hex) {
-    LoSData los = calculate_los(hex_grid, attacker_hex, target_hex);
+    const Verdict los = calculate_verdict(hex_grid, attacker_hex, target_hex);
     if (los.result == Result::BLOCKED) return 999;
     return los.to_hit_modifier + calculate_height_modifier(hex_grid, attacker_hex, target_hex);
 }
