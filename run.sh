@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds and starts Vordane. `./run.sh --headless` starts the dedicated server.
+# Builds the game alone (not the tests or benchmarks) and starts it. `./run.sh --headless` starts the
+# dedicated server. JOBS bounds the build's parallelism.
 set -euo pipefail
 cd "$(dirname "$0")"
 source tools/packages.sh
 ensure_packages
-build_project
+build_project vordane
 exec ./build/vordane "$@"

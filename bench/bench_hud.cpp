@@ -81,7 +81,7 @@ struct BattleFrame {
         camera->make_current();
         const HexCoord hexes[] = {{4, 12}, {5, 11}, {7, 12}, {8, 11}, {4, 4}, {6, 3}, {7, 5}, {9, 4}};
         const char* names[] = {"Atlas",  "Hunchback", "Centurion", "Jenner",
-                               "Locust", "Kit Fox",   "Raven",     "Wolfhound"};
+                               "Locust", "Kit Fox",   "Urbanmech", "Wolverine"};
         const int tonnage[] = {100, 50, 50, 35, 20, 30, 35, 35};
         for (int i = 0; i < 8; ++i) {
             const bool player = i < 4;

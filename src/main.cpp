@@ -1,4 +1,5 @@
-// Program entry: hands the command line to the host, then runs the program's lifecycle (services, first
+// Program entry: checks the command line (`--help` prints the options; an unknown one is refused with
+// status 2), hands it to the host, then runs the program's lifecycle (services, first
 // scene, main loop until a quit request or SIGINT/SIGTERM, clean teardown). With a display (or a
 // screenshot asked for) the media layer opens the window; the main menu is the first scene (it hands a
 // headless or dedicated-server run to the server scene), and `--scene PATH` picks another. A server run
@@ -11,6 +12,7 @@
 #include "engine/media/media_layer.hpp"
 #include "engine/media/media_test_scene.hpp"
 #include "foundation/audio_manager.hpp"
+#include "foundation/command_line.hpp"
 #include "foundation/program.hpp"
 #include "frontend/frontend_scenes.hpp"
 #include "hud/battle_ui.hpp"
@@ -24,7 +26,23 @@
 #include "server/server_main.hpp"
 #include "tutorial/tutorial_registration.hpp"
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 int main(int argc, char** argv) {
+    const std::string program_name = argc > 0 ? argv[0] : "vordane";
+    const vordane::CommandLine::Verdict verdict =
+        vordane::CommandLine::check(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    if (verdict.action == vordane::CommandLine::Action::HELP) {
+        std::fputs(vordane::CommandLine::usage(program_name).c_str(), stdout);
+        return 0;
+    }
+    if (verdict.action == vordane::CommandLine::Action::REFUSE) {
+        std::fprintf(stderr, "%s: %s\n\n%s", program_name.c_str(), verdict.error.c_str(),
+                     vordane::CommandLine::usage(program_name).c_str());
+        return 2;
+    }
     vordane::Program::init_host(argc, argv);
     vordane::Program::install_signal_handlers();
     vordane::register_media_test_scene();

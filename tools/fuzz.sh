@@ -12,7 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
 ensure_packages
-jobs="${JOBS:-$(nproc)}"
+jobs="$(vordane_jobs)"
 targets=(value_codec json config_file remote_call server_dispatch)
 if [ ! -f build-fuzz/build.ninja ]; then
   CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

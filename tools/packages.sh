@@ -36,10 +36,20 @@ ensure_packages() {
   fi
 }
 
-# Configures (once) and builds into build/.
+# The build and test parallelism: $JOBS, by default every core.
+vordane_jobs() {
+  echo "${JOBS:-$(nproc)}"
+}
+
+# Configures (once) and builds into build/: the named targets, or every target when none is named.
 build_project() {
   if [ ! -f build/build.ninja ]; then
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
   fi
-  cmake --build build -j "$(nproc)"
+  local targets=()
+  local target
+  for target in "$@"; do
+    targets+=(--target "$target")
+  done
+  cmake --build build -j "$(vordane_jobs)" "${targets[@]}"
 }

@@ -46,7 +46,8 @@ bool AuthManagerCore::is_online() const {
 
 Task<> AuthManagerCore::check_online_status() {
     DatabaseManager* db = backend();
-    if (!db) {
+    // No backend configured: offline without asking anyone (the client said so once as it started).
+    if (!db || !db->has_backend()) {
         operation_mode = OperationMode::OFFLINE;
         co_return;
     }

@@ -44,6 +44,13 @@ class AuthManagerCore : public Object {
     // stored password.
     static constexpr int PASSWORD_HASH_ITERATIONS = 200000;
     static constexpr const char* SESSION_KEY_NAME = "session";
+    // Size caps of the files read back, far above what this program writes (a session about 1 kB, an
+    // account record about 0.5 kB, a device id 34 bytes). A larger file is not read: "users.json" counts as
+    // damaged (set aside before a registration writes), "session.json" is set aside at once, the device id
+    // is made anew.
+    static constexpr size_t MAX_SESSION_FILE_BYTES = 64 * 1024;
+    static constexpr size_t MAX_USERS_FILE_BYTES = 4 * 1024 * 1024;
+    static constexpr size_t MAX_DEVICE_ID_FILE_BYTES = 256;
 
     // Looks up the backend client "DatabaseManager" among the tree's services (none: offline for the whole
     // run), then reads a remembered session back into its own state. `credentials` defaults to the file
@@ -113,7 +120,10 @@ class AuthManagerCore : public Object {
     static std::string _hash_password(const std::string& password);
     static bool _verify_password(const std::string& password, const std::string& stored_hash);
     static std::string _generate_session_token();
+    // The id in "device_id.txt" when it has the form this program writes ("device_", 16 of a-z0-9, "_",
+    // the Unix time); otherwise a new one, written back.
     std::string _get_or_create_device_id() const;
+    static bool _is_device_id(const std::string& id);
     bool _save_session();
     bool _try_restore_session();
     void _clear_session_file();

@@ -2,6 +2,7 @@
 // credential rules, and the generators of ids, tokens and password digests.
 #include "account/auth_manager_core.hpp"
 
+#include "account/bounded_file.hpp"
 #include "engine/core/engine_output.hpp"
 #include "engine/core/hashing.hpp"
 #include "engine/core/host.hpp"
@@ -12,6 +13,8 @@
 #include "engine/core/utf8.hpp"
 
 #include <cctype>
+#include <chrono>
+#include <cmath>
 #include <regex>
 
 namespace vordane {
@@ -52,6 +55,13 @@ std::string trim(const std::string& text) {
 
 std::string tab_json(const Dict& data) {
     return to_json(Value(data), JsonOptions{false, "\t"});
+}
+
+// The host's Unix time with the fraction of the current second.
+double unix_time_with_fraction() {
+    const double real =
+        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    return static_cast<double>(Host::get().unix_time()) + (real - std::floor(real));
 }
 
 } // namespace
@@ -122,10 +132,11 @@ std::string AuthManagerCore::_generate_session_token() {
 
 Dict AuthManagerCore::_load_users_db(bool* damaged) const {
     if (damaged) *damaged = false;
-    if (!UserDir::exists(USERS_FILE_PATH)) return {};
-    auto text = UserDir::read_text(USERS_FILE_PATH);
-    if (text) {
-        JsonParseResult parsed = parse_json(*text);
+    const BoundedFile::Read file = BoundedFile::read(USERS_FILE_PATH, MAX_USERS_FILE_BYTES);
+    if (file.status == BoundedFile::Status::MISSING) return {};
+    // Too large counts as damaged: set aside before a registration writes, never parsed.
+    if (file.ok()) {
+        JsonParseResult parsed = parse_json(file.text);
         if (parsed.ok && parsed.value.is_dict()) return parsed.value.dict();
     }
     if (damaged) *damaged = true;
@@ -157,7 +168,7 @@ bool AuthManagerCore::_save_user(const UserData& user, const std::string& passwo
     }
     store.set(user.user_id, Dict{{"user_data", user.to_dict()},
                                  {"password_hash", password_hash},
-                                 {"created_at", Host::get().unix_time()}});
+                                 {"created_at", unix_time_with_fraction()}});
     std::string write_error;
     if (!UserDir::write_atomic(USERS_FILE_PATH, tab_json(store), &write_error, OWNER_ONLY)) {
         if (error) *error = write_error;
@@ -168,10 +179,21 @@ bool AuthManagerCore::_save_user(const UserData& user, const std::string& passwo
 
 // --- Device id ---
 
+bool AuthManagerCore::_is_device_id(const std::string& id) {
+    static const std::regex DEVICE_ID_PATTERN("^device_[a-z0-9]{16}_[0-9]{1,19}$");
+    return std::regex_match(id, DEVICE_ID_PATTERN);
+}
+
 std::string AuthManagerCore::_get_or_create_device_id() const {
-    if (auto text = UserDir::read_text(DEVICE_ID_FILE_PATH)) {
-        std::string id = trim(*text);
-        if (!id.empty()) return id;
+    const BoundedFile::Read file = BoundedFile::read(DEVICE_ID_FILE_PATH, MAX_DEVICE_ID_FILE_BYTES);
+    if (file.ok()) {
+        std::string id = trim(file.text);
+        // Only what this program writes goes to the backend; anything else is replaced.
+        if (_is_device_id(id)) return id;
+        if (!id.empty())
+            core_warning("device_id.txt no tiene la forma de un id de dispositivo; se crea uno nuevo");
+    } else if (file.status == BoundedFile::Status::TOO_LARGE) {
+        core_warning("device_id.txt demasiado grande; se crea uno nuevo");
     }
     std::string id =
         "device_" + UserData::_generate_random_string(16) + "_" + std::to_string(Host::get().unix_time());
@@ -215,9 +237,15 @@ bool AuthManagerCore::_save_session() {
 }
 
 bool AuthManagerCore::_try_restore_session() {
-    auto text = UserDir::read_text(SESSION_FILE_PATH);
-    if (!text) return false;
-    JsonParseResult parsed = parse_json(*text);
+    const BoundedFile::Read file = BoundedFile::read(SESSION_FILE_PATH, MAX_SESSION_FILE_BYTES);
+    if (file.status == BoundedFile::Status::TOO_LARGE) {
+        // Not one this program wrote: kept aside for a look, never parsed.
+        if (auto aside = UserDir::set_aside(SESSION_FILE_PATH))
+            core_warning("session.json demasiado grande; guardado aparte como " + *aside);
+        return false;
+    }
+    if (!file.ok()) return false;
+    JsonParseResult parsed = parse_json(file.text);
     if (!parsed.ok) {
         core_warning("No se pudo parsear sesión guardada");
         return false;

@@ -2,6 +2,7 @@
 
 #include "account/auth_check_box.hpp"
 #include "account/auth_manager.hpp"
+#include "account/player_data.hpp"
 #include "engine/core/canvas_layer.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/core/ui/basic_controls.hpp"
@@ -123,6 +124,9 @@ void AuthScreen::_build() {
     auto* title = column->add_child_as(std::make_unique<Label>("Title", "VORDANE"));
     title->add_theme_font_size_override("font_size", 34);
     title->set_horizontal_alignment(HorizontalAlignment::CENTER);
+    _unsaved_notice = add_message_line(column, "UnsavedProgressNotice");
+    _unsaved_notice->set_text(UNSAVED_PROGRESS_NOTICE);
+    _unsaved_notice->add_theme_color_override("font_color", NOTICE_COLOR);
 
     auto* login_panel = column->add_child_as(std::make_unique<VBoxContainer>("LoginPanel"));
     login_panel->add_theme_constant_override("separation", 8);
@@ -171,6 +175,9 @@ void AuthScreen::_build() {
 
 void AuthScreen::_ready() {
     SceneTree* tree = get_tree();
+    _player_data = tree ? tree->get_service_as<PlayerData>(PlayerData::SERVICE_NAME) : nullptr;
+    if (_player_data) _player_data_life = _player_data->life_token();
+    _show_unsaved_notice_if_needed();
     _auth = tree ? tree->get_service_as<AuthManager>(AuthManager::SERVICE_NAME) : nullptr;
     if (!_auth) {
         log_error(LOG_CATEGORY, "AuthManager not found!");
@@ -203,6 +210,12 @@ void AuthScreen::_ready() {
 void AuthScreen::_process(double delta) {
     (void)delta;
     _fit_card();
+    _show_unsaved_notice_if_needed();
+}
+
+void AuthScreen::_show_unsaved_notice_if_needed() {
+    const bool unsaved = _player_data && !_player_data_life.expired() && _player_data->has_unsaved_records();
+    if (_unsaved_notice->is_visible() != unsaved) _unsaved_notice->set_visible(unsaved);
 }
 
 void AuthScreen::_fit_card() {

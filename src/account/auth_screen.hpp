@@ -6,6 +6,8 @@
 //
 // Until the service node's start-up mode decision is known (at most 4 s) the three action buttons are
 // disabled and the fields read-only; then, when the mode is offline, both panels show the offline notice.
+// While the player data service holds progress that a logout could not write, a notice under the title
+// says so, until it is written.
 //
 // lay_over(scene) puts the screen on a canvas layer of its own above the scene (the main menu does this
 // while nobody is signed in); remove_from(scene) takes it away again.
@@ -22,6 +24,7 @@
 namespace vordane {
 
 class AuthManager;
+class PlayerData;
 class AuthCheckBox;
 class Button;
 class Label;
@@ -38,6 +41,8 @@ class AuthScreen : public Control {
     static constexpr const char* OFFLINE_NOTICE =
         "Sin conexión con el servidor. Puedes seguir, pero esta cuenta no "
         "se sincronizará hasta que haya conexión.";
+    static constexpr const char* UNSAVED_PROGRESS_NOTICE =
+        "No se pudo guardar tu progreso. Se guardará en cuanto se pueda escribir de nuevo.";
     static constexpr const char* LOGIN_FAILED_TEXT = "Login failed. Please try again.";
     static constexpr const char* REGISTRATION_FAILED_TEXT = "Registration failed. Please try again.";
     static constexpr const char* ACCOUNT_CREATED_TEXT = "Account created. Please sign in.";
@@ -88,6 +93,7 @@ class AuthScreen : public Control {
     Control* login_panel() const { return _login_panel; }
     Control* register_panel() const { return _register_panel; }
     Control* card() const { return _card; }
+    Label* unsaved_notice() const { return _unsaved_notice; }
 
   protected:
     void _ready() override;
@@ -105,6 +111,7 @@ class AuthScreen : public Control {
     void _play(int sfx_id);
     bool _handle_cancel(InputEvent& event);
     void _fit_card();
+    void _show_unsaved_notice_if_needed();
 
     void _on_login_completed(const Dict& user);
     void _on_login_failed(const Dict& error);
@@ -117,7 +124,10 @@ class AuthScreen : public Control {
     AuthManager* _auth = nullptr;
     std::weak_ptr<const void> _auth_life;
 
+    PlayerData* _player_data = nullptr;
+    std::weak_ptr<const void> _player_data_life;
     Control* _card = nullptr;
+    Label* _unsaved_notice = nullptr;
     Control* _login_panel = nullptr;
     Control* _register_panel = nullptr;
     LineEdit* _login_username = nullptr;

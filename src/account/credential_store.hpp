@@ -2,6 +2,11 @@
 // each key as an owner-only file in the per-user configuration folder (UserDir::config_root), apart from
 // the data folder that holds the sealed files, so a copy of the data folder alone opens nothing. Tests
 // may hand the core a store of their own.
+//
+// A key is only as secret as its file: the file store takes a key only from a regular file (no link) that
+// belongs to this user and that nobody else may read (0600), in a folder nobody else may enter (0700).
+// Any other key file is refused and removed, so a fresh key replaces it, and what it sealed can no longer
+// be opened (the player signs in again).
 #pragma once
 
 #include <cstdint>

@@ -9,6 +9,7 @@
 #include "foundation/log.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace vordane {
@@ -110,7 +111,8 @@ void DatabaseManager::_enter_tree() {
 void DatabaseManager::_load_configuration() {
     std::string url = DEFAULT_API_URL;
     const Value setting = Host::get().project_setting(API_URL_SETTING);
-    if (!setting.is_null()) {
+    // An empty setting names no backend, as an absent one.
+    if (!setting.is_null() && !setting.as_string().empty()) {
         const std::string candidate = setting.as_string();
         const std::string reason = check_api_url(candidate);
         if (reason.empty())
@@ -129,7 +131,10 @@ void DatabaseManager::_load_configuration() {
     _base_url = url;
     log_debug(LOG_CATEGORY, "Configuration loaded", {{"api_url", _base_url}});
     _since_expiry_check = 0.0;
-    log_info(LOG_CATEGORY, "DatabaseManager initialized", {{"api_url", _base_url}});
+    if (_base_url.empty())
+        log_info(LOG_CATEGORY, "No backend configured: playing offline");
+    else
+        log_info(LOG_CATEGORY, "DatabaseManager initialized", {{"api_url", _base_url}});
 }
 
 void DatabaseManager::_process(double delta) {
@@ -215,6 +220,8 @@ Task<ApiResult> DatabaseManager::_make_request_async(Method method, std::string 
                                                      Dict query_params, bool auth_required) {
     if (auth_required && !is_authenticated())
         co_return ApiResult::fail("AUTH_REQUIRED", "Authentication required", 401);
+    // Nowhere to send it: no name is resolved, nothing leaves the machine.
+    if (!has_backend()) co_return ApiResult::fail("NO_BACKEND", "No backend configured", 0);
     SceneTree* tree = get_tree();
     if (!tree) co_return ApiResult::fail("REQUEST_FAILED", "Failed to initiate request", 0);
 
@@ -267,6 +274,13 @@ ApiResult DatabaseManager::_parse_response(const std::string& endpoint, int tran
         log_debug(LOG_CATEGORY, "HTTP error | endpoint=" + endpoint + ", status=" + std::to_string(status) +
                                     ", code=" + code);
         return ApiResult::fail(code, message, status);
+    }
+    if (status < 200 || status >= 300) {
+        // Redirects are not followed, and a 3xx carries no answer of the API: taking its body for one
+        // would sign in from whatever sits behind the redirecting host.
+        log_warning(LOG_CATEGORY, "Unexpected answer status", {{"endpoint", endpoint}, {"status", status}});
+        return ApiResult::fail("INVALID_RESPONSE", "Unexpected HTTP status " + std::to_string(status),
+                               status);
     }
     log_debug(LOG_CATEGORY, "Request successful", {{"endpoint", endpoint}, {"status", status}});
     return ApiResult::ok(std::move(data), status);
@@ -343,6 +357,7 @@ void DatabaseManager::_process_queue() {
 }
 
 bool DatabaseManager::_is_retryable(const ApiResult& result) {
+    if (result.error_code == "NO_BACKEND") return false;
     return result.status_code == 0 || result.status_code == 408 || result.status_code >= 500;
 }
 
@@ -383,9 +398,21 @@ ApiResult DatabaseManager::_take_tokens(ApiResult result) {
         return ApiResult::fail("INVALID_RESPONSE", "Invalid response from server", result.status_code);
     }
     const Value& refresh = result.data.get("refresh_token");
-    const int64_t lifetime = result.data.get_int("expires_in", DEFAULT_TOKEN_LIFETIME);
-    set_tokens(access.as_string(), refresh.is_string() ? refresh.as_string() : "", now_seconds() + lifetime);
+    set_tokens(access.as_string(), refresh.is_string() ? refresh.as_string() : "",
+               now_seconds() + _token_lifetime(result.data));
     return result;
+}
+
+int64_t DatabaseManager::_token_lifetime(const Dict& answer) {
+    const Value& value = answer.get("expires_in");
+    if (value.is_float()) {
+        const double seconds = value.as_float();
+        if (!std::isfinite(seconds)) return DEFAULT_TOKEN_LIFETIME;
+        // Clamped as a real: converting a huge one to an integer first would already overflow.
+        return static_cast<int64_t>(std::clamp(seconds, 0.0, static_cast<double>(MAX_TOKEN_LIFETIME)));
+    }
+    if (value.is_int()) return std::clamp<int64_t>(value.as_int(), 0, MAX_TOKEN_LIFETIME);
+    return DEFAULT_TOKEN_LIFETIME;
 }
 
 Task<ApiResult> DatabaseManager::do_refresh_token() {
@@ -404,7 +431,7 @@ Task<ApiResult> DatabaseManager::do_refresh_token() {
         _access_token = access.as_string();
         const Value& refresh = result.data.get("refresh_token");
         if (refresh.is_string()) _refresh_token = refresh.as_string();
-        _token_expiry = now_seconds() + result.data.get_int("expires_in", DEFAULT_TOKEN_LIFETIME);
+        _token_expiry = now_seconds() + _token_lifetime(result.data);
         token_refreshed.emit(_access_token);
         log_info(LOG_CATEGORY, "Token refreshed successfully");
         co_return result;

@@ -6,6 +6,14 @@
 // The base URL must be https, except http to a loopback address; anything else is refused with a logged
 // reason and the previous URL stays. Path ids and query values are percent-encoded. No token or password
 // ever reaches a log line.
+//
+// Without a configured backend (no project setting, no VORDANE_API_URL) the base URL is empty and the
+// game plays offline: one INFO line says so at start and no request is ever sent; every request fails at
+// once with NO_BACKEND, not retried, not reported as a network error.
+//
+// What the backend answers is bounded: a 3xx (or any status outside 200-399 that is not an error) is
+// INVALID_RESPONSE, so a redirect never signs anyone in; a token lifetime is clamped to
+// 0..MAX_TOKEN_LIFETIME before it is added to the clock.
 #pragma once
 
 #include "account/api_result.hpp"
@@ -24,9 +32,8 @@ namespace vordane {
 class DatabaseManager : public Node {
   public:
     static constexpr const char* SERVICE_NAME = "DatabaseManager";
-    // No backend is deployed under this name (".invalid" never resolves): a real one is configured through
-    // the project setting or the environment.
-    static constexpr const char* DEFAULT_API_URL = "https://api.vordane.invalid";
+    // Empty: no backend unless the project setting or the environment names one.
+    static constexpr const char* DEFAULT_API_URL = "";
     static constexpr const char* API_URL_SETTING = "vordane/api_url";
     static constexpr const char* API_URL_ENV = "VORDANE_API_URL";
     static constexpr const char* API_VERSION = "/api/v1";
@@ -37,6 +44,8 @@ class DatabaseManager : public Node {
     static constexpr int64_t TOKEN_REFRESH_THRESHOLD = 300;
     static constexpr double EXPIRY_CHECK_INTERVAL = 60.0;
     static constexpr int64_t DEFAULT_TOKEN_LIFETIME = 1800;
+    // The longest lifetime taken from an answer (30 days, the remembered session's); longer ones are cut.
+    static constexpr int64_t MAX_TOKEN_LIFETIME = 2592000;
     static constexpr int QUEUE_CONCURRENCY = 4;
     // Answers larger than this are a failure ("Response body too large"); the API's are small.
     static constexpr size_t MAX_BODY_BYTES = 4 * 1024 * 1024;
@@ -64,6 +73,8 @@ class DatabaseManager : public Node {
 
     // Configuration and tokens.
     const std::string& get_api_url() const { return _base_url; }
+    // A backend is configured: requests are sent.
+    bool has_backend() const { return !_base_url.empty(); }
     // False (and the reason logged) for a URL that is empty, malformed, or plain http to a host that is
     // not loopback; the URL in force stays.
     bool set_api_url(const std::string& url);
@@ -121,6 +132,9 @@ class DatabaseManager : public Node {
     std::vector<std::string> _build_headers(bool auth_required) const;
     // One expiry check, as the 60-second timer runs it.
     void _check_token_expiry();
+    // The "expires_in" of an answer in seconds: DEFAULT_TOKEN_LIFETIME when absent or not a finite
+    // number, else clamped to 0..MAX_TOKEN_LIFETIME.
+    static int64_t _token_lifetime(const Dict& answer);
 
   protected:
     void _enter_tree() override;

@@ -19,6 +19,8 @@ void PlayerData::_exit_tree() {
         log_info("SAVE", "Writing unsaved player data at close");
         _manager->force_sync();
     }
+    if (_manager && _manager->has_unsaved_records() && !_manager->write_unsaved_records())
+        log_error("SAVE", "Progress could not be saved before closing");
 }
 
 void PlayerData::load_player_data(const std::string& user_id, bool is_online) {
@@ -73,8 +75,8 @@ void PlayerData::force_sync() {
     if (_manager) _manager->force_sync();
 }
 
-void PlayerData::on_logout() {
-    if (_manager) _manager->on_logout();
+bool PlayerData::on_logout() {
+    return !_manager || _manager->on_logout();
 }
 
 void PlayerData::check_periodic_sync() {

@@ -1,6 +1,7 @@
 // The player data service node "PlayerData": every scene reaches the player's records through it. It owns
 // one PlayerDataManagerCore for the run (created with the node, which reads the settings file), forwards
-// its operations and re-emits its four signals. When the program closes it writes what is still unsaved.
+// its operations and re-emits its four signals. When the program closes it writes what is still unsaved,
+// the records a failed logout write held in memory included.
 //
 // Callers: the main menu loads after a sign-in (load_offline_data for a guest, load_player_data(id)
 // otherwise), reads progress for its user bar and calls on_logout before the account's logout; the battle
@@ -47,7 +48,10 @@ class PlayerData : public Node {
     void save_settings(std::shared_ptr<SettingsData> new_settings = nullptr);
     void update_setting(const std::string& key, const Value& value);
     void force_sync();
-    void on_logout();
+    // False when the write failed: the records are held in memory (see PlayerDataManagerCore).
+    bool on_logout();
+    // Progress a failed logout write left in memory, not yet on disk.
+    bool has_unsaved_records() const { return _manager && _manager->has_unsaved_records(); }
     void check_periodic_sync();
     void _mark_dirty(SaveTrigger trigger);
 

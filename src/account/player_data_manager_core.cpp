@@ -1,5 +1,6 @@
 #include "account/player_data_manager_core.hpp"
 
+#include "account/bounded_file.hpp"
 #include "account/player_save_file.hpp"
 #include "engine/core/host.hpp"
 #include "engine/core/json.hpp"
@@ -70,7 +71,7 @@ void PlayerDataManagerCore::load_player_data(const std::string& user_id, bool is
         return;
     }
     const std::string own = PlayerSaveFile::account_save_path(user_id);
-    if (UserDir::exists(own) || !UserDir::exists(PlayerSaveFile::LOCAL_SAVE_PATH)) {
+    if (_held.count(own) || UserDir::exists(own) || !UserDir::exists(PlayerSaveFile::LOCAL_SAVE_PATH)) {
         _load_from_local(user_id, own);
         return;
     }
@@ -98,6 +99,9 @@ void PlayerDataManagerCore::_load_from_local(const std::string& user_id, const s
     _save_path = path;
     _read_only = false;
     _protected_path.clear();
+    // What a failed logout held for this file is newer than the file: it goes first.
+    write_unsaved_records();
+    if (_take_back_held(user_id, path)) return;
     bool rewrite = false;
     if (!_read_save(user_id, path, &rewrite)) return;
     if (rewrite) _save_to_local();
@@ -118,9 +122,11 @@ bool PlayerDataManagerCore::_read_save(const std::string& user_id, const std::st
         return true;
     }
     _had_checksum_error = false;
-    auto text = UserDir::read_text(path);
-    if (!text) return fall_back(DataErrorType::LOAD_FAILED, "No se pudo abrir archivo");
-    JsonParseResult parsed = parse_json(*text);
+    const BoundedFile::Read file = BoundedFile::read(path, MAX_SAVE_FILE_BYTES);
+    if (file.status == BoundedFile::Status::TOO_LARGE)
+        return fall_back(DataErrorType::INVALID_DATA, "Archivo demasiado grande");
+    if (!file.ok()) return fall_back(DataErrorType::LOAD_FAILED, "No se pudo abrir archivo");
+    JsonParseResult parsed = parse_json(file.text);
     if (!parsed.ok || !parsed.value.is_dict()) return fall_back(DataErrorType::INVALID_DATA, "JSON inválido");
     Dict data = parsed.value.dict();
     const std::string stored = data.get_string("checksum");
@@ -159,6 +165,15 @@ bool PlayerDataManagerCore::_read_save(const std::string& user_id, const std::st
 
 // --- Writing ---
 
+bool PlayerDataManagerCore::_write_records(const std::string& path, ProgressData& progress,
+                                           const InventoryData* inventory, std::string* error) {
+    progress.last_updated = now_seconds();
+    const Dict save{{"version", SAVE_VERSION},
+                    {"progress", progress.to_dict()},
+                    {"inventory", inventory ? inventory->to_dict() : Dict{}}};
+    return UserDir::write_atomic(path, PlayerSaveFile::serialize(save), error);
+}
+
 bool PlayerDataManagerCore::_save_to_local() {
     if (!_progress || _save_path.empty()) return false;
     if (_read_only) {
@@ -169,12 +184,8 @@ bool PlayerDataManagerCore::_save_to_local() {
         _raise(DataErrorType::SAVE_FAILED, "Archivo dañado en su sitio: no se sobrescribe");
         return false;
     }
-    _progress->last_updated = now_seconds();
-    const Dict save{{"version", SAVE_VERSION},
-                    {"progress", _progress->to_dict()},
-                    {"inventory", _inventory ? _inventory->to_dict() : Dict{}}};
     std::string error;
-    if (!UserDir::write_atomic(_save_path, PlayerSaveFile::serialize(save), &error)) {
+    if (!_write_records(_save_path, *_progress, _inventory.get(), &error)) {
         log_warning(LOG_CATEGORY, "Save write failed", {{"file", _save_path}, {"error", error}});
         _raise(DataErrorType::SAVE_FAILED, "No se pudo crear archivo");
         return false;
@@ -183,6 +194,39 @@ bool PlayerDataManagerCore::_save_to_local() {
     _dirty = false;
     dirty_state_changed.emit(false);
     data_saved.emit();
+    // The disk takes writes again: what a failed logout held goes too.
+    write_unsaved_records();
+    return true;
+}
+
+bool PlayerDataManagerCore::write_unsaved_records() {
+    for (auto it = _held.begin(); it != _held.end();) {
+        std::string error;
+        if (!_write_records(it->first, *it->second.progress, it->second.inventory.get(), &error)) {
+            ++it;
+            continue;
+        }
+        log_info(LOG_CATEGORY, "Progress held since a failed logout written", {{"file", it->first}});
+        it = _held.erase(it);
+    }
+    return _held.empty();
+}
+
+bool PlayerDataManagerCore::_take_back_held(const std::string& user_id, const std::string& path) {
+    auto held = _held.find(path);
+    if (held == _held.end()) return false;
+    _progress = held->second.progress;
+    _inventory = held->second.inventory ? held->second.inventory : InventoryData::create(user_id);
+    _progress->user_id = user_id;
+    _inventory->user_id = user_id;
+    _held.erase(held);
+    _had_checksum_error = false;
+    // Still not on disk: the records are loaded as changed, so the next write stores them.
+    const bool was_dirty = _dirty;
+    _dirty = true;
+    if (!was_dirty) dirty_state_changed.emit(true);
+    log_warning(LOG_CATEGORY, "Progress not yet on disk taken back from memory", {{"file", path}});
+    data_loaded.emit(_progress);
     return true;
 }
 
@@ -201,12 +245,23 @@ void PlayerDataManagerCore::_mark_dirty(SaveTrigger trigger) {
         force_sync();
 }
 
-void PlayerDataManagerCore::on_logout() {
-    if (_dirty) force_sync();
+bool PlayerDataManagerCore::on_logout() {
+    bool stored = true;
+    if (_dirty && _progress) {
+        stored = _save_to_local();
+        // A file of a newer version, or a damaged one that stays in place, is never written: holding the
+        // records would not change that. Any other failure may pass (a full disk, a folder not writable).
+        if (!stored && !_read_only && _save_path != _protected_path) {
+            _held[_save_path] = HeldRecords{_progress, _inventory};
+            log_warning(LOG_CATEGORY, "Progress could not be saved at logout; kept in memory",
+                        {{"file", _save_path}});
+        }
+    }
     _progress.reset();
     _inventory.reset();
     _dirty = false;
     _read_only = false;
+    return stored && _held.empty();
 }
 
 void PlayerDataManagerCore::check_periodic_sync() {
@@ -307,9 +362,12 @@ void PlayerDataManagerCore::save_settings(std::shared_ptr<SettingsData> new_sett
 }
 
 void PlayerDataManagerCore::_load_settings_from_local() {
-    auto text = UserDir::read_text(PlayerSaveFile::SETTINGS_PATH);
-    if (!text) return;
-    JsonParseResult parsed = parse_json(*text);
+    const BoundedFile::Read file = BoundedFile::read(PlayerSaveFile::SETTINGS_PATH, MAX_SETTINGS_FILE_BYTES);
+    if (file.status == BoundedFile::Status::TOO_LARGE)
+        log_warning(LOG_CATEGORY, "Settings file too large; defaults used",
+                    {{"file", PlayerSaveFile::SETTINGS_PATH}});
+    if (!file.ok()) return;
+    JsonParseResult parsed = parse_json(file.text);
     if (parsed.ok && parsed.value.is_dict()) _settings = SettingsData::from_dict(parsed.value.dict());
 }
 
@@ -334,11 +392,20 @@ bool PlayerDataManagerCore::has_offline_save() {
 }
 
 void PlayerDataManagerCore::clear_all_local_data() {
-    for (const char* path :
-         {PlayerSaveFile::LOCAL_SAVE_PATH, PlayerSaveFile::OFFLINE_SAVE_PATH, PlayerSaveFile::SETTINGS_PATH})
-        if (UserDir::exists(path)) UserDir::remove(path);
-    for (const std::string& name : UserDir::list("user://"))
-        if (is_account_save(name)) UserDir::remove(name);
+    const std::string claimed =
+        std::string(PlayerSaveFile::LOCAL_SAVE_PATH) + PlayerSaveFile::LEGACY_CLAIMED_SUFFIX;
+    const std::vector<std::string> files = {PlayerSaveFile::LOCAL_SAVE_PATH,
+                                            PlayerSaveFile::OFFLINE_SAVE_PATH, PlayerSaveFile::SETTINGS_PATH,
+                                            claimed};
+    auto is_player_file = [&](const std::string& name) {
+        return is_account_save(name) || std::find(files.begin(), files.end(), name) != files.end();
+    };
+    for (const std::string& name : UserDir::list("user://")) {
+        // A copy set aside as damaged is "<name>.corrupt-<time>[-n]": the player's data as much as the file.
+        const size_t mark = name.find(".corrupt-");
+        const std::string original = mark == std::string::npos ? name : name.substr(0, mark);
+        if (is_player_file(original)) UserDir::remove(name);
+    }
 }
 
 } // namespace vordane

@@ -8,6 +8,14 @@
 // its place; a file of a newer version is read but never written back. Every write goes to a temporary
 // file first and replaces the save by renaming, so a crash leaves the old save or the new one. Failures
 // arrive as DataError through data_error; nothing raises.
+//
+// A logout whose write fails does not drop what was earned: the records leave the signed-in state but stay
+// held in memory, keyed by their file, and are written at the next successful write of any player, at the
+// next load of that file (which takes them back if they still cannot be written) or when the program
+// closes. has_unsaved_records() tells the screens, so the player hears that the progress is not on disk.
+//
+// Files far larger than any the game writes (MAX_SAVE_FILE_BYTES, MAX_SETTINGS_FILE_BYTES) are refused
+// before they are read: a save is then set aside like a damaged one, the settings fall back to defaults.
 #pragma once
 
 #include "account/player_records.hpp"
@@ -15,6 +23,8 @@
 #include "engine/core/signal.hpp"
 #include "engine/core/value.hpp"
 
+#include <cstddef>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -24,6 +34,9 @@ class PlayerDataManagerCore : public Object {
   public:
     static constexpr double SYNC_INTERVAL = 300.0;
     static constexpr const char* OFFLINE_USER_ID = "offline_player";
+    // A save holds a few kB plus the saved-loadout copies (about 1 kB each).
+    static constexpr size_t MAX_SAVE_FILE_BYTES = 16 * 1024 * 1024;
+    static constexpr size_t MAX_SETTINGS_FILE_BYTES = 1024 * 1024;
 
     // Reads the settings file.
     PlayerDataManagerCore();
@@ -64,14 +77,22 @@ class PlayerDataManagerCore : public Object {
 
     // Writing and logout.
     void force_sync();
-    void on_logout();
+    // True when nothing is left unsaved; false when the write failed and the records are held (see above).
+    bool on_logout();
     void check_periodic_sync();
     void _mark_dirty(SaveTrigger trigger);
 
     // File queries.
     static bool has_local_save();
     static bool has_offline_save();
+    // Removes the player saves (each account's, the guests', the old shared one and its claimed copy), the
+    // settings, and the copies of any of them set aside as damaged.
     static void clear_all_local_data();
+
+    // Records a failed logout write left behind, not yet on disk.
+    bool has_unsaved_records() const { return !_held.empty(); }
+    // Tries to write every held record; true when none is left.
+    bool write_unsaved_records();
 
   private:
     void _load_from_local(const std::string& user_id, const std::string& path);
@@ -81,6 +102,11 @@ class PlayerDataManagerCore : public Object {
     // Keeps a file that could not be used; when it cannot be moved, writes to it are refused instead.
     void _set_aside(const std::string& path);
     bool _save_to_local();
+    // Writes one set of records to `path`; the error text on failure.
+    static bool _write_records(const std::string& path, ProgressData& progress,
+                               const InventoryData* inventory, std::string* error);
+    // Takes back records a failed logout held for `path`; false when there were none.
+    bool _take_back_held(const std::string& user_id, const std::string& path);
     void _load_settings_from_local();
     void _save_settings_to_local();
     void _raise(DataErrorType type, const std::string& message);
@@ -95,6 +121,12 @@ class PlayerDataManagerCore : public Object {
     bool _read_only = false;
     std::string _save_path;
     std::string _protected_path;
+    struct HeldRecords {
+        std::shared_ptr<ProgressData> progress;
+        std::shared_ptr<InventoryData> inventory;
+    };
+    // By save path: one entry per file, the latest logout's records.
+    std::map<std::string, HeldRecords> _held;
 };
 
 } // namespace vordane

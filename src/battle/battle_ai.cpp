@@ -3,6 +3,7 @@
 // activation's completion) that ends it.
 #include "battle/battle_ai.hpp"
 
+#include "battle/battle_movement_handler.hpp"
 #include "battle/turn_manager.hpp"
 #include "battlefield/hex_grid.hpp"
 #include "battlefield/mech.hpp"
@@ -503,7 +504,11 @@ std::optional<double> BattleAI::score_hex(const Mech& unit, HexCoord hex, const 
 HexCoord BattleAI::choose_destination(const Mech& unit, const Mech& target, bool critical) const {
     const HexCoord start = unit.hex_position;
     if (hex_grid == nullptr) return start;
-    const std::vector<HexCoord> candidates = hex_grid->get_reachable_hexes(start, unit.current_movement);
+    // The board's reach charges no turns; only the hexes the player's rules let this unit enter with the
+    // movement type it has started (turns charged) are candidates, still in the board's order.
+    const ReachableHexDetails legal = BattleMovementHandler::legal_reach(unit, *hex_grid);
+    std::vector<HexCoord> candidates = hex_grid->get_reachable_hexes(start, unit.current_movement);
+    std::erase_if(candidates, [&](HexCoord hex) { return !legal.contains(hex); });
     HexCoord best = start;
     if (difficulty == Difficulty::EASY) {
         int best_distance = hex_distance(start, target.hex_position);

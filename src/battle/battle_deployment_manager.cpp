@@ -128,13 +128,23 @@ void BattleDeploymentManager::_write_mission_brief(int my_count, int enemy_count
     _message("╚════════════════════════════════════════════╝", colors::GOLD);
     _message("", colors::WHITE);
     _message("📋 MISSION BRIEF:", colors::CYAN);
-    _message(format_text("  • Your Lance: %d mechs to deploy", my_count), colors::WHITE);
-    _message(format_text("  • Enemy Force: %d mechs detected", enemy_count), colors::RED);
+    _message(format_text(my_count == 1 ? "  • Your Lance: %d mech to deploy"
+                                       : "  • Your Lance: %d mechs to deploy",
+                         my_count),
+             colors::WHITE);
+    _message(format_text(enemy_count == 1 ? "  • Enemy Force: %d mech detected"
+                                          : "  • Enemy Force: %d mechs detected",
+                         enemy_count),
+             colors::RED);
     _message("", colors::WHITE);
     _message("🎯 DEPLOYMENT INSTRUCTIONS:", colors::YELLOW);
     _message("  1. Click on a GREEN hex in the southern zone", colors::WHITE);
     _message("  2. Select facing direction for each mech", colors::WHITE);
-    _message(format_text("  3. Deploy all %d mechs to begin battle", my_count), colors::WHITE);
+    // "all 1 mechs" reads wrong: a single mech is "your" mech.
+    _message(format_text(my_count == 1 ? "  3. Deploy your %d mech to begin battle"
+                                       : "  3. Deploy all %d mechs to begin battle",
+                         my_count),
+             colors::WHITE);
     _message("", colors::WHITE);
 }
 
@@ -208,7 +218,9 @@ void BattleDeploymentManager::_write_mech_card(const Mech& mech) {
     if (mech.jump_mp > 0) _message(format_text("🚀 Jump: %d MP", mech.jump_mp), colors::LIGHT_BLUE);
     _message("", colors::WHITE);
     if (still_queued > 0) {
-        _message(format_text("📊 Progress: %d deployed, %d remaining", placed, still_queued), colors::YELLOW);
+        // Remaining is what the player still has to place: this mech and those after it.
+        _message(format_text("📊 Progress: %d deployed, %d remaining", placed, still_queued + 1),
+                 colors::YELLOW);
     } else {
         _message("📊 Progress: This is your LAST mech!", colors::ORANGE);
     }

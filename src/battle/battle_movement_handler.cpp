@@ -126,8 +126,7 @@ void BattleMovementHandler::select_movement_type(int movement_type) {
         reachable_hexes = MovementSystem::get_jump_hexes(unit->hex_position, mp, *hex_grid, unit);
         reachable_hexes_details = {};
     } else {
-        reachable_hexes_details = MovementSystem::get_reachable_hexes_with_details(
-            unit->hex_position, mp, movement_type, *hex_grid, unit);
+        reachable_hexes_details = legal_reach(*unit, *hex_grid);
         reachable_hexes = reachable_hexes_details.keys();
     }
 
@@ -203,6 +202,20 @@ bool BattleMovementHandler::handle_movement_click(HexCoord hex) {
     if (!_is_reachable(hex)) return false;
     preview_movement_path(hex);
     return true;
+}
+
+ReachableHexDetails BattleMovementHandler::legal_reach(const Mech& unit, const HexGrid& board) {
+    const int mp = unit.current_movement;
+    if (mp <= 0) return {};
+    if (unit.movement_type_used != JUMP)
+        return MovementSystem::get_reachable_hexes_with_details(unit.hex_position, mp,
+                                                                unit.movement_type_used, board, &unit);
+    // A jump goes straight and turns freely: its cost is the distance.
+    ReachableHexDetails reach;
+    for (HexCoord hex : MovementSystem::get_jump_hexes(unit.hex_position, mp, board, &unit))
+        reach.add(hex,
+                  ReachEntry{hex_distance(unit.hex_position, hex), {unit.hex_position, hex}, unit.facing});
+    return reach;
 }
 
 std::vector<HexCoord> BattleMovementHandler::compute_movement_path(const Mech& unit,

@@ -52,6 +52,11 @@ class BattleMovementHandler : public Object {
     BattleMovementHandler() = default;
     ~BattleMovementHandler() override = default;
 
+    // Every hex the unit may enter with the movement type it has started and the points it has left, each
+    // with its cheapest path and cost, turning included (a jump goes straight). The player is offered
+    // these hexes, and the computer plans over the same ones, so neither can spend more than it has.
+    static ReachableHexDetails legal_reach(const Mech& unit, const HexGrid& board);
+
     // --- Signals ---
     // (unit, movement type): a type was chosen and some hex is reachable.
     Signal<Mech*, int> movement_type_selected;

@@ -3,6 +3,7 @@
 #include "battle/battle_scene.hpp"
 
 #include "battle/battle_ai.hpp"
+#include "battle/battle_movement_handler.hpp"
 #include "battle/battle_stats_tracker.hpp"
 #include "battle/initiative_screen.hpp"
 #include "battle/turn_manager.hpp"
@@ -376,7 +377,7 @@ void BattleScene::_setup_battle() {
         const bool player_side = my_team == "player";
         log_debug("Match",
                   std::string("Online: building the ") + (player_side ? "player" : "enemy") + " side only");
-        for (Dict& data : player_side ? _player_lance() : _enemy_lance())
+        for (Dict& data : player_side ? _online_player_lance() : _enemy_lance())
             _create_mech_for_deployment(data, player_side ? "player" : "enemy");
         log_info("Network", "Multiplayer mode - notifying server we are ready...");
         _message("", colors::WHITE);
@@ -408,6 +409,11 @@ std::vector<Dict> BattleScene::_player_lance() const {
     if (!player_lance_override.empty()) return player_lance_override;
     // The lance team setup handed over when there is one, else the built-in roster.
     return LanceData::load_battle_player_lance(get_tree(), mech_factory.get());
+}
+
+std::vector<Dict> BattleScene::_online_player_lance() const {
+    if (!player_lance_override.empty()) return player_lance_override;
+    return LanceData::load_online_player_lance(get_tree(), mech_factory.get());
 }
 
 std::vector<Dict> BattleScene::_enemy_lance() const {
@@ -1222,7 +1228,10 @@ void BattleScene::_on_component_movement_blocked(Mech*, const std::string&) {
 
 void BattleScene::_move_unit_to_hex(Mech* unit, HexCoord hex) {
     if (!unit || !hex_grid) return;
-    const std::vector<HexCoord> path = hex_grid->find_path(unit->hex_position, hex, unit->current_movement);
+    // The path the player's rules would charge (turns included), so the move costs what the unit has.
+    const ReachableHexDetails reach = BattleMovementHandler::legal_reach(*unit, *hex_grid);
+    const ReachEntry* entry = reach.find(hex);
+    const std::vector<HexCoord> path = entry ? entry->path : std::vector<HexCoord>{};
     const bool computer = !_is_player_unit(unit);
     if (!path.empty()) {
         battle_components->movement_execute(unit, hex, path);

@@ -88,6 +88,9 @@ class BattleScene : public Node2D,
     static constexpr double OPPONENT_GONE_LEAVE_DELAY = 3.0;
     // The link to the server is gone for good: time to read why before the main menu.
     static constexpr double LINK_LOST_LEAVE_DELAY = 4.0;
+    // Online: the tint of the units the server builds, by side.
+    static constexpr Color OWN_SIDE_TINT{0.7f, 1.0f, 0.7f};
+    static constexpr Color OPPONENT_SIDE_TINT{1.0f, 0.7f, 0.7f};
     static constexpr int WIN_XP = 100;
     static constexpr int LOSS_XP = 25;
     static constexpr int FORFEIT_WIN_XP = 50;
@@ -346,6 +349,8 @@ class BattleScene : public Node2D,
     void _setup_tutorial_system();
     void _setup_battle();
     std::vector<Dict> _player_lance() const;
+    // Online: only units of the library this client offers (see LanceData::load_online_player_lance).
+    std::vector<Dict> _online_player_lance() const;
     std::vector<Dict> _enemy_lance() const;
     Mech* _create_mech_for_deployment(const Dict& mech_data, const std::string& team);
     void _sync_deployment_state_from_component();

@@ -320,7 +320,7 @@ Mech* BattleScene::_create_mech_from_network_data(int64_t mech_id, const Dict& m
     unit->set_position(hex_grid->hex_to_pixel(hex_pos));
     unit->show();
     hex_grid->set_unit(hex_pos, unit);
-    unit->set_modulate(team == my_team ? Color{0.7f, 1.0f, 0.7f} : Color{1.0f, 0.7f, 0.7f});
+    unit->set_team_tint(team == my_team ? OWN_SIDE_TINT : OPPONENT_SIDE_TINT);
     add_child(std::move(made));
     unit->update_visual_position(hex_grid);
     unit->update_facing_visual();
@@ -724,6 +724,7 @@ void BattleScene::_on_handler_weapon_fire_result(const Dict& result) {
     const bool destroyed = result.get_bool("target_destroyed", false);
     if (destroyed) {
         target->is_destroyed = true;
+        target->mark_destruction_announced(); // the presenter's volley block shows it
         _free_hex_of_destroyed_mech(target);
     }
     if (combat_result_presenter)
@@ -749,6 +750,7 @@ void BattleScene::_on_handler_physical_attack_result(const Dict& result) {
     const bool destroyed = result.get_bool("target_destroyed", false);
     if (destroyed && target) {
         target->is_destroyed = true;
+        if (attack.get_bool("hit", false)) target->mark_destruction_announced(); // shown with the hit
         _free_hex_of_destroyed_mech(target);
     }
     if (combat_result_presenter)
@@ -785,8 +787,11 @@ void BattleScene::_on_handler_heat_phase_result(const Array& results) {
                     colors::RED);
             }
         }
-        if (entry.get_bool("mech_destroyed", false) && !unit->is_destroyed) {
-            unit->is_destroyed = true;
+        // The explosion's own damage has already marked the unit destroyed on this side, so whether the
+        // destruction is shown is asked of the announcement, not of the flag.
+        if (entry.get_bool("mech_destroyed", false)) unit->is_destroyed = true;
+        if (unit->needs_destruction_announcement()) {
+            unit->mark_destruction_announced();
             _free_hex_of_destroyed_mech(unit);
             if (combat_result_presenter) combat_result_presenter->show_destruction_effect(unit);
             std::string upper = unit->mech_name;

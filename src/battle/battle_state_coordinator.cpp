@@ -3,6 +3,7 @@
 
 #include "battle/turn_manager.hpp"
 #include "battlefield/mech.hpp"
+#include "engine/core/engine_output.hpp"
 #include "foundation/log.hpp"
 
 #include <algorithm>
@@ -195,6 +196,8 @@ void BattleStateCoordinator::emit_initiative_messages(const Dict& data) {
             combat_message.emit("★ ENEMY WINS INITIATIVE! ★", colors::ORANGE_RED);
             combat_message.emit("Enemy team moves first", colors::RED);
         }
+    } else {
+        EngineOutput::push_warning("Initiative data missing 'winner' key");
     }
     combat_message.emit("", colors::WHITE);
 }

@@ -211,6 +211,10 @@ class Mech : public Node2D, public UnitView {
     virtual void update_visual_position(HexGrid* hex_grid = nullptr);
     virtual void update_facing_visual();
     void set_visibility(bool visible_state);
+    // The side's colour (white: none). Every refresh of the picture shades it for posture or shutdown, so
+    // a side stays recognisable whatever the unit does.
+    void set_team_tint(Color tint);
+    Color get_team_tint() const { return _team_tint; }
     virtual void _update_sprite();
     void _update_status_indicators();
     void show_shutdown_effect();
@@ -269,8 +273,11 @@ class Mech : public Node2D, public UnitView {
     void _calculate_target_movement_modifier();
     int _structure_current(const char* location) const;
 
+    void _apply_tint();
+
     bool _is_shutdown = false;
     bool _destruction_announced = false;
+    Color _team_tint = Color(1.0f, 1.0f, 1.0f);
     // The sprite's running return to white after a restart; a later tint (glow, shutdown) replaces it.
     std::shared_ptr<Tween> _sprite_tint_tween;
 };

@@ -116,14 +116,21 @@ void Mech::_update_sprite() {
     }
 
     sprite->set_rotation_degrees(is_prone ? 90.0f : 0.0f);
+    _apply_tint();
+}
+
+void Mech::set_team_tint(Color tint) {
+    _team_tint = tint;
+    _apply_tint();
+}
+
+void Mech::_apply_tint() {
     // A hit flash owns the unit's tint while it runs.
     if (is_in_visual_effect) return;
-    if (is_prone)
-        set_modulate(Color(0.7f, 0.7f, 0.7f));
-    else if (_is_shutdown)
-        set_modulate(Color(0.5f, 0.5f, 0.5f));
-    else
-        set_modulate(colors::WHITE);
+    const float shade = is_prone ? 0.7f : (_is_shutdown ? 0.5f : 1.0f);
+    // A destroyed unit's fade owns its opacity.
+    const float alpha = is_destroyed ? get_modulate().a : 1.0f;
+    set_modulate(Color(_team_tint.r * shade, _team_tint.g * shade, _team_tint.b * shade, alpha));
 }
 
 void Mech::_update_status_indicators() {

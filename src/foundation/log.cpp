@@ -167,28 +167,76 @@ std::string Log::format_uptime() const {
     return buf;
 }
 
+bool Log::is_enabled(Level level, const std::string& category) const {
+    if (level < min_level) return false;
+    if (!disabled_categories.empty() && disabled_categories.count(category)) return false;
+    return enabled_categories.empty() || enabled_categories.count(category) > 0;
+}
+
+const std::string& Log::timestamp_now() {
+    const LocalDateTime t = Host::get().local_time();
+    const std::array<int, 6> key{t.year, t.month, t.day, t.hour, t.minute, t.second};
+    if (_stamp_text.empty() || key != _stamp_time) {
+        _stamp_time = key;
+        _stamp_text = timestamp_text(t);
+    }
+    return _stamp_text;
+}
+
+namespace {
+
+// Value::to_string's text of a context value, appended.
+void append_value_text(std::string& out, const Value& value) {
+    switch (value.type()) {
+    case Value::Type::STRING:
+        out += *value.get_if<std::string>();
+        return;
+    case Value::Type::ARRAY:
+    case Value::Type::DICT:
+        append_compact_json(out, value, false);
+        return;
+    default:
+        out += value.to_string();
+    }
+}
+
+} // namespace
+
 void Log::log_level(Level level, const std::string& category, const std::string& message,
                     const Dict& context) {
     // Filters come first so a dropped line costs no formatting.
-    if (level < min_level) return;
-    if (disabled_categories.count(category)) return;
-    if (!enabled_categories.empty() && !enabled_categories.count(category)) return;
+    if (!is_enabled(level, category)) return;
 
-    const std::string upper_category = ascii_upper(category);
+    // Messages and contexts carry text from outside (a peer's call name, a file's content): one line
+    // each, whatever that text holds, and no terminal control sequence reaches the console. Category and
+    // message are cleaned once and shared by both lines (every piece is joined to the next by ASCII, so
+    // cleaning the pieces reads as cleaning the whole line).
+    const std::string category_text = escape_control_characters(ascii_upper(category));
+    const std::string message_text = escape_control_characters(message);
     const char* prefix = valid_level(level) ? LEVEL_PREFIXES[static_cast<size_t>(level_index(level))] : "?";
-    std::string console = "[" + format_uptime() + "] " + prefix + " [" + upper_category + "] " + message;
+    std::string console;
+    console.reserve(32 + category_text.size() + message_text.size());
+    console += '[';
+    console += format_uptime();
+    console += "] ";
+    console += prefix;
+    console += " [";
+    console += category_text;
+    console += "] ";
+    console += message_text;
     if (!context.empty()) {
-        console += " | ";
+        std::string pairs;
         bool first = true;
         for (const auto& [key, value] : context) {
-            if (!first) console += ", ";
+            if (!first) pairs += ", ";
             first = false;
-            console += key + "=" + value.to_string();
+            pairs += key;
+            pairs += '=';
+            append_value_text(pairs, value);
         }
+        console += " | ";
+        console += escape_control_characters(pairs);
     }
-    // Messages and contexts carry text from outside (a peer's call name, a file's content): one line
-    // each, whatever that text holds, and no terminal control sequence reaches the console.
-    console = escape_control_characters(console);
     if (level <= Level::INFO)
         EngineOutput::print(console);
     else if (level == Level::WARNING)
@@ -201,10 +249,22 @@ void Log::log_level(Level level, const std::string& category, const std::string&
     if (level >= min_file_level) {
         // Once started without a file there is nowhere for the line to wait for.
         if (_started && !_log_file.is_open()) return;
-        std::string line = timestamp_text(Host::get().local_time()) + "|" + _session_id + "|" +
-                           level_file_name(level) + "|" + escape_control_characters(upper_category) + "|" +
-                           escape_control_characters(message) + "|" +
-                           (context.empty() ? std::string() : to_json_sorted(Value(context)));
+        const std::string& stamp = timestamp_now();
+        const std::string level_name = level_file_name(level);
+        std::string line;
+        line.reserve(stamp.size() + _session_id.size() + level_name.size() + category_text.size() +
+                     message_text.size() + 8);
+        line += stamp;
+        line += '|';
+        line += _session_id;
+        line += '|';
+        line += level_name;
+        line += '|';
+        line += category_text;
+        line += '|';
+        line += message_text;
+        line += '|';
+        if (!context.empty()) append_compact_json(line, context, true);
         _log_buffer.push_back(std::move(line));
         if (_log_buffer.size() >= _buffer_flush_size) flush();
     }
@@ -410,12 +470,44 @@ void Log::open_log_file() {
         return;
     }
     _log_path = chosen;
-    _log_file << "# Vordane Log File\n"
-              << "# Session: " << _session_id << "\n"
-              << "# Started: " << timestamp_text(now) << "\n"
-              << "# Format: timestamp|session|level|category|message|context\n"
-              << "#\n";
+    _started_text = timestamp_text(now);
+    write_header();
+}
+
+void Log::write_header() {
+    const std::string header = "# Vordane Log File\n# Session: " + _session_id +
+                               "\n# Started: " + _started_text +
+                               "\n# Format: timestamp|session|level|category|message|context\n#\n";
+    _log_file << header;
     _log_file.flush();
+    _header_bytes = _file_bytes = header.size();
+}
+
+std::string Log::rotated_path(const std::string& current_path, int index) {
+    const std::string suffix = ".log";
+    const std::string stem = ends_with(current_path, suffix)
+                                 ? current_path.substr(0, current_path.size() - suffix.size())
+                                 : current_path;
+    return stem + "." + std::to_string(index) + suffix;
+}
+
+void Log::rotate_file() {
+    // The run's own name always holds the newest lines; older ones move one number up, the oldest beyond
+    // the kept number is dropped. A rename that fails leaves that file where it is: the cap holds either
+    // way, since the current file starts again empty.
+    _log_file.close();
+    UserDir::remove(rotated_path(_log_path, MAX_LOG_FILES - 1));
+    for (int i = MAX_LOG_FILES - 2; i >= 1; --i) {
+        const std::string from = rotated_path(_log_path, i);
+        if (UserDir::exists(from)) std::rename(from.c_str(), rotated_path(_log_path, i + 1).c_str());
+    }
+    if (MAX_LOG_FILES > 1) std::rename(_log_path.c_str(), rotated_path(_log_path, 1).c_str());
+    _log_file.open(_log_path, std::ios::out | std::ios::trunc | std::ios::binary);
+    if (!_log_file.is_open()) {
+        EngineOutput::push_error("[Logger] No se pudo crear archivo de log: " + _log_path);
+        return;
+    }
+    write_header();
 }
 
 void Log::write_banner() {
@@ -441,9 +533,17 @@ void Log::flush() {
         if (_started) _log_buffer.clear();
         return;
     }
-    for (const std::string& line : _log_buffer)
+    for (const std::string& line : _log_buffer) {
+        // A file that already holds lines moves aside before this one would take it past the cap.
+        if (_file_bytes > _header_bytes && _file_bytes + line.size() + 1 > max_file_bytes) {
+            _log_file.flush();
+            rotate_file();
+            if (!_log_file.is_open()) break;
+        }
         _log_file << line << '\n';
-    _log_file.flush();
+        _file_bytes += line.size() + 1;
+    }
+    if (_log_file.is_open()) _log_file.flush();
     _log_buffer.clear();
 }
 
@@ -503,6 +603,11 @@ bool Log::export_logs(const std::string& destination_path) {
 }
 
 // ---- free helpers ----
+
+bool log_enabled(Log::Level level, const std::string& category) {
+    const Log* log = Log::instance();
+    return log != nullptr && log->is_enabled(level, category);
+}
 
 void log_debug(const std::string& category, const std::string& message, const Dict& context) {
     if (Log* log = Log::instance()) log->debug(category, message, context);

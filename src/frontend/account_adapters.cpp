@@ -30,8 +30,8 @@ void PlayerDataAccess::load_player_data(const std::string& user_id) {
     _data.load_player_data(user_id);
 }
 
-void PlayerDataAccess::on_logout() {
-    _data.on_logout();
+bool PlayerDataAccess::on_logout() {
+    return _data.on_logout();
 }
 
 std::optional<ProgressSummary> PlayerDataAccess::progress_summary() const {

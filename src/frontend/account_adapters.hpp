@@ -26,7 +26,7 @@ class PlayerDataAccess : public PlayerDataService {
     explicit PlayerDataAccess(PlayerData& data) : _data(data) {}
     void load_offline_data() override;
     void load_player_data(const std::string& user_id) override;
-    void on_logout() override;
+    bool on_logout() override;
     std::optional<ProgressSummary> progress_summary() const override;
     Dict* saved_loadouts_mirror() override;
     void save_loadout(const std::string& mech_key, const Dict& entry, int slot) override;

@@ -40,8 +40,9 @@ class PlayerDataService {
     virtual ~PlayerDataService() = default;
     virtual void load_offline_data() = 0;
     virtual void load_player_data(const std::string& user_id) = 0;
-    // Saves unsaved changes, then drops the loaded data.
-    virtual void on_logout() = 0;
+    // Saves unsaved changes, then drops the loaded data; false when the save failed (the data service
+    // then keeps what it could not write until a later write succeeds).
+    virtual bool on_logout() = 0;
     // Absent before a load.
     virtual std::optional<ProgressSummary> progress_summary() const = 0;
     // The loaded inventory's "saved_loadouts" (mech key -> list of entries by slot); nullptr before a

@@ -277,8 +277,10 @@ void MainMenu::_skip_tutorial() {
 
 void MainMenu::logout() {
     if (auto player = FrontendServices::player_data(get_tree())) {
-        player->on_logout();
-        log_info("MainMenu", "Player data saved on logout");
+        if (player->on_logout())
+            log_info("MainMenu", "Player data saved on logout");
+        else
+            log_warning("MainMenu", "Player data could not be saved on logout; kept until it can be written");
     }
     if (auto account = FrontendServices::account(get_tree())) account->logout();
     open_scene(MAIN_MENU_SCENE);

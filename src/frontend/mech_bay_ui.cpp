@@ -183,7 +183,7 @@ void MechBayUI::_ready() {
     auto* save_column = _save_popup->add_child_as(std::make_unique<VBoxContainer>("Column"));
     add_label(save_column, "Title", "Save loadout as", 20);
     _save_name = save_column->add_child_as(std::make_unique<LineEdit>("NameEdit"));
-    _save_name->set_max_length(64);
+    _save_name->set_max_length(MAX_LOADOUT_NAME_LENGTH);
     _save_name->text_submitted.connect([this](const std::string&) { confirm_save(); }, this);
     auto* save_buttons = save_column->add_child_as(std::make_unique<HBoxContainer>("Buttons"));
     add_button(save_buttons, "SaveConfirmButton", "Save", [this] { confirm_save(); }, {120, 42})

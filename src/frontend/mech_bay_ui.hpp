@@ -24,6 +24,8 @@ class MechBayUI : public FrontendScreen {
     static constexpr int DEFAULT_CHASSIS = 4;
     static constexpr double TOAST_HOLD_SECONDS = 2.0;
     static constexpr double TOAST_FADE_SECONDS = 0.5;
+    // A saved loadout's name, which the battle shows as its unit's name, in characters.
+    static constexpr int MAX_LOADOUT_NAME_LENGTH = 64;
 
     struct Chassis {
         const char* name;

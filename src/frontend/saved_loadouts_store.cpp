@@ -1,6 +1,7 @@
 // Reading, writing and mirroring the saved loadouts.
 #include "frontend/saved_loadouts_store.hpp"
 
+#include "account/bounded_file.hpp"
 #include "engine/core/user_dir.hpp"
 #include "engine/core/value_codec.hpp"
 #include "foundation/log.hpp"
@@ -10,13 +11,18 @@ namespace vordane {
 
 SavedLoadoutsStore::ReadResult SavedLoadoutsStore::read(const std::string& path) {
     ReadResult result;
-    if (!UserDir::exists(path)) return result;
-    std::optional<std::string> bytes = UserDir::read_text(path);
-    if (!bytes) {
+    const BoundedFile::Read file = BoundedFile::read(path, MAX_FILE_BYTES);
+    if (file.status == BoundedFile::Status::MISSING) return result;
+    if (file.status == BoundedFile::Status::TOO_LARGE) {
+        result.status = ReadStatus::INVALID;
+        return result;
+    }
+    if (!file.ok()) {
         result.status = ReadStatus::UNREADABLE;
         return result;
     }
-    DecodeResult decoded = ValueCodec::decode(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
+    DecodeResult decoded =
+        ValueCodec::decode(reinterpret_cast<const uint8_t*>(file.text.data()), file.text.size());
     if (!decoded.ok || !decoded.value.is_dict()) {
         result.status = ReadStatus::INVALID;
         return result;

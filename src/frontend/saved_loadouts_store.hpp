@@ -1,11 +1,13 @@
 // The saved-loadouts store: the file "saved_loadouts.json" in the per-user data directory (despite its
 // name one dictionary in the binary value codec: loadout name -> LoadoutData with "name" added) and its
 // mirror in the loaded player's inventory. A file that exists but cannot be read or decoded is set
-// aside before a save writes a new one, so no save ever silently drops the loadouts it held.
+// aside before a save writes a new one, so no save ever silently drops the loadouts it held. A file over
+// MAX_FILE_BYTES is not read at all and counts as one that cannot be decoded.
 #pragma once
 
 #include "engine/core/value.hpp"
 
+#include <cstddef>
 #include <string>
 
 namespace vordane {
@@ -17,7 +19,10 @@ class SavedLoadoutsStore {
     SavedLoadoutsStore() = delete;
 
     static constexpr const char* SAVED_LOADOUTS_PATH = "user://saved_loadouts.json";
+    // A saved loadout is about 1 kB: this holds thousands.
+    static constexpr size_t MAX_FILE_BYTES = 4 * 1024 * 1024;
 
+    // INVALID: not a dictionary in the value codec, or larger than MAX_FILE_BYTES.
     enum class ReadStatus { OK, MISSING, UNREADABLE, INVALID };
     struct ReadResult {
         ReadStatus status = ReadStatus::MISSING;

@@ -153,9 +153,7 @@ std::string clean_chat_text(const std::string& text, size_t max_codepoints) {
         if (kept >= max_codepoints) break;
         if (cp == U'\t') cp = U' ';
         const bool control = cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp <= 0x9F);
-        const bool reorders = (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069) ||
-                              cp == 0x200E || cp == 0x200F || cp == 0x061C;
-        if (control || reorders) continue;
+        if (control || is_hidden_text_control(cp)) continue;
         out += utf8_encode(cp);
         ++kept;
     }

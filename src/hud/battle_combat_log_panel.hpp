@@ -40,9 +40,10 @@ struct ShortLogLine {
 // text trimmed, or rewritten by its rule, in the line's colour or the rule's).
 std::optional<ShortLogLine> short_view_line(const std::string& message, const Color& color);
 
-// Chat text from a player or the network, made safe to keep and show: control characters (C0, DEL, C1,
-// and the bidirectional overrides that reorder what follows them) removed, tabs as spaces, malformed
-// UTF-8 replaced, and at most `max_codepoints` code points kept.
+// Chat text from a player or the network, made safe to keep and show: control characters (C0, DEL, C1)
+// and the invisible characters of `is_hidden_text_control` (bidirectional controls, zero-width
+// characters, the soft hyphen, tags) removed, tabs as spaces, malformed UTF-8 replaced, and at most
+// `max_codepoints` code points kept.
 std::string clean_chat_text(const std::string& text, size_t max_codepoints);
 
 class BattleCombatLogPanel : public CombatLogBase {

@@ -37,6 +37,9 @@ MovementTypeDialog::MovementTypeDialog(const BattleUIFactory& factory, const Hud
     title = add_child_as(factory.create_title_label("SELECT MOVEMENT TYPE"));
     place(*title, {2 * m, 2 * m}, {w - 4 * m, layout.s(30)});
     title->set_clip_contents(true);
+    // The unit's name is part of the title: a long one wraps and shrinks inside the dialog.
+    title->set_autowrap(true);
+    title->set_text_fit(true);
     float bh = (h - layout.s(100)) / 4;
     const std::array<std::pair<const char*, int>, 4> buttons = {
         {{"WALK", 1}, {"RUN", 2}, {"JUMP", 3}, {"TURN", TURN_IN_PLACE}}};
@@ -89,6 +92,8 @@ PhysicalAttackDialog::PhysicalAttackDialog(const BattleUIFactory& factory, const
     float w = r.size.x, h = r.size.y;
     title = add_child_as(factory.create_title_label("SELECT PHYSICAL ATTACK"));
     place(*title, {2 * m, 2 * m}, {w - 4 * m, layout.s(30)});
+    title->set_autowrap(true);
+    title->set_text_fit(true);
     float bh = (h - layout.s(80)) / 5;
     const std::array<std::pair<const char*, const char*>, 5> buttons = {{{"PUNCH (Left Arm)", "punch_left"},
                                                                          {"PUNCH (Right Arm)", "punch_right"},

@@ -76,6 +76,16 @@ PauseMenu::PauseMenu(const BattleUIFactory& factory, const HudLayout& layout, do
     quit_button = button("QuitButton", "QUIT GAME", static_cast<int>(layout.s(16)), quit_pressed);
     Rect2 wanted = layout.pause_menu();
     fit_and_centre(*this, *column, wanted.size, {layout.width, layout.height}, layout.m);
+    // The combat log stays drawn under the open menu: the menu sits in the band between the banner and
+    // the log, centred there, wherever it would otherwise reach over one of them.
+    const float top = layout.banner_bottom() + layout.m;
+    const float bottom = layout.combat_log().position.y - layout.m;
+    const Rect2 at = get_rect();
+    if (at.position.y < top || at.end().y > bottom) {
+        const float y = at.size.y <= bottom - top ? top + (bottom - top - at.size.y) / 2
+                                                  : std::max(layout.m, bottom - at.size.y);
+        set_position({at.position.x, y});
+    }
 }
 
 std::string GameOverPanel::death_markup(const std::string& loser_name, const std::string& reason) {

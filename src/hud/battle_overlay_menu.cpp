@@ -119,29 +119,29 @@ void BattleOverlayMenu::press_toggle(const std::string& key) {
     const bool state = !overlay_settings[key];
     overlay_settings[key] = state;
     restyle(key);
+    // Without a board or its renderer the toggle changes nothing on the map, so nothing is announced.
     HexGrid* grid = find_board();
-    if (grid) {
-        HexSurfaceRenderer* renderer = find_renderer(*grid);
-        if (!renderer) {
-            log_warning("UI", "surface_renderer not found");
+    if (!grid) return;
+    HexSurfaceRenderer* renderer = find_renderer(*grid);
+    if (!renderer) {
+        log_warning("UI", "surface_renderer not found");
+        return;
+    }
+    if (key == "elevation") renderer->set_show_elevation_labels(state);
+    if (key == "coords") renderer->set_show_coordinates(state);
+    if (key == "terrain") renderer->set_show_terrain_type(state);
+    if (key == "movement") renderer->set_show_movement_cost(state);
+    if (key == "los") {
+        if (state) {
+            los_overlay_visible = true;
+            compute_and_announce();
         } else {
-            if (key == "elevation") renderer->set_show_elevation_labels(state);
-            if (key == "coords") renderer->set_show_coordinates(state);
-            if (key == "terrain") renderer->set_show_terrain_type(state);
-            if (key == "movement") renderer->set_show_movement_cost(state);
-            if (key == "los") {
-                if (state) {
-                    los_overlay_visible = true;
-                    compute_and_announce();
-                } else {
-                    los_overlay_visible = false;
-                    los_overlay_hexes->clear();
-                    los_overlay_cleared.emit();
-                }
-            }
-            log_debug("UI", "Overlay set", Dict{{"key", key}, {"state", state}});
+            los_overlay_visible = false;
+            los_overlay_hexes->clear();
+            los_overlay_cleared.emit();
         }
     }
+    log_debug("UI", "Overlay set", Dict{{"key", key}, {"state", state}});
     overlay_changed.emit(key, state);
 }
 

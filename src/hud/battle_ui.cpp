@@ -163,6 +163,9 @@ void BattleUI::build_unit_panel() {
     mech_name_label = info_panel->add_child_as(_factory->create_mech_name_label(u.name_font));
     place(*mech_name_label, u.name_label);
     mech_name_label->set_clip_contents(true);
+    // A long name wraps and shrinks rather than running out of the panel.
+    mech_name_label->set_autowrap(true);
+    mech_name_label->set_text_fit(true);
 
     auto icon = std::make_unique<TextureRect>("HeatIcon");
     icon->set_ignore_texture_size(true);
@@ -363,6 +366,9 @@ Color BattleUI::phase_color(const std::string& phase) {
 
 void BattleUI::update_phase_info(const std::string& phase) {
     if (!phase_label) return;
+    // The help line belongs to the phase it was given in; the next phase's activations give their own.
+    // The same phase delivered again (the scene forwards what the turn manager announces) keeps it.
+    if (phase_label->get_text() != ascii_upper(phase)) set_help_text("");
     phase_label->set_text(ascii_upper(phase));
     phase_label->add_theme_color_override("font_color", phase_color(phase));
 }
@@ -517,14 +523,19 @@ void BattleUI::on_cancel_movement_pressed() {
     if (scene_or_error("cancel_movement_selection")) _scene->cancel_movement_selection();
 }
 
+// The top bar goes too: the initiative screen's title band and its "★ PLAYER LANCE ★" lie where the
+// turn, phase and help lines and the menu button are, and that screen takes every press meanwhile. An
+// open overlay menu closes (its settings stay): it would lie over the enemy's dice.
 void BattleUI::hide_main_ui() {
-    for (Control* c :
-         std::initializer_list<Control*>{info_panel, end_turn_button, cancel_movement_button, log_panel})
+    for (Control* c : std::initializer_list<Control*>{info_panel, end_turn_button, cancel_movement_button,
+                                                      log_panel, turn_label, phase_label, help_label,
+                                                      pause_menu_button, eye_menu_panel})
         if (c) c->hide();
 }
 
 void BattleUI::show_main_ui() {
-    for (Control* c : std::initializer_list<Control*>{info_panel, end_turn_button, log_panel})
+    for (Control* c : std::initializer_list<Control*>{info_panel, end_turn_button, log_panel, turn_label,
+                                                      phase_label, help_label, pause_menu_button})
         if (c) c->show();
 }
 

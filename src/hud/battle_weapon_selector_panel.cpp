@@ -9,6 +9,7 @@
 #include "engine/core/ui/rich_text_label.hpp"
 #include "hud/hud_controls.hpp"
 #include "rules/text_format.hpp"
+#include "rules/weapon_ranges.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -98,6 +99,17 @@ std::string signed_text(int64_t v) {
     return v > 0 ? "+" + std::to_string(v) : std::to_string(v);
 }
 
+// The rules' breakdown of a weapon that cannot fire ends with their stand-in target number; the player
+// sees the terms and why there is no roll instead.
+std::string shown_breakdown(const ToHitResult& to_hit, bool out_of_range) {
+    if (!out_of_range) return to_hit.breakdown;
+    const size_t rule_at = to_hit.breakdown.find("\u2500");
+    std::string terms = to_hit.breakdown.substr(0, rule_at);
+    while (!terms.empty() && terms.back() == '\n')
+        terms.pop_back();
+    return (terms.empty() ? std::string() : terms + "\n") + "No roll at this range";
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- switch
@@ -169,6 +181,8 @@ void BattleWeaponSelectorPanel::setup(float f, Vector2 screen) {
                                                HorizontalAlignment::CENTER, VerticalAlignment::CENTER, 2,
                                                VordaneStyles::get_outline_color(), true}));
     place_control(*title_label, {{m, m}, {size.x - 2 * m, 30 * f}});
+    // Both units' names are in the title: long ones wrap onto a second line before the font shrinks.
+    title_label->set_autowrap(true);
 
     const float button_h = 50 * f;
     const float button_w = size.x - 3 * m - 20 * f;
@@ -268,8 +282,8 @@ std::string BattleWeaponSelectorPanel::weapon_refusal(const Dict& weapon, int ra
     if (weapon.get_bool("destroyed", false)) return "destroyed";
     // -1 (or no key): the weapon keeps no ammunition count.
     if (weapon.get_int("ammo", -1) == 0) return "no ammunition";
-    if (range_hexes < weapon.get_int("min_range", 0) || range_hexes > weapon.get_int("long_range", 9))
-        return "out of range";
+    const WeaponRanges ranges = weapon_ranges(weapon);
+    if (range_hexes < ranges.min_range || range_hexes > ranges.long_range) return "out of range";
     return "";
 }
 
@@ -315,9 +329,12 @@ void BattleWeaponSelectorPanel::show_selector(Mech* attacker, Mech* target, int 
         r.in_range = r.refusal.empty();
         std::string text = w.get_string("name", "Unknown") +
                            " (Dmg:" + std::to_string(w.get_int("damage", 0)) +
-                           " Heat:" + std::to_string(w.get_int("heat", 0)) +
-                           ")  To-Hit: " + std::to_string(r.to_hit.target_number);
-        if (r.refusal == "out of range") text += OUT_OF_RANGE_MARK;
+                           " Heat:" + std::to_string(w.get_int("heat", 0)) + ")";
+        // Out of range there is no number to roll for: the rules' stand-in would read as a real target.
+        if (r.refusal == "out of range")
+            text += OUT_OF_RANGE_MARK;
+        else
+            text += "  To-Hit: " + std::to_string(r.to_hit.target_number);
         if (r.refusal == "destroyed") text += DESTROYED_MARK;
         if (r.refusal == "no ammunition") text += NO_AMMO_MARK;
 
@@ -332,16 +349,17 @@ void BattleWeaponSelectorPanel::show_selector(Mech* attacker, Mech* target, int 
                            {static_cast<int>(14 * f), r.in_range ? colors::WHITE : Color{0.6f, 0.6f, 0.6f},
                             HorizontalAlignment::LEFT, VerticalAlignment::CENTER, 0, colors::BLACK, true});
         label->set_mouse_filter(MouseFilter::STOP);
-        label->set_tooltip_text(r.to_hit.breakdown);
+        label->set_tooltip_text(shown_breakdown(r.to_hit, r.refusal == "out of range"));
         r.label = r.row->add_child_as(std::move(label));
         place_control(*r.label, {{0, 0}, {width - switch_w - 4 * f, row_h}});
         ToHitResult to_hit = r.to_hit;
         Dict weapon = w;
+        const bool out_of_range = r.refusal == "out of range";
         r.label->gui_input.connect(
-            [this, weapon, to_hit, label = r.label](const InputEvent& e) {
+            [this, weapon, to_hit, out_of_range, label = r.label](const InputEvent& e) {
                 if (!is_pointer(e)) return;
                 label->accept_event();
-                if (is_left_press(e)) show_weapon_info(weapon, to_hit);
+                if (is_left_press(e)) show_weapon_info(weapon, to_hit, out_of_range);
             },
             this);
 
@@ -413,13 +431,16 @@ std::string BattleWeaponSelectorPanel::difficulty(int target_number) {
     return "Difficult";
 }
 
-std::string BattleWeaponSelectorPanel::weapon_info_markup(const Dict& w, const ToHitResult& to_hit) {
+std::string BattleWeaponSelectorPanel::weapon_info_markup(const Dict& w, const ToHitResult& to_hit,
+                                                          bool out_of_range) {
+    out_of_range = out_of_range || to_hit.target_number >= WeaponAttackSystem::IMPOSSIBLE_TARGET_NUMBER;
     const int64_t damage = w.get_int("damage", 0);
     const int64_t heat = w.get_int("heat", 0);
-    const int64_t min_range = w.get_int("min_range", 0);
-    const int64_t short_range = w.get_int("short_range", 3);
-    const int64_t medium_range = w.get_int("medium_range", 6);
-    const int64_t long_range = w.get_int("long_range", 9);
+    const WeaponRanges bands = weapon_ranges(w);
+    const int64_t min_range = bands.min_range;
+    const int64_t short_range = bands.short_range;
+    const int64_t medium_range = bands.medium_range;
+    const int64_t long_range = bands.long_range;
     const std::string label = "#A0A0A0", unit = "#808080";
 
     std::vector<std::string> combat = {
@@ -454,37 +475,51 @@ std::string BattleWeaponSelectorPanel::weapon_info_markup(const Dict& w, const T
     std::vector<std::string> terms;
     for (const auto& [key, value] : to_hit.modifiers) {
         const int64_t v = value.as_int(0);
-        terms.push_back(colored(label, padded(modifier_name(key) + ":")) +
-                        colored(v <= 0 ? "#50FF80" : "#FF6060", signed_text(v)));
+        const bool beyond = key == "range" && v >= WeaponAttackSystem::IMPOSSIBLE_TARGET_NUMBER;
+        terms.push_back(
+            colored(label, padded(modifier_name(key) + ":")) +
+            colored(v <= 0 ? "#50FF80" : "#FF6060", beyond ? "beyond long range" : signed_text(v)));
     }
     const int tn = to_hit.target_number;
-    const std::string grade = difficulty(tn);
-    const std::string grade_color = tn <= 6 ? "#40FF40" : tn <= 9 ? "#FFFF40" : "#FF4040";
-    std::vector<std::string> verdict = {
-        bold(colored("#FFD040", "TARGET NUMBER: " + std::to_string(tn) + "+")) + " " +
-            colored(unit, "on 2D6"),
-        colored(unit, "Difficulty: ") + bold(colored(grade_color, grade)),
-    };
+    std::vector<std::string> verdict;
+    if (out_of_range) {
+        verdict = {bold(colored("#FF4040", "OUT OF RANGE")) + " " + colored(unit, "no roll at this range"),
+                   colored(unit, "Difficulty: ") + bold(colored("#FF4040", "Cannot fire"))};
+    } else {
+        const std::string grade = difficulty(tn);
+        const std::string grade_color = tn <= 6 ? "#40FF40" : tn <= 9 ? "#FFFF40" : "#FF4040";
+        verdict = {bold(colored("#FFD040", "TARGET NUMBER: " + std::to_string(tn) + "+")) + " " +
+                       colored(unit, "on 2D6"),
+                   colored(unit, "Difficulty: ") + bold(colored(grade_color, grade))};
+    }
 
     return framed_box("#50A0D0", bold(colored("#FFB030", "⚔ COMBAT STATISTICS")), combat) + "\n" +
            framed_box("#40B0A0", bold(colored("#40E0D0", "◎ RANGE PROFILE")), ranges) + "\n" +
            framed_box("#B050D0", bold(colored("#E080FF", "⎯ TO-HIT ANALYSIS")), terms, verdict);
 }
 
-void BattleWeaponSelectorPanel::show_weapon_info(const Dict& weapon, const ToHitResult& to_hit) {
+void BattleWeaponSelectorPanel::show_weapon_info(const Dict& weapon, const ToHitResult& to_hit,
+                                                 bool out_of_range) {
     if (!weapon_info_panel) return;
     WeaponKind kind = weapon_kind(weapon.find("type") ? *weapon.find("type") : Value("energy"));
     _info_name->set_text(kind.icon + "  " + weapon.get_string("name", "Unknown Weapon"));
     _info_kind->set_text("▸ " + kind.name + " WEAPON ◂");
     if (auto c = parse_markup_color(kind.color)) _info_kind->add_theme_color_override("font_color", *c);
-    _info_body->set_text(weapon_info_markup(weapon, to_hit));
-    // The frames are one unbroken line each: a narrow screen gets a smaller font rather than a broken box.
-    const float room = _info_body->get_parent_control()->get_size().x;
-    int font = static_cast<int>(16 * _f);
+    _info_body->set_text(weapon_info_markup(weapon, to_hit, out_of_range));
+    // The frames are one unbroken line each, and the verdict closes the last box: a narrow or a short
+    // screen gets a smaller font rather than a broken box or a verdict below the fold. Under the smallest
+    // font the body still scrolls.
+    const Vector2 room = _info_body->get_parent_control()->get_size();
+    _info_body->set_size({room.x, _info_body->get_size().y});
     const std::string frame = rule("╔", "╗");
     ResourceCache& cache = ResourceCache::get();
-    while (font > 8 && cache.get_string_width(_info_body->get_theme_font(), frame, font) > room)
-        --font;
+    int font = static_cast<int>(16 * _f);
+    for (; font > MIN_INFO_FONT; --font) {
+        _info_body->add_theme_font_size_override("font_size", font);
+        if (cache.get_string_width(_info_body->get_theme_font(), frame, font) <= room.x &&
+            _info_body->get_content_height() <= room.y)
+            break;
+    }
     _info_body->add_theme_font_size_override("font_size", font);
     weapon_info_panel->show();
 }

@@ -58,6 +58,8 @@ class BattleWeaponSelectorPanel : public WeaponSelectorBase {
     static constexpr const char* OUT_OF_RANGE_MARK = "  [OUT OF RANGE]";
     static constexpr const char* DESTROYED_MARK = "  [DESTROYED]";
     static constexpr const char* NO_AMMO_MARK = "  [NO AMMO]";
+    // The information popup's body shrinks to fit its box, down to this size, then scrolls.
+    static constexpr int MIN_INFO_FONT = 8;
 
     // One row of the open selector.
     struct Row {
@@ -93,12 +95,15 @@ class BattleWeaponSelectorPanel : public WeaponSelectorBase {
     RichTextLabel* get_info_body() const { return _info_body; }
     Button* get_info_close_button() const { return _info_close; }
     ScrollContainer* get_row_scroll() const { return _row_scroll; }
+    Mech* get_current_attacker() const { return _current_attacker; }
+    int get_current_range() const { return _current_range; }
 
-    // The popup for one weapon with the to-hit data of its row.
-    void show_weapon_info(const Dict& weapon, const ToHitResult& to_hit);
+    // The popup for one weapon with the to-hit data of its row; out of range it gives no target number.
+    void show_weapon_info(const Dict& weapon, const ToHitResult& to_hit, bool out_of_range = false);
 
     // Why a weapon cannot be switched on at this range ("" when it can): "destroyed", "no ammunition" or
-    // "out of range". In range means min_range <= range <= long_range (defaults 0 and 9).
+    // "out of range". In range means minimum <= range <= long range, both read by the rules' one range
+    // reader (either key family; defaults 0 and 9).
     static std::string weapon_refusal(const Dict& weapon, int range_hexes);
     struct WeaponKind {
         std::string icon;
@@ -107,8 +112,11 @@ class BattleWeaponSelectorPanel : public WeaponSelectorBase {
     };
     // From "type": a text in any case, or the catalogue's numbering (0 energy, 1 ballistic, 2 missile).
     static WeaponKind weapon_kind(const Value& type);
-    // The popup's body (markup): combat statistics, range profile and to-hit analysis, each framed.
-    static std::string weapon_info_markup(const Dict& weapon, const ToHitResult& to_hit);
+    // The popup's body (markup): combat statistics, range profile and to-hit analysis, each framed. Out
+    // of range (said so, or a target number no roll reaches) the analysis ends "OUT OF RANGE", not with
+    // the rules' stand-in number.
+    static std::string weapon_info_markup(const Dict& weapon, const ToHitResult& to_hit,
+                                          bool out_of_range = false);
     // "Easy" (6 or less), "Moderate" (9 or less) or "Difficult".
     static std::string difficulty(int target_number);
 

@@ -149,9 +149,13 @@ void GantrixInspector::show_inspector(Mech* mech) {
     VBoxContainer* col = popup->add_child_as(std::move(column));
     place_control(*col, {{m, m}, size - Vector2{2 * m, 2 * m}});
 
-    _name = col->add_child_as(
-        make_hud_label("Name", upper_case(mech->mech_name),
-                       {static_cast<int>(20 * f), colors::CYAN, HorizontalAlignment::CENTER}));
+    // One line whatever the name's length: a long name shrinks instead of widening the popup.
+    _name =
+        col->add_child_as(make_hud_label("Name", upper_case(mech->mech_name),
+                                         {static_cast<int>(20 * f), colors::CYAN, HorizontalAlignment::CENTER,
+                                          VerticalAlignment::CENTER, 0, colors::BLACK, true}));
+    _name->set_autowrap(true);
+    _name->set_custom_minimum_size({0, static_cast<float>(static_cast<int>(20 * f)) * 1.25f});
     _status = col->add_child_as(
         make_hud_label("Status", status_line(*mech),
                        {static_cast<int>(14 * f), mech->is_destroyed ? colors::RED : colors::GREEN,

@@ -62,7 +62,12 @@ ActiveMechIndicator::ActiveMechIndicator() : ActiveMechIndicatorBase("ActiveMech
     _label->set_vertical_alignment(VerticalAlignment::CENTER);
     _label->add_theme_font_size_override("font_size", 20);
     _label->add_theme_color_override("font_color", colors::WHITE);
-    _label->set_size({INDICATOR_WIDTH, INDICATOR_HEIGHT});
+    // A long unit name (a library variant, a loadout named in the editor) wraps and shrinks inside the
+    // border rather than running past the bar.
+    _label->set_autowrap(true);
+    _label->set_text_fit(true);
+    _label->set_position({LABEL_INSET, LABEL_INSET});
+    _label->set_size({INDICATOR_WIDTH - 2 * LABEL_INSET, INDICATOR_HEIGHT - 2 * LABEL_INSET});
     hide();
 }
 

@@ -36,6 +36,8 @@ class ActiveMechIndicator : public ActiveMechIndicatorBase {
     static constexpr double AUTO_HIDE_DELAY = 3.0;
     static constexpr double SLIDE_DURATION = 0.4;
     static constexpr double FADE_DURATION = 0.3;
+    // The text keeps this far inside the bar, clear of its 3-pixel border.
+    static constexpr float LABEL_INSET = 5.0f;
 
     ActiveMechIndicator();
 
@@ -43,6 +45,7 @@ class ActiveMechIndicator : public ActiveMechIndicatorBase {
     void hide_indicator() override;
     bool is_showing() const { return _is_showing; }
     const std::string& get_text() const { return _label->get_text(); }
+    Label* get_label() const { return _label; }
 
   protected:
     void _draw() override;

@@ -42,8 +42,12 @@ HudLayout::UnitPanel HudLayout::unit_panel_inside() const {
     u.mp_column = {{u.p, u.p}, {u.mp_column_width, std::max(0.0f, heat_y - u.p)}};
     u.doll = {{u.p + u.mp_column_width + 0.5f * u.p, u.p + 0.15f * u.ch},
               {u.cw - u.mp_column_width - u.p, 0.85f * u.ch}};
-    u.name_label = {{u.doll.position.x - 0.1f * u.doll.size.x, u.doll.position.y - 0.15f * u.ch},
-                    {1.2f * u.doll.size.x, 0.12f * bh}};
+    // 1.2 doll widths about the doll's middle, but never past the panel's inner margin nor under the eye
+    // button beside it, so a long name that fills the line stays readable.
+    const float name_x = std::max(u.p, u.doll.position.x - 0.1f * u.doll.size.x);
+    const float name_end =
+        std::min({bw - u.p, u.doll.position.x + 1.1f * u.doll.size.x, u.eye_button.position.x - 0.5f * u.p});
+    u.name_label = {{name_x, u.doll.position.y - 0.15f * u.ch}, {name_end - name_x, 0.12f * bh}};
     u.name_font = std::clamp(static_cast<int>(0.08f * bh), 8, 14);
     float hs = u.heat_row;
     u.heat_icon = {{u.p, heat_y}, {hs, hs}};

@@ -81,6 +81,12 @@ void MatchmakingClient::_send(const char* method, const std::string& path, const
     }
 }
 
+bool MatchmakingClient::can_join_queue() const {
+    SceneTree* tree = get_tree();
+    return has_auth_token() && tree != nullptr &&
+           tree->get_service_as<DatabaseManager>(DatabaseManager::SERVICE_NAME) != nullptr;
+}
+
 void MatchmakingClient::join_queue(int game_mode) {
     if (is_in_queue) {
         log_warning(CATEGORY, "Already in queue");
@@ -202,6 +208,12 @@ void MatchmakingClient::_on_check_answer(bool ok, int status, const Dict& body, 
         return;
     }
     if (!body.get_bool("match_found", false)) return;
+    // Several checks may be outstanding; once one has reported the match (or the player has left the
+    // queue), a later "found" is the same match again and must not start a second accept.
+    if (!is_in_queue) {
+        log_debug(CATEGORY, "Match answer after the queue ended ignored");
+        return;
+    }
     _stop_polling();
     is_in_queue = false;
     Dict data;

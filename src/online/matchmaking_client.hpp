@@ -37,6 +37,7 @@ class MatchmakingClient : public MatchmakingClientNode {
 
     void set_auth_token(const std::string& token) override { _token = token; }
     bool has_auth_token() const { return !_token.empty(); }
+    bool can_join_queue() const override;
     void join_queue(int game_mode = 0) override;
     void leave_queue() override;
     double get_time_in_queue() const override;

@@ -44,6 +44,8 @@ void MatchmakingUI::_build() {
 
     auto* status_panel = column->add_child_as(std::make_unique<VBoxContainer>("StatusPanel"));
     status_label = add_label(status_panel, "StatusLabel", "Ready to play", 20, STATUS_GREEN);
+    // Errors and notices can be longer than the card is wide in portrait.
+    status_label->set_autowrap(true);
     time_label = add_label(status_panel, "TimeLabel", "Time: 00:00", 16, CAPTION);
     position_label = add_label(status_panel, "PositionLabel", "Position: #0", 16, CAPTION);
 
@@ -143,6 +145,10 @@ void MatchmakingUI::_process(double delta) {
 }
 
 void MatchmakingUI::_on_find_match() {
+    if (!_network->can_join_matchmaking()) {
+        _show_online_play_needs("no backend or no signed-in account");
+        return;
+    }
     const int mode = mode_selector ? std::max(0, mode_selector->get_selected()) : 0;
     _network->join_matchmaking_queue(mode);
 }
@@ -196,7 +202,19 @@ void MatchmakingUI::_on_decline() {
     match_declined.emit();
 }
 
+void MatchmakingUI::_show_online_play_needs(const std::string& cause) {
+    _in_queue = false;
+    _refresh();
+    _status(ONLINE_PLAY_NEEDS_TEXT, STATUS_RED);
+    log_warning(LOG_CATEGORY, "Matchmaking needs a backend and a signed-in account", Dict{{"cause", cause}});
+}
+
 void MatchmakingUI::_on_error(const std::string& text) {
+    // The client's own words for a missing token, service or connection are no text for a player.
+    if (text == "No auth token set" || text == "Matchmaking not available" || text == "Connection error") {
+        _show_online_play_needs(text);
+        return;
+    }
     _in_queue = false;
     _refresh();
     _status("Error: " + text, STATUS_RED);

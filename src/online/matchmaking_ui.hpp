@@ -27,6 +27,9 @@ class MatchmakingUI : public Control {
     static constexpr const char* LOBBY_SCENE = "scenes/improved_lobby";
     static constexpr const char* MAIN_MENU_SCENE = "scenes/main_menu";
     static constexpr const char* LOG_CATEGORY = "MatchmakingUI";
+    // Shown instead of a search that cannot succeed: no backend, no connection or nobody signed in.
+    static constexpr const char* ONLINE_PLAY_NEEDS_TEXT =
+        "El juego en línea necesita conexión con el servidor y una sesión iniciada.";
 
     MatchmakingUI();
     ~MatchmakingUI() override;
@@ -74,6 +77,7 @@ class MatchmakingUI : public Control {
     void _on_accept();
     void _on_decline();
     void _on_error(const std::string& text);
+    void _show_online_play_needs(const std::string& cause);
     void _on_session_expired();
     void _on_match_ready(int64_t match_id, const std::string& team);
     void _leave_if_queued();

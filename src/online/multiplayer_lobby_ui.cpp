@@ -94,7 +94,14 @@ void MultiplayerLobbyUI::_ready() {
             _clear_lobby_list();
         },
         this);
-    n.lobby_updated.connect([this](const Array& players) { _rebuild_lobby_list(players); }, this);
+    // The service joins the lobby by itself after connecting and counts as in it from the first list on:
+    // the buttons must say so, or Join Lobby would stay offered to a player already listed.
+    n.lobby_updated.connect(
+        [this](const Array& players) {
+            _rebuild_lobby_list(players);
+            _refresh();
+        },
+        this);
     n.match_ready.connect([this](int64_t, const std::string&) { _on_match_ready(); }, this);
     on_press(*this, connect_button, [this] { _on_connect_pressed(); });
     on_press(*this, join_lobby_button, [this] { _on_join_lobby(); });

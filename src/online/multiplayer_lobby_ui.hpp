@@ -1,7 +1,7 @@
 // The direct-connect lobby ("scenes/multiplayer_lobby"): connect straight to a game server under a name,
 // join or leave its waiting lobby, see who waits there, and go to the battle scene when the server pairs
 // the player. No backend is involved. What it shows follows the network service's connection state at
-// the moments it refreshes (start, each button, a connection made or lost).
+// the moments it refreshes (start, each button, a connection made or lost, a lobby list received).
 #pragma once
 
 #include "engine/core/random.hpp"

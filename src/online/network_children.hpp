@@ -25,6 +25,8 @@ class MatchmakingClientNode : public Node {
     MatchmakingClientNode() : Node(NODE_NAME) {}
 
     virtual void set_auth_token(const std::string& token) = 0;
+    // A backend to ask and a signed-in account's token to ask with: without both a join cannot succeed.
+    virtual bool can_join_queue() const = 0;
     virtual void join_queue(int game_mode) = 0;
     virtual void leave_queue() = 0;
     virtual bool is_queued() const = 0;

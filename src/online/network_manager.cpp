@@ -178,7 +178,9 @@ NetResult NetworkManager::send_call(int peer_id, std::string_view name, const Ar
 
 void NetworkManager::_on_peer_connected(int peer_id) {
     if (is_server) {
-        network_line("Peer connected", peer_id);
+        _peer_lines.write(Log::Level::INFO, peer_id, "connected", "Network", "Peer connected", [&] {
+            return Dict{{"peer_id", peer_id}};
+        });
         ConnectedPlayerEntry entry;
         entry.name = default_name(peer_id);
         connected_players[peer_id] = entry;
@@ -190,11 +192,14 @@ void NetworkManager::_on_peer_connected(int peer_id) {
 }
 
 void NetworkManager::_on_peer_disconnected(int peer_id) {
-    network_line("Peer disconnected", peer_id);
     if (!is_server) {
+        network_line("Peer disconnected", peer_id);
         peer_disconnected.emit(peer_id);
         return;
     }
+    _peer_lines.write(Log::Level::INFO, peer_id, "disconnected", "Network", "Peer disconnected", [&] {
+        return Dict{{"peer_id", peer_id}};
+    });
     auto queued = std::find(lobby_queue.begin(), lobby_queue.end(), peer_id);
     if (queued != lobby_queue.end()) {
         lobby_queue.erase(queued);
@@ -207,11 +212,15 @@ void NetworkManager::_on_peer_disconnected(int peer_id) {
             const int opponent =
                 match->second.player1 == peer_id ? match->second.player2 : match->second.player1;
             if (connected_players.count(opponent)) send_call(opponent, rpc::CLIENT_OPPONENT_DISCONNECTED);
-            log_info("Match", "Match ended due to disconnect", {{"match_id", match->first}});
+            _peer_lines.write(Log::Level::INFO, peer_id, "match ended", "Match",
+                              "Match ended due to disconnect", [&] {
+                                  return Dict{{"match_id", match->first}};
+                              });
             active_matches.erase(match);
         }
         connected_players.erase(entry);
     }
+    _peer_lines.forget(peer_id);
     peer_disconnected.emit(peer_id);
 }
 
@@ -429,7 +438,9 @@ void NetworkManager::_server_register_player(int sender, const std::string& play
     std::string name = sanitize_player_text(player_name, MAX_PLAYER_NAME_LENGTH);
     if (name.empty()) name = default_name(sender);
     connected_players[sender].name = name;
-    network_line("Player registered: " + name, sender);
+    _peer_lines.write(Log::Level::INFO, sender, "registered", "Network", "Player registered: " + name, [&] {
+        return Dict{{"peer_id", sender}};
+    });
     player_registered.emit(sender, name);
     send_call(sender, rpc::CLIENT_REGISTRATION_CONFIRMED, {sender});
 }
@@ -437,7 +448,10 @@ void NetworkManager::_server_register_player(int sender, const std::string& play
 void NetworkManager::_server_join_lobby(int sender) {
     auto entry = connected_players.find(sender);
     if (entry == connected_players.end()) {
-        log_warning("Network", "Unregistered player trying to join lobby", {{"peer_id", sender}});
+        _peer_lines.write(Log::Level::WARNING, sender, "unregistered join", "Network",
+                          "Unregistered player trying to join lobby", [&] {
+                              return Dict{{"peer_id", sender}};
+                          });
         return;
     }
     if (std::find(lobby_queue.begin(), lobby_queue.end(), sender) != lobby_queue.end()) return;
@@ -445,8 +459,9 @@ void NetworkManager::_server_join_lobby(int sender) {
     if (active_matches.count(entry->second.match_id)) return;
     lobby_queue.push_back(sender);
     entry->second.state = "lobby";
-    log_info("Match", "Player added to lobby",
-             {{"peer_id", sender}, {"queue_size", static_cast<int64_t>(lobby_queue.size())}});
+    _peer_lines.write(Log::Level::INFO, sender, "joined lobby", "Match", "Player added to lobby", [&] {
+        return Dict{{"peer_id", sender}, {"queue_size", static_cast<int64_t>(lobby_queue.size())}};
+    });
     _send_lobby_list();
     _try_pairing();
 }
@@ -458,7 +473,9 @@ void NetworkManager::_server_leave_lobby(int sender) {
     if (auto entry = connected_players.find(sender); entry != connected_players.end())
         entry->second.state = "connected";
     _send_lobby_list();
-    log_info("Match", "Player left lobby", {{"peer_id", sender}});
+    _peer_lines.write(Log::Level::INFO, sender, "left lobby", "Match", "Player left lobby", [&] {
+        return Dict{{"peer_id", sender}};
+    });
 }
 
 void NetworkManager::_send_lobby_list() {
@@ -522,7 +539,10 @@ void NetworkManager::_server_send_chat(int sender, int64_t match_id, const std::
     auto match = active_matches.find(match_id);
     if (match == active_matches.end()) return;
     if (!entry->second.chat_limit.allow(Host::get().ticks_usec())) {
-        log_debug("Network", "Chat message over the rate limit dropped", {{"peer_id", sender}});
+        _peer_lines.write(Log::Level::DEBUG, sender, "chat over limit", "Network",
+                          "Chat message over the rate limit dropped", [&] {
+                              return Dict{{"peer_id", sender}};
+                          });
         return;
     }
     const std::string text = sanitize_player_text(message, MAX_CHAT_LENGTH);
@@ -530,12 +550,15 @@ void NetworkManager::_server_send_chat(int sender, int64_t match_id, const std::
     const int opponent = match->second.player1 == sender ? match->second.player2 : match->second.player1;
     const std::string name = entry->second.name.empty() ? "Unknown" : entry->second.name;
     if (connected_players.count(opponent)) send_call(opponent, rpc::CLIENT_CHAT_MESSAGE, {name, text});
-    log_debug("Network", "Chat message",
-              {{"from", name}, {"length", static_cast<int64_t>(utf8_decode(text).size())}});
+    _peer_lines.write(Log::Level::DEBUG, sender, "chat", "Network", "Chat message", [&] {
+        return Dict{{"from", name}, {"length", static_cast<int64_t>(utf8_decode(text).size())}};
+    });
 }
 
 void NetworkManager::_server_request_rejoin(int sender, int64_t match_id) {
-    log_info("Network", "Rejoin request received", {{"peer_id", sender}, {"match_id", match_id}});
+    _peer_lines.write(Log::Level::INFO, sender, "rejoin", "Network", "Rejoin request received", [&] {
+        return Dict{{"peer_id", sender}, {"match_id", match_id}};
+    });
     if (!active_matches.count(match_id)) {
         send_call(sender, rpc::CLIENT_REJOIN_FAILED, {"Match not found or already ended"});
         return;

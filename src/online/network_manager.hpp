@@ -22,6 +22,7 @@
 #include "engine/core/task.hpp"
 #include "engine/core/value.hpp"
 #include "engine/net/multiplayer_api.hpp"
+#include "foundation/peer_line_log.hpp"
 #include "frontend/frontend_services.hpp"
 #include "online/network_children.hpp"
 #include "online/player_text.hpp"
@@ -109,6 +110,8 @@ class NetworkManager : public Node, public NetworkTokenReceiver, public MatchCon
     void join_matchmaking_queue(int game_mode = 0);
     void leave_matchmaking_queue();
     bool is_in_matchmaking_queue() const;
+    // Whether a search can start at all: a matchmaking client with a backend and a signed-in account.
+    bool can_join_matchmaking() const { return _matchmaking && _matchmaking->can_join_queue(); }
     double get_matchmaking_time() const;
     Dict get_api_match_data() const;
     NetResult connect_to_matched_game();
@@ -231,6 +234,8 @@ class NetworkManager : public Node, public NetworkTokenReceiver, public MatchCon
     BattleRequestHandler* _battle_handler() const;
 
     MultiplayerApi _api;
+    // The server role's lines caused by a peer (connects, registrations, lobby calls, chat, rejoins).
+    PeerLineLog _peer_lines;
     Random _seed_rng; // map seeds only; the dice of a match are the runner's
     MatchmakingClientNode* _matchmaking = nullptr;
     ReconnectionManagerNode* _reconnection = nullptr;

@@ -9,13 +9,10 @@ namespace vordane {
 
 namespace {
 
-bool is_control(char32_t cp) {
-    if (cp < 0x20 || cp == 0x7F) return true;
-    if (cp >= 0x80 && cp < 0xA0) return true;
-    // Bidirectional embeddings, overrides and isolates; line and paragraph separators.
-    if (cp >= 0x202A && cp <= 0x202E) return true;
-    if (cp >= 0x2066 && cp <= 0x2069) return true;
-    return cp == 0x2028 || cp == 0x2029;
+bool is_removed(char32_t cp) {
+    if (cp < 0x20 || cp == 0x7F) return true; // C0 and DEL
+    if (cp >= 0x80 && cp < 0xA0) return true; // C1
+    return is_hidden_text_control(cp);
 }
 
 } // namespace
@@ -28,7 +25,7 @@ std::string sanitize_player_text(std::string_view text, size_t max_codepoints) {
         return std::string(text);
     std::vector<char32_t> kept;
     for (char32_t cp : utf8_decode(text)) {
-        if (is_control(cp)) continue;
+        if (is_removed(cp)) continue;
         kept.push_back(cp);
     }
     auto first = std::find_if(kept.begin(), kept.end(), [](char32_t c) { return c != U' '; });

@@ -1,6 +1,6 @@
 // Text that one player sends and another sees (registered names, chat lines): capped in length, with
-// control characters removed so nothing typed can forge a line or move a terminal's cursor, and a
-// per-sender rate limit for chat.
+// control characters removed so nothing typed can forge a line or move a terminal's cursor, invisible
+// characters removed so two names that look alike are alike, and a per-sender rate limit for chat.
 #pragma once
 
 #include <cstddef>
@@ -10,9 +10,11 @@
 
 namespace vordane {
 
-// The text without control characters (C0, DEL, C1, and the bidirectional overrides that can reorder
-// what a reader sees), invalid UTF-8 replaced, cut to at most `max_codepoints` characters, with
-// surrounding spaces trimmed.
+// The text without control characters (C0, DEL, C1, line and paragraph separators), without every
+// bidirectional control (the marks, embeddings, overrides and isolates that can reorder what a reader
+// sees) and without invisible characters (zero-width spaces and joiners, the word joiner and invisible
+// operators, U+FEFF, the soft hyphen, tag characters); invalid UTF-8 replaced, cut to at most
+// `max_codepoints` characters, with surrounding spaces trimmed.
 std::string sanitize_player_text(std::string_view text, size_t max_codepoints);
 
 // A token bucket: `burst` messages at once, then one more every `refill_seconds`.

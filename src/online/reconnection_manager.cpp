@@ -186,6 +186,10 @@ void ReconnectionManager::_success() {
 void ReconnectionManager::cancel_reconnection() {
     if (!is_reconnecting()) return;
     log_info(CATEGORY, "Reconnection cancelled by user");
+    // An attempt still under way is closed, or it could connect, register and join the lobby after the
+    // player said no.
+    const bool attempt_open = state == ReconnectionState::RECONNECTING && _connection_left >= 0.0;
+    if (attempt_open && _network) _network->disconnect_from_server();
     _delay_left = -1.0;
     _connection_left = -1.0;
     _connect_next_frame = false;

@@ -2,7 +2,8 @@
 // drops the client it tries again on its own: at most `max_attempts` attempts, each given 10 s, with waits
 // that start at 1 s and grow by the back-off factor up to 30 s; when a connection comes back and the player
 // was in a match it asks the server to rejoin it. From FAILED or CANCELLED a later drop starts nothing (only
-// start_reconnection does); after a success every new drop starts a new run.
+// start_reconnection does); after a success every new drop starts a new run. A cancel also closes an
+// attempt under way, so nothing connects after the player said no.
 //
 // Both timers count down in the node's frame processing, so the manual clock of the tests drives them
 // exactly.

@@ -150,6 +150,20 @@ MechData build_row(const MechRow& row) {
     };
 }
 
+// The rows chosen in team setup (one to four), or none.
+std::vector<MechData> chosen_lance(const BattleHandOver* hand_over) {
+    std::vector<MechData> chosen;
+    if (hand_over == nullptr) return chosen;
+    for (const Value& row : hand_over->chosen_battle_lance())
+        if (row.is_dict() && !row.dict().empty() &&
+            chosen.size() < static_cast<size_t>(LanceData::LANCE_SIZE))
+            chosen.push_back(row.dict());
+    if (!chosen.empty())
+        log_info("Match", "Using the lance chosen in team setup",
+                 Dict{{"mech_count", static_cast<int64_t>(chosen.size())}});
+    return chosen;
+}
+
 template <size_t N> std::vector<MechData> build_lance(const MechRow (&rows)[N]) {
     std::vector<MechData> out;
     out.reserve(N);
@@ -227,23 +241,64 @@ std::vector<MechData> LanceData::load_battle_player_lance(const BattleHandOver* 
                                                           const LoadoutSelection* loadout_manager,
                                                           MechLibrary* mech_bay_manager,
                                                           LoadoutConverter* mech_factory) {
-    if (hand_over != nullptr) {
-        std::vector<MechData> chosen;
-        for (const Value& row : hand_over->chosen_battle_lance())
-            if (row.is_dict() && !row.dict().empty() && chosen.size() < static_cast<size_t>(LANCE_SIZE))
-                chosen.push_back(row.dict());
-        if (!chosen.empty()) {
-            log_info("Match", "Using the lance chosen in team setup",
-                     Dict{{"mech_count", static_cast<int64_t>(chosen.size())}});
-            return chosen;
-        }
-    }
+    std::vector<MechData> chosen = chosen_lance(hand_over);
+    if (!chosen.empty()) return chosen;
     return load_player_lance_data(loadout_manager, mech_bay_manager, mech_factory);
 }
 
 std::vector<MechData> LanceData::load_battle_player_lance(const SceneTree* tree,
                                                           LoadoutConverter* mech_factory) {
     return load_battle_player_lance(find_battle_hand_over(tree), find_loadout_selection(tree),
+                                    find_mech_library(tree), mech_factory);
+}
+
+const std::array<LanceData::LibraryEntry, LanceData::LANCE_SIZE>& LanceData::online_player_entries() {
+    // The Timber Wolf row is the library's Mad Cat Prime under its other name. The library has no Jenner:
+    // the Kit Fox Prime is its light chassis nearest to it (30 t against 35 t, the same 7 / 11 movement).
+    static const std::array<LibraryEntry, LANCE_SIZE> entries = {{{"Atlas", "AS7-D"},
+                                                                  {"Mad Cat", "Timber Wolf Prime"},
+                                                                  {"Hunchback", "HBK-4G"},
+                                                                  {"Kit Fox", "Kit Fox Prime"}}};
+    return entries;
+}
+
+std::vector<MechData> LanceData::load_online_player_lance(const BattleHandOver* hand_over,
+                                                          const LoadoutSelection* loadout_manager,
+                                                          MechLibrary* mech_bay_manager,
+                                                          LoadoutConverter* mech_factory) {
+    std::vector<MechData> chosen = chosen_lance(hand_over);
+    if (!chosen.empty()) return chosen;
+    if (mech_bay_manager == nullptr) return load_player_lance_data(loadout_manager, nullptr, mech_factory);
+    const std::vector<MechData> rows = get_player_lance();
+    std::vector<MechData> out;
+    out.reserve(rows.size());
+    size_t first_row = 0;
+    if (loadout_manager != nullptr && loadout_manager->has_loadout()) {
+        std::optional<MechData> converted =
+            convert_selected_loadout(loadout_manager->get_selected_loadout(), mech_factory);
+        if (converted.has_value()) {
+            out.push_back(std::move(*converted));
+            first_row = 1;
+        } else {
+            log_warning("Mech", "Selected loadout could not be converted; using the library's lance");
+        }
+    }
+    for (size_t i = first_row; i < rows.size(); ++i) {
+        const LibraryEntry& entry = online_player_entries()[i];
+        Dict answer = mech_bay_manager->get_mech_data(entry.chassis, entry.variant);
+        if (answer.empty()) {
+            log_warning("Mech", "Online lance entry missing from the library; using the built-in row",
+                        Dict{{"chassis", entry.chassis}, {"variant", entry.variant}});
+            answer = rows[i];
+        }
+        out.push_back(std::move(answer));
+    }
+    return out;
+}
+
+std::vector<MechData> LanceData::load_online_player_lance(const SceneTree* tree,
+                                                          LoadoutConverter* mech_factory) {
+    return load_online_player_lance(find_battle_hand_over(tree), find_loadout_selection(tree),
                                     find_mech_library(tree), mech_factory);
 }
 

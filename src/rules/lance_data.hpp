@@ -6,6 +6,7 @@
 #include "rules/mech_data.hpp"
 #include "rules/mech_services.hpp"
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -42,6 +43,25 @@ class LanceData {
                                                           MechLibrary* mech_bay_manager,
                                                           LoadoutConverter* mech_factory);
     static std::vector<MechData> load_battle_player_lance(const SceneTree* tree,
+                                                          LoadoutConverter* mech_factory);
+
+    // The library entry (chassis, variant) each player row is fielded as online, in row order.
+    struct LibraryEntry {
+        const char* chassis;
+        const char* variant;
+    };
+    static const std::array<LibraryEntry, LANCE_SIZE>& online_player_entries();
+
+    // The player's own lance of an online match. A match puts this client's units on a server and before
+    // an opponent, so every unit must be one the client offers in team setup and the mech bay: the rows
+    // chosen in team setup when a lance was chosen; otherwise the selected loadout in the first place and
+    // the library's entries of online_player_entries() for the rest. Only without a library (or for an
+    // entry it lacks, with a warning) does a built-in row stand in.
+    static std::vector<MechData> load_online_player_lance(const BattleHandOver* hand_over,
+                                                          const LoadoutSelection* loadout_manager,
+                                                          MechLibrary* mech_bay_manager,
+                                                          LoadoutConverter* mech_factory);
+    static std::vector<MechData> load_online_player_lance(const SceneTree* tree,
                                                           LoadoutConverter* mech_factory);
 
     // The library's answer for the row's "name" (empty variant) when it is a non-empty dictionary,

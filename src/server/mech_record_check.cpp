@@ -91,9 +91,9 @@ Dict scalars_of(const Dict& entry) {
     return out;
 }
 
-// A points map: known keys only, whole numbers with 0 <= current <= max <= cap.
+// A points map: known keys only, whole numbers with 0 <= current <= max <= cap (max == cap when exact).
 bool check_points(const Value& value, bool armor, const std::function<int(const std::string&)>& cap,
-                  Dict& out, std::string& bad_location) {
+                  bool exact, Dict& out, std::string& bad_location) {
     if (!value.is_dict()) {
         bad_location = "(not a map)";
         return false;
@@ -105,7 +105,9 @@ bool check_points(const Value& value, bool armor, const std::function<int(const 
         }
         auto current = whole(points["current"]);
         auto max = whole(points["max"]);
-        if (!current || !max || *current < 0 || *max < 0 || *current > *max || *max > cap(key)) {
+        const int64_t most = cap(key);
+        if (!current || !max || *current < 0 || *max < 0 || *current > *max || *max > most ||
+            (exact && *max != most)) {
             bad_location = key;
             return false;
         }
@@ -140,12 +142,16 @@ bool same_whole(const Value& a, const Value& b) {
     return x && y && *x == *y;
 }
 
-// Every variant of the mech library, the rows the mech bay and team setup hand to a battle.
+// Every variant of the mech library, the rows the mech bay and team setup hand to a battle (with the
+// tonnage of their chassis, as the mech bay adds it).
 std::vector<MechData> mech_library_rows() {
     std::vector<MechData> rows;
     for (const auto& [chassis, entry] : MechLibraryData::mech_library()) {
-        for (const auto& [variant, row] : entry["variants"].dict_or_empty())
-            rows.push_back(row.dict_or_empty());
+        for (const auto& [variant, row] : entry["variants"].dict_or_empty()) {
+            MechData handed = row.dict_or_empty();
+            handed.set("tonnage", entry.get_int("tonnage", 0));
+            rows.push_back(std::move(handed));
+        }
     }
     return rows;
 }
@@ -179,6 +185,37 @@ MechLoadout chassis_loadout(const MechBayUI::Chassis& chassis) {
     loadout.engine_rating = chassis.engine_rating;
     loadout._recalculate_weight();
     return loadout;
+}
+
+bool is_jump_jet(const Dict& record) {
+    // Team setup counts components named "jump jet", the unit builder the "jump_jet" id.
+    std::string name = record.get_string("name", "");
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return record.get_int("type", -1) == ComponentTypes::EQUIPMENT_JUMPJET ||
+           name.find("jump jet") != std::string::npos || record.get_string("id", "") == "jump_jet";
+}
+
+// The most jump jets the editor can mount on the chassis, as a bound: in each location as many of the
+// smallest jump jet as its free slots take. Weight is left out (one kind of jump jet weighs nothing), so
+// this is never less than the editor allows; the unit builder's jump range caps it.
+int most_jump_jets(const MechBayUI::Chassis& chassis) {
+    const MechLoadout empty = chassis_loadout(chassis);
+    std::vector<Dict> jets;
+    for (Dict& record : ComponentDatabase::get_all_equipment())
+        if (is_jump_jet(record)) jets.push_back(std::move(record));
+    int64_t count = 0;
+    for (int location = 0; location < MechLoadout::LOCATION_COUNT; ++location) {
+        int64_t smallest = 0;
+        for (const Dict& jet : jets) {
+            if (!MechLoadout::can_mount_in_location(jet, location)) continue;
+            const int64_t slots = std::max<int64_t>(0, jet.get_int("slots", 0));
+            if (slots == 0) return MECH_JUMP_POINTS_RANGE.max;
+            smallest = smallest == 0 ? slots : std::min(smallest, slots);
+        }
+        if (smallest > 0) count += std::max(0, empty.get_available_slots(location)) / smallest;
+    }
+    return MECH_JUMP_POINTS_RANGE.clamp(count);
 }
 
 // The chassis's loadout carrying the most heat-sink dissipation the editor lets it mount: its add list
@@ -407,7 +444,52 @@ void MechRecordCheck::learn_saved_loadouts() {
     learn(ComponentDatabase::get_all_weapons());
     learn(ComponentDatabase::get_all_ammo());
     learn(ComponentDatabase::get_all_equipment());
+    // The editor gives each chassis its own engine: walk and run follow from it as both conversions
+    // compute them (the same whole numbers); jump from the jump jets mounted.
+    for (const MechBayUI::Chassis& chassis : MechBayUI::chassis_list()) {
+        const int tonnage = MECH_TONNAGE_RANGE.clamp(chassis.tonnage);
+        const int walk =
+            MECH_MOVEMENT_POINTS_RANGE.clamp(LoadoutConversion::walk_mp(chassis.engine_rating, tonnage));
+        _learn_profile({tonnage, walk, MECH_MOVEMENT_POINTS_RANGE.clamp(LoadoutConversion::run_mp(walk)),
+                        most_jump_jets(chassis)});
+    }
     _saved_loadout_forms = true;
+}
+
+void MechRecordCheck::_learn_profile(const UnitProfile& profile) {
+    for (const UnitProfile& known : _profiles) {
+        if (known.tonnage == profile.tonnage && known.walk >= profile.walk && known.run >= profile.run &&
+            known.jump >= profile.jump)
+            return;
+    }
+    _profiles.push_back(profile);
+}
+
+std::optional<MechRecordCheckResult> MechRecordCheck::_check_movement(const UnitProfile& record) const {
+    std::vector<const UnitProfile*> fielded;
+    for (const UnitProfile& profile : _profiles)
+        if (profile.tonnage == record.tonnage) fielded.push_back(&profile);
+    if (fielded.empty()) return fail("Invalid tonnage", {{"value", record.tonnage}, {"fielded", false}});
+    // Narrowed key by key, so the reason names the first number no unit of that tonnage reaches.
+    struct Key {
+        const char* reason;
+        int UnitProfile::*field;
+    };
+    const Key keys[] = {{"Invalid walk_mp", &UnitProfile::walk},
+                        {"Invalid run_mp", &UnitProfile::run},
+                        {"Invalid jump_mp", &UnitProfile::jump}};
+    for (const Key& key : keys) {
+        int most = -1;
+        for (const UnitProfile* profile : fielded)
+            most = std::max(most, profile->*key.field);
+        if (record.*key.field > most)
+            return fail(key.reason,
+                        {{"value", record.*key.field}, {"max", most}, {"tonnage", record.tonnage}});
+        fielded.erase(std::remove_if(fielded.begin(), fielded.end(),
+                                     [&](const UnitProfile* p) { return p->*key.field < record.*key.field; }),
+                      fielded.end());
+    }
+    return std::nullopt;
 }
 
 int MechRecordCheck::catalogue_armor_cap(int tonnage, const std::string& armor_key) {
@@ -475,6 +557,12 @@ void MechRecordCheck::learn_rows(const std::vector<MechData>& rows) {
         for (const Value& weapon : row.get("weapons").array_or_empty()) {
             if (weapon.is_dict()) _learn_weapon(weapon.dict());
         }
+        // The numbers as the unit builder reads them.
+        if (row.has("tonnage"))
+            _learn_profile({MECH_TONNAGE_RANGE.clamp(row.get_int("tonnage", 50)),
+                            MECH_MOVEMENT_POINTS_RANGE.clamp(row.get_int("walk_mp", 4)),
+                            MECH_MOVEMENT_POINTS_RANGE.clamp(row.get_int("run_mp", 6)),
+                            MECH_JUMP_POINTS_RANGE.clamp(row.get_int("jump_mp", 0))});
     }
 }
 
@@ -539,18 +627,37 @@ MechRecordCheckResult MechRecordCheck::check(const Dict& data) const {
     std::string clean_name = sanitize_player_text(name.as_string("Unknown"), MAX_NAME_LENGTH);
     out.set("name", clean_name.empty() ? "Unknown" : clean_name);
 
-    // Tonnage and movement points are bounded by the earlier steps; here they only become integers.
-    const int tonnage = static_cast<int>(data.get_int("tonnage", 50));
-    out.set("tonnage", tonnage);
-    for (const char* key : {"walk_mp", "run_mp", "jump_mp"}) {
-        if (data.has(key)) out.set(key, data.get_int(key));
+    // What every unit the client builds carries; the damage rules need each location to hit.
+    const Value* structure = data.find("internal_structure");
+    if (!structure) structure = data.find("structure");
+    for (const auto& [key, present] : {std::pair<const char*, bool>{"armor", data.has("armor")},
+                                       {"internal_structure", structure != nullptr},
+                                       {"weapons", data.has("weapons")}}) {
+        if (!present) return fail("Incomplete unit record", {{"missing", key}});
     }
 
+    // Scalars left out take the unit builder's defaults; the checked record carries them all.
     struct Bound {
         const char* key;
         int64_t fallback, lo, hi;
         const char* reason;
     };
+    UnitProfile unit;
+    const std::pair<Bound, int*> movement[] = {
+        {{"tonnage", 50, MECH_TONNAGE_RANGE.min, MECH_TONNAGE_RANGE.max, "Invalid tonnage"}, &unit.tonnage},
+        {{"walk_mp", 4, 0, MECH_MOVEMENT_POINTS_RANGE.max, "Invalid walk_mp"}, &unit.walk},
+        {{"run_mp", 6, 0, MECH_MOVEMENT_POINTS_RANGE.max, "Invalid run_mp"}, &unit.run},
+        {{"jump_mp", 0, 0, MECH_JUMP_POINTS_RANGE.max, "Invalid jump_mp"}, &unit.jump},
+    };
+    for (const auto& [b, field] : movement) {
+        auto v = bounded(data, b.key, b.fallback, b.lo, b.hi);
+        if (!v) return fail(b.reason, {{"value", data.get(b.key)}, {"min", b.lo}, {"max", b.hi}});
+        *field = static_cast<int>(*v);
+        out.set(b.key, *v);
+    }
+    if (auto refused = _check_movement(unit)) return *refused;
+    const int tonnage = unit.tonnage;
+
     const Bound bounds[] = {
         {"heat_capacity", 30, 0, max_heat_capacity(tonnage), "Invalid heat capacity"},
         {"heat_dissipation", 10, 0, max_heat_dissipation(tonnage), "Invalid heat dissipation"},
@@ -560,7 +667,7 @@ MechRecordCheckResult MechRecordCheck::check(const Dict& data) const {
     for (const Bound& b : bounds) {
         auto v = bounded(data, b.key, b.fallback, b.lo, b.hi);
         if (!v) return fail(b.reason, {{"value", data.get(b.key)}, {"min", b.lo}, {"max", b.hi}});
-        if (data.has(b.key)) out.set(b.key, *v);
+        out.set(b.key, *v);
     }
 
     const Dict& table = structure_table(tonnage);
@@ -568,15 +675,20 @@ MechRecordCheckResult MechRecordCheck::check(const Dict& data) const {
         return static_cast<int>(table.get(location).get_int("max", 0));
     };
 
-    if (const Value* structure = data.find("internal_structure")) {
+    {
         Dict checked;
         std::string bad;
-        if (!check_points(*structure, false, table_structure, checked, bad))
+        if (!check_points(*structure, false, table_structure, true, checked, bad))
             return fail("Invalid internal structure", {{"location", bad}, {"tonnage", tonnage}});
+        for (std::string_view location : LOCATION_NAMES)
+            if (!checked.has(location))
+                return fail("Incomplete unit record",
+                            {{"missing", "internal_structure"}, {"location", std::string(location)}});
         out.set("internal_structure", checked);
     }
 
-    if (const Value* armor = data.find("armor")) {
+    {
+        const Value* armor = data.find("armor");
         Dict checked;
         std::string bad;
         const Dict& saved_caps = saved_loadout_armor_caps(tonnage);
@@ -585,12 +697,17 @@ MechRecordCheckResult MechRecordCheck::check(const Dict& data) const {
             if (!_saved_loadout_forms) return catalogue;
             return std::max(catalogue, static_cast<int>(saved_caps.get(key).get_int("max", 0)));
         };
-        if (!check_points(*armor, true, cap, checked, bad))
+        if (!check_points(*armor, true, cap, false, checked, bad))
             return fail("Invalid armor", {{"location", bad}, {"tonnage", tonnage}});
+        for (std::string_view location : ARMOR_LOCATION_NAMES)
+            if (!checked.has(location))
+                return fail("Incomplete unit record",
+                            {{"missing", "armor"}, {"location", std::string(location)}});
         out.set("armor", checked);
     }
 
-    if (const Value* weapons = data.find("weapons")) {
+    {
+        const Value* weapons = data.find("weapons");
         if (!weapons->is_array()) return fail("Invalid weapon data", {{"field", "weapons"}});
         if (weapons->array().size() > static_cast<size_t>(MAX_WEAPONS))
             return fail("Too many weapons",

@@ -6,9 +6,17 @@
 //   a mech library adds), matched by id or by name with case, spaces and punctuation ignored ("LRM 20"
 //   is "LRM-20"); its damage may not exceed, its heat not undercut, and its range bands not exceed what
 //   any catalogue row of that weapon has.
-// - Armor and structure are bounded by tonnage: structure by the structure table's row for the tonnage
-//   (what the unit builder gives a row without structure); each armor location by twice its structure, or by
-//   what the unit builder gives that tonnage when that is more, and never below 0 or above its own maximum.
+// - A record is complete: armour for each of the eleven armour locations, structure for each of the eight
+//   locations ("internal_structure", or "structure" as the unit builder also reads it) and a weapon list,
+//   as every unit the client builds carries them. Without them the unit could not be hit where it stands.
+// - Tonnage and movement points are those of a unit the game fields at that tonnage: a catalogue row
+//   (built-in lances, every mech-library variant) or, with the saved-loadout form, a chassis of the
+//   loadout editor with what the loadout conversion computes from its engine (walk, run) and the most
+//   jump jets its free slots take. Scalars left out take the unit builder's defaults, so the stored and
+//   echoed record says what both clients build.
+// - Armor and structure are bounded by tonnage: structure is the structure table's row for the tonnage
+//   (what every unit the game builds carries); each armor location by twice its structure, or by what the
+//   unit builder gives that tonnage when that is more, and never below 0 or above its own maximum.
 // - Team setup fields saved loadouts in its own form (weapon stats made up by component name, armour split
 //   by fixed shares of the loadout's armour points): the standard check also takes exactly that form, a
 //   weapon entry equal to what team setup makes of a catalogue weapon's name, each armour location up to
@@ -24,6 +32,7 @@
 #include "rules/mech_data.hpp"
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,11 +64,13 @@ class MechRecordCheck {
     // loadouts, so each mech the client can field passes.
     static MechRecordCheck& standard();
 
-    // Adds the weapons of these rows (a mech library's catalogue) to the known weapons.
+    // Adds the weapons of these rows (a mech library's catalogue) to the known weapons, and the tonnage
+    // and movement points of each row that gives its tonnage to the units fielded.
     void learn_rows(const std::vector<MechData>& rows);
     // Accepts the records team setup makes of saved loadouts: the weapon entry it gives each ranged
-    // weapon of the component catalogue, its armour split of a tonnage's largest armour points, and the
-    // heat the editor's most heat-sinked loadout of a chassis of that tonnage is fielded with.
+    // weapon of the component catalogue, its armour split of a tonnage's largest armour points, the
+    // heat the editor's most heat-sinked loadout of a chassis of that tonnage is fielded with, and the
+    // tonnage and movement points of each of the editor's chassis.
     void learn_saved_loadouts();
 
     MechRecordCheckResult check(const Dict& mech_data) const;
@@ -84,6 +95,17 @@ class MechRecordCheck {
         int max_medium = 0;
         int max_long = 0;
     };
+    // Tonnage and movement points of a unit the game fields; a record's may be no more than one of these.
+    struct UnitProfile {
+        int tonnage = 0;
+        int walk = 0;
+        int run = 0;
+        int jump = 0;
+    };
+    void _learn_profile(const UnitProfile& profile);
+    // The first of tonnage, walk, run and jump that no fielded unit of the record's tonnage reaches.
+    std::optional<MechRecordCheckResult> _check_movement(const UnitProfile& record) const;
+
     void _learn_weapon(const Dict& weapon);
     void _learn(const std::string& key, const WeaponBounds& bounds);
     const WeaponBounds* _find(const Dict& weapon) const;
@@ -92,6 +114,7 @@ class MechRecordCheck {
     std::map<std::string, WeaponBounds> _weapons;
     // Component name (exactly as the catalogue spells it) -> the entries team setup makes of it.
     std::map<std::string, std::vector<Dict>> _saved_loadout_weapons;
+    std::vector<UnitProfile> _profiles;
     bool _saved_loadout_forms = false;
 };
 

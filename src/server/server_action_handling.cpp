@@ -1,5 +1,6 @@
 // The requests of an active unit: move, stand up, turn in place, weapon fire, physical attack and the
 // end of its activation. Each is checked by ServerActionValidator first; a refusal changes nothing.
+#include "engine/net/refusal_log.hpp"
 #include "foundation/log.hpp"
 #include "online/network_protocol.hpp"
 #include "rules/heat_system.hpp"
@@ -26,11 +27,12 @@ void ServerBattleManager::_handle_move_request(int sender_id, int64_t match_id, 
     const auto check =
         ServerActionValidator::validate_movement(*match, mech_id, sender_id, target_hex, movement_type);
     if (!check.valid) {
-        log_warning("Movement", "Move request rejected",
-                    {{"peer", sender_id},
-                     {"mech_id", mech_id},
-                     {"reason", check.reason},
-                     {"context", check.context}});
+        _log_refusal(sender_id, "move rejected", "Movement", "Move request rejected", [&] {
+            return Dict{{"peer", sender_id},
+                        {"mech_id", mech_id},
+                        {"reason", check.reason},
+                        {"context", check.context}};
+        });
         return _reject(sender_id, check.reason);
     }
     Dict& mech = *match->find_mech(mech_id);
@@ -71,11 +73,12 @@ void ServerBattleManager::_handle_stand_up_request(int sender_id, int64_t match_
     if (!match) return;
     const auto check = ServerActionValidator::validate_stand_up(*match, mech_id, sender_id);
     if (!check.valid) {
-        log_warning("Movement", "Stand up request rejected",
-                    {{"peer", sender_id},
-                     {"mech_id", mech_id},
-                     {"reason", check.reason},
-                     {"context", check.context}});
+        _log_refusal(sender_id, "stand up rejected", "Movement", "Stand up request rejected", [&] {
+            return Dict{{"peer", sender_id},
+                        {"mech_id", mech_id},
+                        {"reason", check.reason},
+                        {"context", check.context}};
+        });
         return _reject(sender_id, check.reason);
     }
     Dict& mech = *match->find_mech(mech_id);
@@ -117,11 +120,12 @@ void ServerBattleManager::_handle_rotate_request(int sender_id, int64_t match_id
     if (!match) return;
     const auto check = ServerActionValidator::validate_rotation(*match, mech_id, sender_id, new_facing);
     if (!check.valid) {
-        log_warning("Movement", "Rotation request rejected",
-                    {{"peer", sender_id},
-                     {"mech_id", mech_id},
-                     {"reason", check.reason},
-                     {"context", check.context}});
+        _log_refusal(sender_id, "rotation rejected", "Movement", "Rotation request rejected", [&] {
+            return Dict{{"peer", sender_id},
+                        {"mech_id", mech_id},
+                        {"reason", check.reason},
+                        {"context", check.context}};
+        });
         return _reject(sender_id, check.reason);
     }
     Dict& mech = *match->find_mech(mech_id);
@@ -139,20 +143,24 @@ void ServerBattleManager::_handle_rotate_request(int sender_id, int64_t match_id
 
 void ServerBattleManager::_handle_fire_request(int sender_id, int64_t match_id, int64_t attacker_id,
                                                int64_t target_id, const Array& weapon_indices) {
-    log_debug(
-        "Combat", "Fire request received",
-        {{"peer", sender_id}, {"attacker", attacker_id}, {"target", target_id}, {"weapons", weapon_indices}});
+    _peer_lines.write(Log::Level::DEBUG, sender_id, "fire request", "Combat", "Fire request received", [&] {
+        return Dict{{"peer", sender_id},
+                    {"attacker", attacker_id},
+                    {"target", target_id},
+                    {"weapons", PeerLineLog::shown(weapon_indices)}};
+    });
     ServerMatchState* match = _participant_match(sender_id, match_id);
     if (!match) return;
     const auto check = ServerActionValidator::validate_weapon_attack(*match, attacker_id, target_id,
                                                                      weapon_indices, sender_id);
     if (!check.valid) {
-        log_warning("Combat", "Fire request rejected",
-                    {{"peer", sender_id},
-                     {"attacker_id", attacker_id},
-                     {"target_id", target_id},
-                     {"reason", check.reason},
-                     {"context", check.context}});
+        _log_refusal(sender_id, "fire rejected", "Combat", "Fire request rejected", [&] {
+            return Dict{{"peer", sender_id},
+                        {"attacker_id", attacker_id},
+                        {"target_id", target_id},
+                        {"reason", check.reason},
+                        {"context", check.context}};
+        });
         return _reject(sender_id, check.reason);
     }
     Dict& attacker = *match->find_mech(attacker_id);
@@ -196,13 +204,11 @@ void ServerBattleManager::_handle_physical_request(int sender_id, int64_t match_
     const auto check = ServerActionValidator::validate_physical_attack(*match, attacker_id, target_id,
                                                                        attack_type, sender_id);
     if (!check.valid) {
-        log_warning("Combat", "Physical attack rejected",
-                    {{"peer", sender_id},
-                     {"attacker_id", attacker_id},
-                     {"target_id", target_id},
-                     {"attack_type", attack_type},
-                     {"reason", check.reason},
-                     {"context", check.context}});
+        _log_refusal(sender_id, "physical rejected", "Combat", "Physical attack rejected", [&] {
+            return Dict{{"peer", sender_id},      {"attacker_id", attacker_id},
+                        {"target_id", target_id}, {"attack_type", RefusalLog::clip(attack_type)},
+                        {"reason", check.reason}, {"context", check.context}};
+        });
         return _reject(sender_id, check.reason);
     }
     Dict& attacker = *match->find_mech(attacker_id);
@@ -222,16 +228,20 @@ void ServerBattleManager::_handle_physical_request(int sender_id, int64_t match_
 }
 
 void ServerBattleManager::_handle_end_activation(int sender_id, int64_t match_id, int64_t mech_id) {
-    log_debug("Combat", "End activation request", {{"peer", sender_id}, {"mech_id", mech_id}});
+    _peer_lines.write(Log::Level::DEBUG, sender_id, "end activation request", "Combat",
+                      "End activation request", [&] {
+                          return Dict{{"peer", sender_id}, {"mech_id", mech_id}};
+                      });
     ServerMatchState* match = _participant_match(sender_id, match_id);
     if (!match) return;
     const auto check = ServerActionValidator::validate_end_activation(*match, mech_id, sender_id);
     if (!check.valid) {
-        log_warning("Combat", "End activation rejected",
-                    {{"peer", sender_id},
-                     {"mech_id", mech_id},
-                     {"reason", check.reason},
-                     {"context", check.context}});
+        _log_refusal(sender_id, "end activation rejected", "Combat", "End activation rejected", [&] {
+            return Dict{{"peer", sender_id},
+                        {"mech_id", mech_id},
+                        {"reason", check.reason},
+                        {"context", check.context}};
+        });
         return _reject(sender_id, check.reason);
     }
     log_info("Combat", "End activation accepted, advancing to next unit");

@@ -1,6 +1,7 @@
 // The ordered checks of every client request.
 #include "server/server_action_validator.hpp"
 
+#include "foundation/peer_line_log.hpp"
 #include "rules/deployment_zone.hpp"
 #include "rules/line_of_sight.hpp"
 #include "rules/movement_system.hpp"
@@ -90,7 +91,7 @@ Result ServerActionValidator::validate_deployment(const ServerMatchState& match,
         return Result::failure("Not deployment phase", {{"current_phase", match.current_phase}});
     if (!match.is_player(peer_id)) return Result::failure("Not a match participant");
     const std::optional<HexCoord> hex = read_hex(hex_pos);
-    if (!hex) return Result::failure("Invalid hex", {{"hex", Value(hex_pos)}});
+    if (!hex) return Result::failure("Invalid hex", {{"hex", PeerLineLog::shown(hex_pos)}});
     if (facing < MIN_FACING || facing > MAX_FACING)
         return Result::failure("Invalid facing", {{"facing", facing}, {"valid_range", "0-5"}});
     if (!ServerMatchValidator::is_valid_deployment_hex(*hex, team))
@@ -161,7 +162,7 @@ Result ServerActionValidator::validate_movement(const ServerMatchState& match, i
         return Result::failure("Mech cannot jump",
                                {{"mech_id", mech_id}, {"jump_mp", mech->get_int("jump_mp", 0)}});
     const std::optional<HexCoord> target = read_hex(target_hex);
-    if (!target) return Result::failure("Invalid hex", {{"hex", Value(target_hex)}});
+    if (!target) return Result::failure("Invalid hex", {{"hex", PeerLineLog::shown(target_hex)}});
     const HexCoord from = hex_of(*mech);
     const int distance = hex_distance(from, *target);
     const int max_mp = move_allowance(*mech, movement_type);

@@ -2,6 +2,7 @@
 #include "server/server_battle_manager.hpp"
 
 #include "engine/core/scene_tree.hpp"
+#include "engine/net/refusal_log.hpp"
 #include "foundation/log.hpp"
 #include "online/network_manager.hpp"
 #include "online/network_protocol.hpp"
@@ -50,12 +51,22 @@ void ServerBattleManager::_reject(int peer_id, const std::string& reason) {
 }
 
 ServerMatchState* ServerBattleManager::_participant_match(int sender_id, int64_t match_id) {
-    if (!ServerMatchValidator::validate_match_participant(active_battles, match_id, sender_id)) {
-        log_warning("Match", "Invalid match participant", {{"peer", sender_id}, {"match_id", match_id}});
+    if (!ServerMatchValidator::validate_match_participant(active_battles, match_id, sender_id,
+                                                          &_peer_lines)) {
+        _peer_lines.write(Log::Level::WARNING, sender_id, "invalid participant", "Match",
+                          "Invalid match participant", [&] {
+                              return Dict{{"peer", sender_id}, {"match_id", match_id}};
+                          });
         _reject(sender_id, "Invalid or expired match");
         return nullptr;
     }
     return &active_battles.at(match_id);
+}
+
+void ServerBattleManager::_log_refusal(int sender_id, const std::string& kind, const std::string& category,
+                                       const std::string& message,
+                                       const std::function<Dict()>& make_context) {
+    _peer_lines.write(Log::Level::WARNING, sender_id, kind, category, message, make_context);
 }
 
 std::shared_ptr<SceneTreeTimer> ServerBattleManager::_after(double seconds, int64_t match_id,
@@ -110,6 +121,7 @@ void ServerBattleManager::start_match(int player1_peer, int player2_peer, int64_
 }
 
 void ServerBattleManager::on_peer_left(int peer_id) {
+    _peer_lines.forget(peer_id);
     for (auto it = active_battles.begin(); it != active_battles.end();) {
         if (it->second.is_player(peer_id)) {
             log_info("Match", "Match ended: a player left", {{"match_id", it->first}, {"peer", peer_id}});
@@ -128,8 +140,10 @@ void ServerBattleManager::_handle_client_ready(int sender_id, int64_t match_id) 
     if (match->current_phase != "waiting_for_clients") return _reject(sender_id, "Not waiting for clients");
     const bool first = sender_id == match->player1_peer;
     (first ? match->player1_ready : match->player2_ready) = true;
-    log_info("Match", first ? "Player 1 ready in battle scene" : "Player 2 ready in battle scene",
-             {{"peer", sender_id}});
+    _peer_lines.write(Log::Level::INFO, sender_id, "client ready", "Match",
+                      first ? "Player 1 ready in battle scene" : "Player 2 ready in battle scene", [&] {
+                          return Dict{{"peer", sender_id}};
+                      });
     if (!(match->player1_ready && match->player2_ready)) return;
     log_info("Match", "Both clients ready! Starting deployment phase...");
     match->current_phase = "deployment";
@@ -140,11 +154,12 @@ void ServerBattleManager::_handle_client_ready(int sender_id, int64_t match_id) 
 
 void ServerBattleManager::_handle_deploy_request(int sender_id, int64_t match_id, const Dict& mech_data,
                                                  const Array& hex_pos, int64_t facing) {
-    log_debug("Mech", "Deploy request received",
-              {{"peer", sender_id},
-               {"mech", mech_data.get_string("name", "Unknown")},
-               {"hex", Value(hex_pos).to_string()},
-               {"facing", facing}});
+    _peer_lines.write(Log::Level::DEBUG, sender_id, "deploy request", "Mech", "Deploy request received", [&] {
+        return Dict{{"peer", sender_id},
+                    {"mech", RefusalLog::clip(mech_data.get_string("name", "Unknown"))},
+                    {"hex", PeerLineLog::shown(hex_pos).to_string()},
+                    {"facing", facing}};
+    });
     ServerMatchState* match = _participant_match(sender_id, match_id);
     if (!match) return;
     const std::string team = match->team_for_peer(sender_id);
@@ -152,9 +167,10 @@ void ServerBattleManager::_handle_deploy_request(int sender_id, int64_t match_id
     const auto check = ServerActionValidator::validate_deployment(*match, sender_id, hex_pos, team, mech_data,
                                                                   facing, &record);
     if (!check.valid) {
-        log_warning(
-            "Mech", "Deploy REJECTED",
-            {{"peer", sender_id}, {"team", team}, {"reason", check.reason}, {"context", check.context}});
+        _log_refusal(sender_id, "deploy rejected", "Mech", "Deploy REJECTED", [&] {
+            return Dict{
+                {"peer", sender_id}, {"team", team}, {"reason", check.reason}, {"context", check.context}};
+        });
         return _reject(sender_id, check.reason);
     }
     const HexCoord hex = *ServerActionValidator::read_hex(hex_pos);
@@ -206,8 +222,10 @@ void ServerBattleManager::_handle_deployment_complete(int sender_id, int64_t mat
     if (match->current_phase != "deployment") return _reject(sender_id, "Not deployment phase");
     const bool first = sender_id == match->player1_peer;
     (first ? match->player1_deployed : match->player2_deployed) = true;
-    log_info("Match", first ? "Player 1 finished deployment" : "Player 2 finished deployment",
-             {{"peer", sender_id}});
+    _peer_lines.write(Log::Level::INFO, sender_id, "deployment complete", "Match",
+                      first ? "Player 1 finished deployment" : "Player 2 finished deployment", [&] {
+                          return Dict{{"peer", sender_id}};
+                      });
     if (!(match->player1_deployed && match->player2_deployed)) return;
     log_info("Match", "Both players deployed! Waiting for initiative rolls...");
     _send_both(*match, rpc::CLIENT_ALL_DEPLOYED, {});

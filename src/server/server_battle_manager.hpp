@@ -17,6 +17,7 @@
 #pragma once
 
 #include "engine/core/node.hpp"
+#include "foundation/peer_line_log.hpp"
 #include "online/battle_request_handler.hpp"
 #include "server/server_match_state.hpp"
 
@@ -107,7 +108,14 @@ class ServerBattleManager : public Node, public BattleRequestHandler {
     // True when the battle ended (the match is gone afterwards).
     bool _check_battle_end(ServerMatchState& match);
 
+    // A refusal, written through the peer's line budget: what a request's refusal logs (a fixed `kind`
+    // per request) with the reason and the validator's context.
+    void _log_refusal(int sender_id, const std::string& kind, const std::string& category,
+                      const std::string& message, const std::function<Dict()>& make_context);
+
     Sender _sender;
+    // Lines a peer's requests cause (refusals, notices a peer may repeat, debug lines of every request).
+    PeerLineLog _peer_lines;
     std::map<int64_t, std::shared_ptr<SceneTreeTimer>> _activation_timers;
     int64_t _next_own_match_id = 1'000'000'000;
 };

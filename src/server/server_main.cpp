@@ -77,8 +77,12 @@ void ServerMain::_ready() {
 }
 
 void ServerMain::_on_player_registered(int peer_id, const std::string& name) {
-    if (Log* log = Log::instance()) log->network("Player registered: " + name, peer_id);
-    log_info("Network", "Total players connected", {{"count", network_manager->get_player_count()}});
+    _peer_lines.write(Log::Level::INFO, peer_id, "registered", "Network", "Player registered: " + name, [&] {
+        return Dict{{"peer_id", peer_id}};
+    });
+    _peer_lines.write(Log::Level::INFO, peer_id, "player count", "Network", "Total players connected", [&] {
+        return Dict{{"count", network_manager->get_player_count()}};
+    });
 }
 
 void ServerMain::_on_match_paired(int player1, int player2) {
@@ -94,8 +98,13 @@ void ServerMain::_on_match_paired(int player1, int player2) {
 }
 
 void ServerMain::_on_peer_disconnected(int peer_id) {
-    if (Log* log = Log::instance()) log->network("Player disconnected", peer_id);
-    log_info("Network", "Total players remaining", {{"count", network_manager->get_player_count()}});
+    _peer_lines.write(Log::Level::INFO, peer_id, "disconnected", "Network", "Player disconnected", [&] {
+        return Dict{{"peer_id", peer_id}};
+    });
+    _peer_lines.write(Log::Level::INFO, peer_id, "player count", "Network", "Total players remaining", [&] {
+        return Dict{{"count", network_manager->get_player_count()}};
+    });
+    _peer_lines.forget(peer_id);
     // The lobby has told the opponent; the runner drops the match, so nothing of it lingers or waits.
     server_battle_manager->on_peer_left(peer_id);
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine/core/node.hpp"
+#include "foundation/peer_line_log.hpp"
 
 #include <string>
 #include <vector>
@@ -46,6 +47,8 @@ class ServerMain : public Node {
     void _on_player_registered(int peer_id, const std::string& name);
     void _on_match_paired(int player1, int player2);
     void _on_peer_disconnected(int peer_id);
+
+    PeerLineLog _peer_lines;
 };
 
 } // namespace vordane

@@ -2,19 +2,28 @@
 #include "server/server_match_validator.hpp"
 
 #include "foundation/log.hpp"
+#include "foundation/peer_line_log.hpp"
 #include "rules/deployment_zone.hpp"
 #include "rules/facing_system.hpp"
 
 namespace vordane {
 
 bool ServerMatchValidator::validate_match_participant(
-    const std::map<int64_t, ServerMatchState>& active_battles, int64_t match_id, int peer_id) {
+    const std::map<int64_t, ServerMatchState>& active_battles, int64_t match_id, int peer_id,
+    PeerLineLog* lines) {
     auto it = active_battles.find(match_id);
     if (it == active_battles.end()) {
-        Array live;
-        for (const auto& [id, match] : active_battles)
-            live.emplace_back(id);
-        log_warning("Match", "Match not found", {{"match_id", match_id}, {"active_battles", live}});
+        auto context = [&] {
+            Array live;
+            for (const auto& [id, match] : active_battles)
+                live.emplace_back(id);
+            return Dict{{"match_id", match_id}, {"active_battles", live}};
+        };
+        if (lines)
+            lines->write(Log::Level::WARNING, peer_id, "match not found", "Match", "Match not found",
+                         context);
+        else
+            log_warning("Match", "Match not found", context);
         return false;
     }
     return it->second.is_player(peer_id);

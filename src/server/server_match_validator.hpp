@@ -12,6 +12,8 @@
 
 namespace vordane {
 
+class PeerLineLog;
+
 // The result of the end check. "winner" is "player" or "enemy" while one side still has a mech, and
 // "draw" when neither has (the last mechs of both sides fell in one heat phase).
 struct ServerBattleEndCheck {
@@ -27,9 +29,10 @@ class ServerMatchValidator {
     static constexpr const char* DRAW = "draw";
     static constexpr const char* DRAW_REASON = "All mechs destroyed";
 
-    // False (with a warning) when no such match is live; otherwise whether the peer plays in it.
+    // False (with a warning) when no such match is live; otherwise whether the peer plays in it. The
+    // warning goes through `lines` when given (the peer's calls cause it), else straight to the log.
     static bool validate_match_participant(const std::map<int64_t, ServerMatchState>& active_battles,
-                                           int64_t match_id, int peer_id);
+                                           int64_t match_id, int peer_id, PeerLineLog* lines = nullptr);
     static std::string get_team_for_peer(const ServerMatchState& match, int peer_id) {
         return match.team_for_peer(peer_id);
     }

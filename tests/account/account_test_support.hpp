@@ -1,21 +1,24 @@
 // Shared set-up of the account tests: a scene tree on a manual clock with the backend client as a service,
 // pointed at a fake backend, and bounded pumping that lets real HTTP progress while tree time advances in
-// frames. Also a credential store in memory.
+// frames. Also a credential store in memory, and writes made to fail.
 #pragma once
 
 #include "account/credential_store.hpp"
 #include "account/database_manager.hpp"
 #include "engine/core/host.hpp"
 #include "engine/core/task.hpp"
+#include "engine/core/user_dir.hpp"
 #include "fake_backend.hpp"
 #include "support/test_env.hpp"
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <thread>
+#include <unistd.h>
 
 namespace vordane::test {
 
@@ -33,6 +36,23 @@ class MemoryCredentialStore : public CredentialStore {
     }
     std::map<std::string, std::vector<uint8_t>> keys;
     bool refuse = false;
+};
+
+// Makes every write of `path` fail while it lives, as a full disk would: a folder stands where the
+// writer's temporary file goes (root may write anywhere, so permissions would not do).
+class BlockedWrites {
+  public:
+    explicit BlockedWrites(const std::string& path)
+        : _tmp(UserDir::resolve(path) + ".tmp-" + std::to_string(::getpid())) {
+        std::filesystem::create_directories(_tmp);
+    }
+    ~BlockedWrites() { lift(); }
+    BlockedWrites(const BlockedWrites&) = delete;
+    BlockedWrites& operator=(const BlockedWrites&) = delete;
+    void lift() { std::filesystem::remove_all(_tmp); }
+
+  private:
+    std::string _tmp;
 };
 
 // Frames of `step` tree-seconds (0: frames that let no tree time pass), each followed by a short real

@@ -10,6 +10,8 @@
 #include "engine/core/secret_box.hpp"
 #include "engine/core/user_dir.hpp"
 
+#include <cmath>
+#include <ctime>
 #include <filesystem>
 #include <set>
 
@@ -17,6 +19,7 @@
 
 #include <regex>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vordane {
 namespace {
@@ -317,14 +320,37 @@ TEST_F(OfflineCoreTest, ARegistrationThatCannotBeWrittenFails) {
 TEST_F(OfflineCoreTest, TheDeviceIdIsKeptOwnerOnlyAndReadBackTrimmed) {
     auto core = make_core();
     const std::string first = core->_get_or_create_device_id();
+    EXPECT_TRUE(std::regex_match(first, std::regex("device_[a-z0-9]{16}_[0-9]+")));
     EXPECT_EQ(core->_get_or_create_device_id(), first);
     EXPECT_EQ(file_mode(AuthManagerCore::DEVICE_ID_FILE_PATH), 0600u);
-    ASSERT_TRUE(UserDir::write_atomic(AuthManagerCore::DEVICE_ID_FILE_PATH, "device_kept_1\n"));
-    EXPECT_EQ(core->_get_or_create_device_id(), "device_kept_1");
-    ASSERT_TRUE(UserDir::write_atomic(AuthManagerCore::DEVICE_ID_FILE_PATH, "  \n"));
-    const std::string renewed = core->_get_or_create_device_id();
-    EXPECT_NE(renewed, "");
-    EXPECT_EQ(*UserDir::read_text(AuthManagerCore::DEVICE_ID_FILE_PATH), renewed);
+    const std::string kept = "device_abcdefghij012345_1700000000";
+    ASSERT_TRUE(UserDir::write_atomic(AuthManagerCore::DEVICE_ID_FILE_PATH, kept + "\n"));
+    EXPECT_EQ(core->_get_or_create_device_id(), kept);
+}
+
+TEST_F(OfflineCoreTest, ADeviceIdNotOfTheFormTheGameWritesIsReplacedBeforeItIsSent) {
+    auto core = make_core();
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"empty", "  \n"},
+        {"a name of its own", "device_kept_1"},
+        {"upper case", "DEVICE_ABCDEFGHIJ012345_1700000000"},
+        {"15 characters", "device_abcdefghij01234_1700000000"},
+        {"17 characters", "device_abcdefghij0123456_1700000000"},
+        {"no time", "device_abcdefghij012345_"},
+        {"20 digits of time", "device_abcdefghij012345_17000000001700000000"},
+        {"two lines", "device_abcdefghij012345_1700000000\ndevice_zzzzzzzzzzzzzzzz_1"},
+        {"a control character", std::string("device_abcdefghij012345_17\x01") + "00000000"},
+        {"a whole megabyte", std::string(1 << 20, 'a')},
+        {"a megabyte after a good id", "device_abcdefghij012345_1700000000" + std::string(1 << 20, ' ')},
+    };
+    for (const auto& [name, text] : cases) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(UserDir::write_atomic(AuthManagerCore::DEVICE_ID_FILE_PATH, text));
+        const std::string id = core->_get_or_create_device_id();
+        EXPECT_TRUE(std::regex_match(id, std::regex("device_[a-z0-9]{16}_[0-9]{1,19}")));
+        EXPECT_EQ(*UserDir::read_text(AuthManagerCore::DEVICE_ID_FILE_PATH), id) << "written back";
+        EXPECT_EQ(file_mode(AuthManagerCore::DEVICE_ID_FILE_PATH), 0600u);
+    }
 }
 
 TEST_F(OfflineCoreTest, ARememberedSessionIsSealedOwnerOnlyAndReadBack) {
@@ -403,6 +429,111 @@ TEST_F(OfflineCoreTest, SessionFilesThatMustNotBeTakenBack) {
             EXPECT_EQ(output.warnings[0], "[AuthManager] No se pudo parsear sesión guardada");
         }
     }
+}
+
+TEST_F(OfflineCoreTest, AccountRecordsKeepTheFractionOfTheirCreationTime) {
+    const double before = static_cast<double>(std::time(nullptr));
+    auto core = make_core();
+    core->register_user("ana_1", "password1", "");
+    const Dict store = parse_json(*UserDir::read_text(AuthManagerCore::USERS_FILE_PATH)).value.dict();
+    const Value& created = store.begin()->second.dict().get("created_at");
+    ASSERT_TRUE(created.is_float()) << "written with its fraction";
+    EXPECT_NE(created.as_float(), std::floor(created.as_float()));
+    EXPECT_GE(created.as_float(), before);
+    EXPECT_LT(created.as_float(), static_cast<double>(std::time(nullptr)) + 1.0);
+}
+
+TEST_F(OfflineCoreTest, AccountAndSessionFilesFarLargerThanTheGameWritesAreNotRead) {
+    // Valid JSON, only padded past the caps (a session is about 1 kB, an account record about 0.5 kB).
+    std::string session;
+    {
+        auto core = make_core();
+        core->register_user("ana_1", "password1", "");
+        session = *UserDir::read_text(AuthManagerCore::SESSION_FILE_PATH);
+    }
+    const std::string users = *UserDir::read_text(AuthManagerCore::USERS_FILE_PATH);
+
+    ASSERT_TRUE(UserDir::write_atomic(AuthManagerCore::SESSION_FILE_PATH,
+                                      session + std::string(AuthManagerCore::MAX_SESSION_FILE_BYTES, ' ')));
+    EXPECT_FALSE(make_core()->is_authenticated);
+    EXPECT_FALSE(UserDir::exists(AuthManagerCore::SESSION_FILE_PATH));
+    ASSERT_EQ(corrupt_copies(AuthManagerCore::SESSION_FILE_PATH).size(), 1u) << "set aside, not parsed";
+    ASSERT_TRUE(UserDir::write_atomic(AuthManagerCore::SESSION_FILE_PATH, session + std::string(1024, ' ')));
+    EXPECT_TRUE(make_core()->is_authenticated) << "under the cap it is read";
+
+    const std::string padded_users = users + std::string(AuthManagerCore::MAX_USERS_FILE_BYTES, ' ');
+    ASSERT_TRUE(UserDir::write_atomic(AuthManagerCore::USERS_FILE_PATH, padded_users));
+    auto core = make_core();
+    std::optional<AuthResult> got;
+    core->login_with_credentials("ana_1", "password1", [&](const AuthResult& r) { got = r; });
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(got->error->type, AuthErrorType::USER_NOT_FOUND);
+    core->register_user("bob_22", "password1", "", [&](const AuthResult& r) { got = r; });
+    ASSERT_TRUE(got->success);
+    const auto copies = corrupt_copies(AuthManagerCore::USERS_FILE_PATH);
+    ASSERT_EQ(copies.size(), 1u) << "set aside like a damaged store before the registration wrote";
+    EXPECT_EQ(UserDir::read_text(copies[0])->size(), padded_users.size());
+    EXPECT_EQ(core->_load_users_db().size(), 1u);
+}
+
+TEST_F(OfflineCoreTest, ASessionKeyOthersCouldReachIsRefusedAndReplaced) {
+    auto store = std::make_shared<FileCredentialStore>();
+    const std::string folder = store->folder();
+    const std::string key_file = folder + "/" + AuthManagerCore::SESSION_KEY_NAME + ".key";
+    auto mode_of = [](const std::string& path) {
+        struct stat st {};
+        return ::lstat(path.c_str(), &st) == 0 ? static_cast<unsigned>(st.st_mode & 0777) : 0u;
+    };
+    struct Case {
+        const char* name;
+        std::function<bool()> expose; // false: the case cannot be made here
+        bool restored;
+    };
+    const std::vector<Case> cases = {
+        {"as written", [] { return true; }, true},
+        {"key readable by all", [&] { return ::chmod(key_file.c_str(), 0644) == 0; }, false},
+        {"key readable by the group", [&] { return ::chmod(key_file.c_str(), 0640) == 0; }, false},
+        {"folder open to all", [&] { return ::chmod(folder.c_str(), 0755) == 0; }, false},
+        {"key owned by another user", [&] { return ::chown(key_file.c_str(), 65534, 65534) == 0; }, false},
+        {"key a link to an owner-only copy",
+         [&] {
+             std::filesystem::copy_file(key_file, folder + "/copy");
+             std::filesystem::remove(key_file);
+             std::filesystem::create_symlink(folder + "/copy", key_file);
+             return true;
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear_files();
+        std::filesystem::remove_all(folder);
+        std::string old_key;
+        {
+            AuthManagerCore core(static_cast<DatabaseManager*>(nullptr), store);
+            core.login_as_guest();
+            ASSERT_TRUE(UserDir::exists(AuthManagerCore::SESSION_FILE_PATH));
+            EXPECT_EQ(mode_of(key_file), 0600u);
+            EXPECT_EQ(mode_of(folder), 0700u);
+            old_key = *UserDir::read_text(key_file);
+        }
+        if (!c.expose()) {
+            GTEST_LOG_(INFO) << "case not possible for this user: " << c.name;
+            continue;
+        }
+        AuthManagerCore restored(static_cast<DatabaseManager*>(nullptr), store);
+        EXPECT_EQ(restored.is_authenticated, c.restored) << "a refused key opens nothing: sign in again";
+        if (c.restored) continue;
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(key_file)))
+            << "the refused key is removed";
+        // The next remembered sign-in seals under a fresh key, owner-only again.
+        restored.login_as_guest();
+        EXPECT_EQ(mode_of(key_file), 0600u);
+        EXPECT_EQ(mode_of(folder), 0700u);
+        EXPECT_NE(*UserDir::read_text(key_file), old_key);
+        EXPECT_TRUE(AuthManagerCore(static_cast<DatabaseManager*>(nullptr), store).is_authenticated);
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(OfflineCoreTest, WithoutRememberingNoSessionIsWrittenAndNoneIsRemoved) {

@@ -6,8 +6,10 @@
 #include "account/auth_preview_scene.hpp"
 #include "account/auth_screen.hpp"
 #include "account/player_data.hpp"
+#include "account/player_save_file.hpp"
 #include "account_test_support.hpp"
 #include "engine/core/engine_output.hpp"
+#include "engine/core/json.hpp"
 #include "engine/core/ui/button.hpp"
 #include "engine/core/ui/gui_input.hpp"
 #include "engine/core/ui/label.hpp"
@@ -305,6 +307,89 @@ TEST_F(AuthScreenTest, WithoutTheServiceNodeTheScreenIsShownButInert) {
     }));
     screen->_on_login_pressed();
     EXPECT_FALSE(screen->login_error()->is_visible());
+}
+
+TEST_F(AuthScreenTest, APlainStartSendsNothingAndTheCardShowsTheOfflineNotice) {
+    // A backend runs on this machine, but neither the project setting nor the environment names it.
+    test::FakeBackend backend;
+    backend.script("GET", "/health", 200, "{}");
+    test::TreeHarness h;
+    Host::get().set_env_override(DatabaseManager::API_URL_ENV, std::string());
+    Host::get().set_project_setting(DatabaseManager::API_URL_SETTING, Value());
+    h.tree->add_service(std::make_unique<Log>());
+    auto* db = static_cast<DatabaseManager*>(h.tree->add_service(std::make_unique<DatabaseManager>()));
+    auto* auth = static_cast<AuthManager*>(
+        h.tree->add_service(std::make_unique<AuthManager>(std::make_shared<test::MemoryCredentialStore>())));
+    h.tree->add_service(std::make_unique<PlayerData>());
+    h.tree->change_scene_to_node(std::make_unique<AuthPreviewScene>());
+    int most_requests = 0;
+    ASSERT_TRUE(test::pump_tree(h, [&] {
+        most_requests = std::max(most_requests, db->get_child_count());
+        return auth->connection_check_done;
+    }));
+    h.advance(0.3);
+    auto* scene = dynamic_cast<AuthPreviewScene*>(h.tree->current_scene());
+    AuthScreen* screen = AuthScreen::find_in(*scene);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_FALSE(auth->is_online());
+    EXPECT_TRUE(screen->login_error()->is_visible_in_tree());
+    EXPECT_EQ(screen->login_error()->get_text(), AuthScreen::OFFLINE_NOTICE);
+    EXPECT_FALSE(screen->is_processing());
+
+    // A guest plays offline, and still nothing goes out.
+    h.advance(1.0 / 60.0);
+    test::tap(*h.tree, screen->guest_button()->get_global_rect().center());
+    h.advance(1.0 / 60.0);
+    EXPECT_TRUE(auth->is_authenticated());
+    EXPECT_EQ(scene->status_label()->get_text().rfind("Signed in as Invitado", 0), 0u);
+    EXPECT_EQ(most_requests, 0) << "no HTTP request object was made";
+    EXPECT_TRUE(backend.requests().empty());
+    int offline_lines = 0;
+    for (const std::string& line : output.printed) {
+        EXPECT_EQ(line.find("ERROR"), std::string::npos) << line;
+        if (line.find("No backend configured: playing offline") != std::string::npos) ++offline_lines;
+    }
+    EXPECT_EQ(offline_lines, 1);
+    EXPECT_TRUE(output.errors.empty());
+    for (const std::string& line : output.warnings)
+        EXPECT_EQ(line.find("Servidor no disponible"), std::string::npos) << line;
+    Host::get().reset_overrides();
+}
+
+TEST_F(AuthScreenTest, AfterALogoutThatCouldNotSaveTheCardSaysSoUntilItIsWritten) {
+    ScreenRun run(false);
+    ASSERT_TRUE(run.ready());
+    run.tap(run.screen->guest_button());
+    ASSERT_EQ(run.successes.size(), 1u);
+    ASSERT_NE(run.data->progress(), nullptr);
+    run.data->save_loadout("atlas", Dict{{"name", "Siege"}});
+    {
+        test::BlockedWrites blocked(PlayerSaveFile::OFFLINE_SAVE_PATH);
+        ASSERT_TRUE(run.scene->logout_button()->is_visible_in_tree());
+        run.tap(run.scene->logout_button());
+        EXPECT_FALSE(run.auth->is_authenticated());
+        EXPECT_TRUE(run.data->has_unsaved_records());
+        AuthScreen* screen = AuthScreen::find_in(*run.scene);
+        ASSERT_NE(screen, nullptr);
+        run.frame();
+        Label* notice = screen->unsaved_notice();
+        ASSERT_TRUE(notice->is_visible_in_tree());
+        EXPECT_EQ(notice->get_text(), AuthScreen::UNSAVED_PROGRESS_NOTICE);
+        const Rect2 card = screen->card()->get_global_rect();
+        EXPECT_TRUE(encloses(card, notice->get_global_rect()));
+        for (Control* c : std::vector<Control*>{screen->login_username(), screen->login_password(),
+                                                screen->login_button(), screen->guest_button()})
+            EXPECT_FALSE(notice->get_global_rect().intersects(c->get_global_rect())) << c->get_name();
+        EXPECT_FALSE(UserDir::exists(PlayerSaveFile::OFFLINE_SAVE_PATH));
+    }
+    // The disk takes writes again: the next sign-in's load writes what was held, and the notice goes.
+    run.tap(AuthScreen::find_in(*run.scene)->guest_button());
+    ASSERT_TRUE(run.auth->is_authenticated());
+    EXPECT_EQ(AuthScreen::find_in(*run.scene), nullptr);
+    EXPECT_FALSE(run.data->has_unsaved_records());
+    auto saved = parse_json(*UserDir::read_text(PlayerSaveFile::OFFLINE_SAVE_PATH)).value;
+    EXPECT_EQ(saved["inventory"]["saved_loadouts"]["atlas"].array()[0].get_string("name"), "Siege");
+    EXPECT_EQ(run.data->get_loadout("atlas").get_string("name"), "Siege");
 }
 
 } // namespace

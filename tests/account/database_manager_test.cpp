@@ -334,6 +334,77 @@ TEST_F(DatabaseManagerTest, ASignInAnswerWithoutATokenIsAFailure) {
     }
 }
 
+TEST_F(DatabaseManagerTest, TokenLifetimesFromAnAnswerAreClampedBeforeTheyAreAdded) {
+    const int64_t MAX = DatabaseManager::MAX_TOKEN_LIFETIME;
+    const int64_t DEFAULT = DatabaseManager::DEFAULT_TOKEN_LIFETIME;
+    struct Case {
+        const char* expires_in; // JSON text; nullptr: absent
+        int64_t lifetime;
+    };
+    const std::vector<Case> cases = {
+        {"3600", 3600},
+        {"9223372036854775807", MAX},
+        {"-9223372036854775808", 0},
+        {"18446744073709551615", MAX},
+        {"-5", 0},
+        {"0", 0},
+        {"2592001", MAX},
+        {"1e300", MAX},
+        {"-1e300", 0},
+        {"1.5e19", MAX},
+        {"3600.7", 3600},
+        {"\"3600\"", DEFAULT},
+        {"true", DEFAULT},
+        {"null", DEFAULT},
+        {"{}", DEFAULT},
+        {nullptr, DEFAULT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expires_in ? c.expires_in : "absent");
+        const std::string body =
+            c.expires_in
+                ? std::string(R"({"access_token":"A","refresh_token":"R","expires_in":)") + c.expires_in + "}"
+                : std::string(R"({"access_token":"A","refresh_token":"R"})");
+        db->clear_tokens();
+        backend.script("POST", "/api/v1/auth/login", 200, body);
+        auto login = run(db->login("ana", "secret99"));
+        ASSERT_TRUE(login && login->success);
+        EXPECT_EQ(db->get_token_expiry(), NOW + c.lifetime);
+        backend.script("POST", "/api/v1/auth/refresh", 200, body);
+        auto refresh = run(db->do_refresh_token());
+        ASSERT_TRUE(refresh && refresh->success);
+        EXPECT_EQ(db->get_token_expiry(), NOW + c.lifetime) << "the refresh answer likewise";
+    }
+}
+
+TEST_F(DatabaseManagerTest, RedirectsAreFailuresAndNeverSignAnyoneIn) {
+    const std::string tokens = R"({"access_token":"A","refresh_token":"R","expires_in":600})";
+    for (int status : {300, 301, 302, 303, 304, 307, 308}) {
+        SCOPED_TRACE(status);
+        db->clear_tokens();
+        backend.script("POST", "/api/v1/auth/login", status, tokens);
+        backend.script("POST", "/api/v1/auth/guest", status, tokens);
+        backend.script("GET", "/health", status, "{}");
+        for (auto* call : {+[](DatabaseManager& d) { return d.login("ana", "secret99"); },
+                           +[](DatabaseManager& d) { return d.login_guest("device_abcdefghij012345_1"); },
+                           +[](DatabaseManager& d) { return d.check_health(); }}) {
+            auto result = run(call(*db));
+            ASSERT_TRUE(result);
+            EXPECT_FALSE(result->success);
+            EXPECT_EQ(result->error_code, "INVALID_RESPONSE");
+            EXPECT_EQ(result->status_code, status);
+            EXPECT_TRUE(result->data.empty());
+        }
+        EXPECT_EQ(db->get_access_token(), "");
+        EXPECT_FALSE(db->get_connection_status());
+    }
+    // Success is still every status of 2xx.
+    backend.script("POST", "/api/v1/auth/login", 201, tokens);
+    auto created = run(db->login("ana", "secret99"));
+    ASSERT_TRUE(created);
+    EXPECT_TRUE(created->success);
+}
+
 TEST_F(DatabaseManagerTest, ARefreshKeepsTheOldRefreshTokenWhenNoneComesBack) {
     std::vector<std::string> refreshed;
     int expired = 0, status_changes = 0;
@@ -568,6 +639,57 @@ TEST(DatabaseManagerConfiguration, TheBaseUrlComesFromTheEnvironmentThenTheSetti
             if (line.find("API URL setting refused") != std::string::npos) refused = true;
         EXPECT_EQ(refused, c.refusal_logged);
     }
+}
+
+TEST(DatabaseManagerConfiguration, WithoutABackendNothingIsSentAndOneInfoLineSaysSo) {
+    // A backend runs on this machine, but nothing names it.
+    test::FakeBackend backend;
+    backend.script("GET", "/health", 200, "{}");
+    test::TreeHarness h;
+    OutputCapture output;
+    Host::get().set_env_override(DatabaseManager::API_URL_ENV, std::string());
+    Host::get().set_project_setting(DatabaseManager::API_URL_SETTING, Value());
+    h.tree->add_service(std::make_unique<Log>());
+    auto* db = static_cast<DatabaseManager*>(h.tree->add_service(std::make_unique<DatabaseManager>()));
+    EXPECT_EQ(db->get_api_url(), "");
+    EXPECT_FALSE(db->has_backend());
+
+    int failed = 0, completed = 0;
+    db->request_failed.connect([&](const std::string&, const ApiResult& r) {
+        ++failed;
+        EXPECT_EQ(r.error_code, "NO_BACKEND");
+    });
+    db->request_completed.connect([&](const std::string&, const ApiResult&) { ++completed; });
+    db->get_request("/users/me", {}, false);
+    db->set_tokens("tok", "ref", Host::get().unix_time() + 600);
+    using Call = Task<ApiResult> (*)(DatabaseManager&);
+    for (Call call : {+[](DatabaseManager& d) { return d.check_health(); },
+                      +[](DatabaseManager& d) { return d.login("ana_1", "password1"); },
+                      +[](DatabaseManager& d) { return d.login_guest("device_abcdefghij012345_1"); },
+                      +[](DatabaseManager& d) { return d.register_user("ana_1", "", "password1"); },
+                      +[](DatabaseManager& d) { return d.get_current_user(); },
+                      +[](DatabaseManager& d) { return d.do_refresh_token(); }}) {
+        Task<ApiResult> task = call(*db);
+        auto result = test::run_task(h, task);
+        ASSERT_TRUE(result);
+        EXPECT_FALSE(result->success);
+        EXPECT_EQ(result->error_code, "NO_BACKEND");
+        EXPECT_EQ(db->get_child_count(), 0) << "no HTTP request object was made";
+    }
+    // Not retried: a missing backend does not come back a second later.
+    h.advance(5.0, 0.25);
+    EXPECT_EQ(failed, 1);
+    EXPECT_EQ(completed, 0);
+    EXPECT_TRUE(backend.requests().empty());
+
+    int offline_lines = 0;
+    for (const std::string& line : output.printed) {
+        EXPECT_EQ(line.find("ERROR"), std::string::npos) << line;
+        if (line.find("No backend configured: playing offline") != std::string::npos) ++offline_lines;
+    }
+    EXPECT_EQ(offline_lines, 1);
+    EXPECT_TRUE(output.errors.empty());
+    Host::get().reset_overrides();
 }
 
 TEST(DatabaseManagerConfiguration, OnlyHttpsOrHttpToALoopbackAddressIsAccepted) {

@@ -4,6 +4,7 @@
 #include "account/player_data.hpp"
 #include "account/player_data_manager_core.hpp"
 #include "account/player_save_file.hpp"
+#include "account_test_support.hpp"
 #include "engine/core/engine_output.hpp"
 #include "engine/core/hashing.hpp"
 #include "engine/core/json.hpp"
@@ -53,6 +54,8 @@ struct Events {
         m.dirty_state_changed.connect([this](bool d) { dirty.push_back(d); });
     }
 };
+
+using test::BlockedWrites;
 
 class PlayerDataTest : public ::testing::Test {
   protected:
@@ -238,6 +241,101 @@ TEST_F(PlayerDataTest, LogoutWritesWhatChangedAndForgetsTheRecords) {
     Host::get().set_unix_time_override(1'700'000'000 + 300);
     m.check_periodic_sync();
     EXPECT_FALSE(m.is_dirty());
+}
+
+TEST_F(PlayerDataTest, ALogoutWhoseWriteFailsKeepsWhatWasEarnedUntilAWriteSucceeds) {
+    const std::string first = PlayerSaveFile::account_save_path("pilot-1");
+    const std::string second = PlayerSaveFile::account_save_path("pilot-2");
+    PlayerDataManagerCore m;
+    Events ev;
+    ev.attach(m);
+    auto earn = [&](int64_t xp, const char* loadout) {
+        m.save_loadout("atlas", Dict{{"name", loadout}});
+        m.add_xp(xp, SaveTrigger::MECH_BAY);
+    };
+
+    // Written by a later successful write of another player.
+    m.load_player_data("pilot-1");
+    earn(50, "Siege");
+    {
+        BlockedWrites blocked(first);
+        EXPECT_FALSE(m.on_logout());
+        ASSERT_EQ(ev.errors.size(), 1u);
+        EXPECT_EQ(ev.errors[0].type, DataErrorType::SAVE_FAILED);
+        EXPECT_EQ(m.progress(), nullptr) << "signed out all the same";
+        EXPECT_FALSE(m.is_dirty());
+        EXPECT_TRUE(m.has_unsaved_records());
+        EXPECT_FALSE(UserDir::exists(first));
+        m.load_player_data("pilot-2");
+        EXPECT_TRUE(m.has_unsaved_records());
+    }
+    m.add_xp(1);
+    EXPECT_FALSE(m.has_unsaved_records());
+    EXPECT_EQ(ev.errors.size(), 1u);
+    EXPECT_EQ(read_save(first).get("progress").get_int("xp"), 50);
+    EXPECT_EQ(read_save(first).get("inventory")["saved_loadouts"]["atlas"].array()[0].get_string("name"),
+              "Siege");
+    EXPECT_EQ(read_save(second).get("progress").get_int("xp"), 1);
+    EXPECT_TRUE(m.on_logout());
+
+    // Taken back by the next load of the same file while it still cannot be written, then stored.
+    m.load_player_data("pilot-1");
+    earn(25, "Brawler");
+    {
+        BlockedWrites blocked(first);
+        EXPECT_FALSE(m.on_logout());
+        m.load_player_data("pilot-1");
+        EXPECT_FALSE(m.has_unsaved_records());
+        ASSERT_NE(m.progress(), nullptr);
+        EXPECT_EQ(m.progress()->xp, 75) << "the records in memory, not the older file";
+        EXPECT_TRUE(m.is_dirty());
+        EXPECT_EQ(read_save(first).get("progress").get_int("xp"), 50);
+    }
+    m.force_sync();
+    EXPECT_FALSE(m.is_dirty());
+    EXPECT_EQ(read_save(first).get("progress").get_int("xp"), 75);
+    EXPECT_EQ(m.get_loadout("atlas").get_string("name"), "Brawler");
+
+    // A guest's progress, written when the program closes.
+    {
+        test::TreeHarness h;
+        auto* data = static_cast<PlayerData*>(h.tree->add_service(std::make_unique<PlayerData>()));
+        data->load_offline_data();
+        data->save_loadout("jenner", Dict{{"name", "Runner"}});
+        BlockedWrites blocked(PlayerSaveFile::OFFLINE_SAVE_PATH);
+        EXPECT_FALSE(data->on_logout());
+        EXPECT_TRUE(data->has_unsaved_records());
+        blocked.lift();
+    } // the tree goes, as at the end of the run
+    EXPECT_EQ(read_save(PlayerSaveFile::OFFLINE_SAVE_PATH)
+                  .get("inventory")["saved_loadouts"]["jenner"]
+                  .array()[0]
+                  .get_string("name"),
+              "Runner");
+}
+
+TEST_F(PlayerDataTest, SaveAndSettingsFilesFarLargerThanTheGameWritesAreNotRead) {
+    // Valid JSON, only too large: a save is set aside like a damaged one, the settings give the defaults.
+    const std::string padding(PlayerDataManagerCore::MAX_SAVE_FILE_BYTES, ' ');
+    ASSERT_TRUE(UserDir::write_atomic(PlayerSaveFile::OFFLINE_SAVE_PATH,
+                                      save_text(Dict{{"xp", 500}}, Dict{}, 2) + padding));
+    ASSERT_TRUE(UserDir::write_atomic(PlayerSaveFile::SETTINGS_PATH, "{\"master_volume\": 0.25}" + padding));
+    PlayerDataManagerCore m;
+    EXPECT_DOUBLE_EQ(m.settings()->master_volume, 1.0);
+    Events ev;
+    ev.attach(m);
+    m.load_offline_data();
+    ASSERT_EQ(ev.errors.size(), 1u);
+    EXPECT_EQ(ev.errors[0].type, DataErrorType::INVALID_DATA);
+    EXPECT_EQ(m.progress()->xp, 0);
+    EXPECT_EQ(corrupt_copies(PlayerSaveFile::OFFLINE_SAVE_PATH).size(), 1u);
+    EXPECT_FALSE(UserDir::exists(PlayerSaveFile::OFFLINE_SAVE_PATH));
+
+    // Padding that keeps it under the cap is still read.
+    ASSERT_TRUE(UserDir::write_atomic(PlayerSaveFile::OFFLINE_SAVE_PATH,
+                                      save_text(Dict{{"xp", 500}}, Dict{}, 2) + std::string(1024, ' ')));
+    m.load_offline_data();
+    EXPECT_EQ(m.progress()->xp, 500);
 }
 
 TEST_F(PlayerDataTest, TheChecksumIsOverTheNormalisedCompactObject) {
@@ -496,10 +594,28 @@ TEST_F(PlayerDataTest, FileQueriesAndClearingEverything) {
     m.update_setting("show_fps", true);
     EXPECT_TRUE(PlayerDataManagerCore::has_local_save());
     EXPECT_TRUE(PlayerDataManagerCore::has_offline_save());
+    // What an earlier run set aside or took over is the player's data too; other programs' files stay.
+    const std::string account = PlayerSaveFile::account_save_path("a");
+    const std::vector<std::string> player_leftovers = {
+        std::string(PlayerSaveFile::LOCAL_SAVE_PATH) + ".claimed",
+        std::string(PlayerSaveFile::LOCAL_SAVE_PATH) + ".corrupt-1700000000",
+        std::string(PlayerSaveFile::OFFLINE_SAVE_PATH) + ".corrupt-1700000000-2",
+        std::string(PlayerSaveFile::SETTINGS_PATH) + ".corrupt-1700000000",
+        account + ".corrupt-1699999999",
+    };
+    const std::vector<std::string> others = {"users.json", "users.json.corrupt-1700000000",
+                                             "mech_hangar.json", "saved_loadouts.json.corrupt-1700000000"};
+    for (const auto& list : {player_leftovers, others})
+        for (const std::string& name : list)
+            ASSERT_TRUE(UserDir::write_atomic(name, "{}"));
     PlayerDataManagerCore::clear_all_local_data();
     EXPECT_FALSE(PlayerDataManagerCore::has_local_save());
     EXPECT_FALSE(PlayerDataManagerCore::has_offline_save());
     EXPECT_FALSE(UserDir::exists(PlayerSaveFile::SETTINGS_PATH));
+    for (const std::string& name : player_leftovers)
+        EXPECT_FALSE(UserDir::exists(name)) << name;
+    for (const std::string& name : others)
+        EXPECT_TRUE(UserDir::exists(name)) << name;
 }
 
 } // namespace

@@ -1,12 +1,15 @@
 // The login and registration screen drawn by the real renderer under the offscreen GL driver, landscape
-// (1280 x 720) and portrait (720 x 1280): signed out, a form error on the registration panel, and the
-// offline notice. Screenshots go to the build tree's screenshots folder (or $VORDANE_SCREENSHOT_DIR) as
-// auth_<state>_<width>x<height>.png and are probed: the card inside the window, its controls inside the
-// card and apart from each other, the message line in its colour.
+// (1280 x 720) and portrait (720 x 1280): signed out, a form error on the registration panel, the
+// offline notice, and the notice after a logout that could not save the progress. Screenshots go to the build
+// tree's screenshots folder (or $VORDANE_SCREENSHOT_DIR) as auth_<state>_<width>x<height>.png and are probed:
+// the card inside the window, its controls inside the card and apart from each other, the message line in its
+// colour.
 #include "account/account_test_support.hpp"
 #include "account/auth_manager.hpp"
 #include "account/auth_preview_scene.hpp"
 #include "account/auth_screen.hpp"
+#include "account/player_data.hpp"
+#include "account/player_save_file.hpp"
 #include "engine/core/engine_output.hpp"
 #include "engine/core/image.hpp"
 #include "engine/core/ui/button.hpp"
@@ -56,8 +59,10 @@ class AuthScreenScreenshot : public ::testing::Test {
     // Lays the tree out at the size, draws it on the window of that size and keeps the picture.
     Image shoot(test::TreeHarness& h, Size size, const std::string& state) {
         Viewport::main().set_size(size.width, size.height);
-        h.advance(1.0 / 60.0);
-        h.advance(1.0 / 60.0);
+        // A wrapped line measures itself at the width of the frame before: after a change of window size
+        // the layout takes a few frames to settle, as a player's window does.
+        for (int frame = 0; frame < 4; ++frame)
+            h.advance(1.0 / 60.0);
         const Vector2 window(static_cast<float>(size.width), static_cast<float>(size.height));
         return test::shoot_png(*h.tree, window, test::shot_name("auth", state, window));
     }
@@ -91,6 +96,7 @@ struct ScreenRun : test::BackendFixture {
     explicit ScreenRun(bool online) : test::BackendFixture(online) {
         backend.script("GET", "/health", 200, "{}");
         auth = static_cast<AuthManager*>(h.tree->add_service(std::make_unique<AuthManager>(keys)));
+        data = static_cast<PlayerData*>(h.tree->add_service(std::make_unique<PlayerData>()));
         h.tree->change_scene_to_node(std::make_unique<AuthPreviewScene>());
         h.advance(1.0 / 60.0);
         screen = AuthScreen::find_in(*h.tree->current_scene());
@@ -99,6 +105,7 @@ struct ScreenRun : test::BackendFixture {
     }
     std::shared_ptr<test::MemoryCredentialStore> keys = std::make_shared<test::MemoryCredentialStore>();
     AuthManager* auth = nullptr;
+    PlayerData* data = nullptr;
     AuthScreen* screen = nullptr;
 };
 
@@ -150,6 +157,32 @@ TEST_F(AuthScreenScreenshot, OfflineNotice) {
         check_layout(s, size);
         const Rect2 notice = s.login_error()->get_global_rect();
         EXPECT_GE(s.login_error()->get_lines().size(), 2u) << "the notice wraps inside the card";
+        EXPECT_GT(count_near(img, notice, AuthScreen::NOTICE_COLOR, 0.12f), 40);
+    }
+}
+
+TEST_F(AuthScreenScreenshot, UnsavedProgressNotice) {
+    for (Size size : SIZES) {
+        ScreenRun run(false);
+        Viewport::main().set_size(size.width, size.height);
+        run.h.advance(1.0 / 60.0);
+        test::tap(*run.h.tree, run.screen->guest_button()->get_global_rect().center());
+        run.h.advance(1.0 / 60.0);
+        ASSERT_TRUE(run.auth->is_authenticated());
+        run.data->save_loadout("atlas", Dict{{"name", "Siege"}});
+        test::BlockedWrites blocked(PlayerSaveFile::OFFLINE_SAVE_PATH);
+        auto* scene = dynamic_cast<AuthPreviewScene*>(run.h.tree->current_scene());
+        test::tap(*run.h.tree, scene->logout_button()->get_global_rect().center());
+        run.h.advance(0.3);
+        AuthScreen* s = AuthScreen::find_in(*scene);
+        ASSERT_NE(s, nullptr);
+        ASSERT_TRUE(s->unsaved_notice()->is_visible_in_tree());
+        Image img = shoot(run.h, size, "unsaved_progress");
+        check_layout(*s, size);
+        const Rect2 notice = s->unsaved_notice()->get_global_rect();
+        EXPECT_TRUE(test::inside(s->card()->get_global_rect(), notice));
+        EXPECT_FALSE(notice.intersects(s->login_panel()->get_global_rect())) << "above the sign-in panel";
+        EXPECT_GE(s->unsaved_notice()->get_lines().size(), 2u) << "the notice wraps inside the card";
         EXPECT_GT(count_near(img, notice, AuthScreen::NOTICE_COLOR, 0.12f), 40);
     }
 }

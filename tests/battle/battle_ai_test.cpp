@@ -3,6 +3,7 @@
 // destination rules, target choice, the heat-managed weapon choice and the physical attack kind. No
 // decision may draw from the global generator.
 #include "battle/battle_ai.hpp"
+#include "battle/battle_movement_handler.hpp"
 #include "battle/turn_manager.hpp"
 #include "battlefield/hex_grid.hpp"
 #include "battlefield/mech.hpp"
@@ -447,6 +448,31 @@ TEST_F(BattleAITest, EasyClosesInOnTheNearestHex) {
     // RUN with walk 3 gives 4 points over open ground: four hexes closer.
     EXPECT_EQ(hex_distance(scene.calls[0].hex, target->hex_position), 6);
     EXPECT_EQ(scene.calls[0].unit, unit);
+}
+
+// The board's reach charges no turns. A unit facing away from its target must turn before it closes in,
+// and at every level the hex it moves to is one the player's own movement would offer it: its cost,
+// turning included, within the points the unit has.
+TEST_F(BattleAITest, EveryLevelMovesOnlyWhereItsPointsReachTurnsIncluded) {
+    for (Difficulty level : {Difficulty::EASY, Difficulty::NORMAL, Difficulty::HARD}) {
+        SCOPED_TRACE(static_cast<int>(level));
+        scene.calls.clear();
+        ai->set_difficulty(level);
+        const size_t first_new = owned.size();
+        Mech* target = add_player("Atlas", {5, 13});
+        Mech* unit = add_unit({5, 3});
+        unit->facing = 0; // north, the target due south
+        run(unit, GameEnums::TurnPhase::MOVEMENT);
+        ASSERT_EQ(scene.calls.size(), 1u);
+        const HexCoord destination = scene.calls[0].hex;
+        const ReachEntry* entry = BattleMovementHandler::legal_reach(*unit, *grid).find(destination);
+        ASSERT_NE(entry, nullptr) << destination.q << "," << destination.r;
+        EXPECT_LE(entry->cost, unit->current_movement);
+        EXPECT_LT(hex_distance(destination, target->hex_position), 10);
+        for (size_t i = first_new; i < owned.size(); ++i)
+            grid->set_unit(owned[i]->hex_position, nullptr);
+        players.clear();
+    }
 }
 
 TEST_F(BattleAITest, HexScore) {

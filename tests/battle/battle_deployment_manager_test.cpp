@@ -157,7 +157,7 @@ TEST_F(DeploymentTest, BriefAndFirstCardTextsAndColours) {
         {"🏃 Movement: Walk 3 / Run 5", colors::WHITE},
         {"🚀 Jump: 2 MP", colors::LIGHT_BLUE},
         {"", colors::WHITE},
-        {"📊 Progress: 0 deployed, 1 remaining", colors::YELLOW},
+        {"📊 Progress: 0 deployed, 2 remaining", colors::YELLOW},
         {"👉 Click on a GREEN hex to deploy", colors::GREEN},
         {"", colors::WHITE},
     };
@@ -187,22 +187,35 @@ TEST_F(DeploymentTest, BriefAndFirstCardTextsAndColours) {
     EXPECT_EQ(lines, last_card);
 }
 
+// The brief and the cards count what the player still has to place, this mech included, in the singular
+// for one.
 TEST_F(DeploymentTest, CardsCountOwnMechsWhateverTheLanceSize) {
     struct Case {
         int count;
-        std::vector<std::string> headers;
+        int enemies;
+        std::vector<std::string> lines;
     };
     const std::vector<Case> cases = {
         {4,
-         {"⚔\uFE0F  DEPLOYING MECH [1/4]", "📊 Progress: 0 deployed, 3 remaining",
-          "⚔\uFE0F  DEPLOYING MECH [2/4]", "📊 Progress: 1 deployed, 2 remaining",
-          "⚔\uFE0F  DEPLOYING MECH [3/4]", "📊 Progress: 2 deployed, 1 remaining",
-          "⚔\uFE0F  DEPLOYING MECH [4/4]", "📊 Progress: This is your LAST mech!"}},
+         2,
+         {"  • Your Lance: 4 mechs to deploy", "  • Enemy Force: 2 mechs detected",
+          "  3. Deploy all 4 mechs to begin battle", "⚔\uFE0F  DEPLOYING MECH [1/4]",
+          "📊 Progress: 0 deployed, 4 remaining", "⚔\uFE0F  DEPLOYING MECH [2/4]",
+          "📊 Progress: 1 deployed, 3 remaining", "⚔\uFE0F  DEPLOYING MECH [3/4]",
+          "📊 Progress: 2 deployed, 2 remaining", "⚔\uFE0F  DEPLOYING MECH [4/4]",
+          "📊 Progress: This is your LAST mech!"}},
         {3,
-         {"⚔\uFE0F  DEPLOYING MECH [1/3]", "📊 Progress: 0 deployed, 2 remaining",
-          "⚔\uFE0F  DEPLOYING MECH [2/3]", "📊 Progress: 1 deployed, 1 remaining",
-          "⚔\uFE0F  DEPLOYING MECH [3/3]", "📊 Progress: This is your LAST mech!"}},
-        {1, {"⚔\uFE0F  DEPLOYING MECH [1/1]", "📊 Progress: This is your LAST mech!"}},
+         4,
+         {"  • Your Lance: 3 mechs to deploy", "  • Enemy Force: 4 mechs detected",
+          "  3. Deploy all 3 mechs to begin battle", "⚔\uFE0F  DEPLOYING MECH [1/3]",
+          "📊 Progress: 0 deployed, 3 remaining", "⚔\uFE0F  DEPLOYING MECH [2/3]",
+          "📊 Progress: 1 deployed, 2 remaining", "⚔\uFE0F  DEPLOYING MECH [3/3]",
+          "📊 Progress: This is your LAST mech!"}},
+        {1,
+         1,
+         {"  • Your Lance: 1 mech to deploy", "  • Enemy Force: 1 mech detected",
+          "  3. Deploy your 1 mech to begin battle", "⚔\uFE0F  DEPLOYING MECH [1/1]",
+          "📊 Progress: This is your LAST mech!"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
@@ -211,20 +224,22 @@ TEST_F(DeploymentTest, CardsCountOwnMechsWhateverTheLanceSize) {
         fresh.set_deployment_zones(zones);
         std::vector<std::string> found;
         fresh.deployment_message.connect([&](std::string text, Color) {
-            if (text.find("DEPLOYING MECH") != std::string::npos ||
-                text.find("Progress") != std::string::npos)
-                found.push_back(text);
+            for (const char* part : {"DEPLOYING MECH", "Progress", "Your Lance", "Enemy Force", "3. Deploy"})
+                if (text.find(part) != std::string::npos) {
+                    found.push_back(text);
+                    break;
+                }
         });
         std::vector<Mech*> players = lance("player", c.count, "P");
         fresh.queue_mechs_for_deployment(players);
         // The enemy lance queued behind does not count among the player's cards.
-        fresh.queue_mechs_for_deployment(lance("enemy", 2, "E"));
+        fresh.queue_mechs_for_deployment(lance("enemy", c.enemies, "E"));
         fresh.start_deployment_phase();
         for (int i = 0; i < c.count; ++i) {
             ASSERT_TRUE(fresh.on_facing_selected(0, {i, 13}));
             fresh.continue_after_placement();
         }
-        EXPECT_EQ(found, c.headers);
+        EXPECT_EQ(found, c.lines);
         EXPECT_EQ(fresh.get_current_deploying_mech()->get_team(), "enemy");
     }
 }
@@ -455,7 +470,7 @@ TEST_F(DeploymentTest, OnlineSecondPlayerDeploysOwnMechsInTheAdaptersZone) {
 
     manager.start_deployment_phase();
     EXPECT_EQ(lines[6].text, "  • Your Lance: 2 mechs to deploy");
-    EXPECT_EQ(lines[7].text, "  • Enemy Force: 1 mechs detected");
+    EXPECT_EQ(lines[7].text, "  • Enemy Force: 1 mech detected");
     EXPECT_EQ(manager.get_valid_deployment_hexes(), rows(0, 3));
     EXPECT_EQ(asked, (std::vector<std::string>{"enemy"}));
     EXPECT_FALSE(manager.handle_hex_click({0, 3}, {})); // the scene's enemy zone is not offered online

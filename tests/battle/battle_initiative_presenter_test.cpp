@@ -56,8 +56,8 @@ class Presenter : public ::testing::Test {
             screens.push_back(screen.get());
             return screen;
         });
-        players = {add("Atlas", 100, false, true), add("Wasp", 20, false, true)};
-        enemies = {add("Hunch", 50, true, false), add("Locust", 97, false, false)};
+        players = {add("Atlas", 100, false, true), add("Kit Fox", 20, false, true)};
+        enemies = {add("Hunchback", 50, true, false), add("Locust", 97, false, false)};
         presenter->set_mechs(players, enemies);
     }
 
@@ -98,7 +98,7 @@ TEST_F(Presenter, ScreenReceivesBothSidesAndRefreshesDeferred) {
     EXPECT_EQ(events, (std::vector<std::string>{"hide"}));
     EXPECT_EQ(s.get_parent(), scene);
     EXPECT_EQ(s.get_layer(), 100);
-    EXPECT_EQ(s.player_mech_names, (std::vector<std::string>{"Atlas", "Wasp"}));
+    EXPECT_EQ(s.player_mech_names, (std::vector<std::string>{"Atlas", "Kit Fox"}));
     EXPECT_EQ(s.player_mech_bonuses, (std::vector<int>{0, 16}));
     EXPECT_EQ(s.enemy_mech_destroyed, (std::vector<bool>{true, false}));
     EXPECT_EQ(s.enemy_mech_bonuses, (std::vector<int>{10, 0}));
@@ -134,10 +134,10 @@ TEST_F(Presenter, LocalCompletionWritesTotalsLogsAndReportsOncePerScreen) {
                                         {"", W},
                                         {"PLAYER LANCE:", colors::CYAN},
                                         {"  • Atlas: 9", W},
-                                        {"  • Wasp: 4", W},
+                                        {"  • Kit Fox: 4", W},
                                         {"", W},
                                         {"ENEMY FORCE:", colors::RED},
-                                        {"  • Hunch: 7", colors::ORANGE_RED},
+                                        {"  • Hunchback: 7", colors::ORANGE_RED},
                                         {"  • Locust: 5", colors::ORANGE_RED},
                                         {"", W}}));
 
@@ -162,7 +162,7 @@ TEST_F(Presenter, OnlineNewTurnPutsControlledMechsOnThePlayerSide) {
     presenter->show_initiative_screen_multiplayer_new_turn();
     ASSERT_EQ(screens.size(), 1u);
     EXPECT_EQ(screens[0]->player_mech_names, (std::vector<std::string>{"Atlas", "Locust"}));
-    EXPECT_EQ(screens[0]->enemy_mech_names, (std::vector<std::string>{"Wasp", "Hunch"}));
+    EXPECT_EQ(screens[0]->enemy_mech_names, (std::vector<std::string>{"Kit Fox", "Hunchback"}));
     EXPECT_TRUE(screens[0]->get_meta("is_multiplayer").as_bool(false));
 }
 

@@ -4,6 +4,7 @@
 #include "battle/battle_state_coordinator.hpp"
 #include "battle/turn_manager.hpp"
 #include "battlefield/mech.hpp"
+#include "engine/core/engine_output.hpp"
 
 #include <gtest/gtest.h>
 
@@ -133,13 +134,13 @@ TEST_F(CoordinatorTest, EndCheckVerdicts) {
          true},
         {"both sides gone: the player loses",
          {{"Atlas", true, "", "Ammo explosion"}},
-         {{"Jenner", true}, {"Raven", true}},
+         {{"Jenner", true}, {"Kit Fox", true}},
          true,
          "Jenner",
          "Atlas",
          "Atlas\nAmmo Explosion",
          false},
-        {"both sides fighting", {{"Atlas"}}, {{"Jenner", true}, {"Raven"}}, false, "", "", "", false},
+        {"both sides fighting", {{"Atlas"}}, {{"Jenner", true}, {"Kit Fox"}}, false, "", "", "", false},
         {"empty lists", {}, {}, true, "Enemy", "", "", false},
         {"no enemy list", {{"Atlas"}}, {}, true, "Atlas", "", "", true},
     };
@@ -197,11 +198,17 @@ TEST_F(CoordinatorTest, InitiativeLogBlock) {
         lines.clear();
         Dict data = rolls;
         if (!c.winner.is_null()) data.set("winner", c.winner);
+        OutputCapture output;
         coordinator.emit_initiative_messages(data);
         auto expected = head;
         expected.insert(expected.end(), c.verdict.begin(), c.verdict.end());
         expected.emplace_back("", colors::WHITE);
         EXPECT_EQ(lines, expected);
+        // Only a box without a winner warns.
+        const std::vector<std::string> warned =
+            c.winner.is_null() ? std::vector<std::string>{"Initiative data missing 'winner' key"}
+                               : std::vector<std::string>{};
+        EXPECT_EQ(output.warnings, warned);
     }
     // Missing dice read as zeros instead of reading past the data.
     lines.clear();

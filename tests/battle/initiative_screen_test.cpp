@@ -58,7 +58,7 @@ class InitiativeScreenTest : public test::ScriptedDice {
 } // namespace
 
 TEST_F(InitiativeScreenTest, LocalRollTimelineAndResult) {
-    open({"Atlas", "Wasp"}, {"Hunch"}, {0, 16}, {10});
+    open({"Atlas", "Kit Fox"}, {"Hunchback"}, {0, 16}, {10});
     // Rows 3 and 4 of the player's side, and 2 to 4 of the enemy's, are hidden.
     EXPECT_TRUE(screen->player_name_labels[1]->is_visible());
     EXPECT_FALSE(screen->player_name_labels[2]->is_visible());

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <variant>
 
@@ -230,6 +231,61 @@ TEST_F(MechInTree, PostureTints) {
     unit._update_sprite();
     expect_color(unit.get_modulate(), 1, 0, 0, 1);
     EXPECT_FLOAT_EQ(unit.sprite->get_rotation_degrees(), 90.0f);
+}
+
+TEST_F(MechInTree, ASideTintSurvivesEveryRefreshAndIsShadedByPosture) {
+    // Tinted before it enters the tree, as the online battle does with the units the server builds.
+    auto node = std::make_unique<Mech>();
+    node->tonnage = 50;
+    node->is_player_controlled = false;
+    node->set_team_tint(Color(1.0f, 0.7f, 0.7f));
+    Mech& unit = *node;
+    harness.tree->root()->add_child(std::move(node));
+    expect_color(unit.get_modulate(), 1.0f, 0.7f, 0.7f, 1.0f);
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        float shade;
+    };
+    const Step steps[] = {
+        {"a turn", [&] { unit.change_facing(3); }, 1.0f},
+        {"a facing redraw", [&] { unit.update_facing_visual(); }, 1.0f},
+        {"hidden and seen again",
+         [&] {
+             unit.set_visibility(false);
+             unit.set_visibility(true);
+         },
+         1.0f},
+        {"prone",
+         [&] {
+             unit.is_prone = true;
+             unit.update_facing_visual();
+         },
+         0.7f},
+        {"standing, shut down",
+         [&] {
+             unit.is_prone = false;
+             unit.set_is_shutdown(true);
+             unit.update_facing_visual();
+         },
+         0.5f},
+        {"restarted",
+         [&] {
+             unit.set_is_shutdown(false);
+             unit.update_facing_visual();
+         },
+         1.0f},
+    };
+    for (const Step& s : steps) {
+        s.act();
+        SCOPED_TRACE(s.what);
+        expect_color(unit.get_modulate(), 1.0f * s.shade, 0.7f * s.shade, 0.7f * s.shade, 1.0f);
+    }
+    // A destroyed unit's fade keeps its opacity through a later refresh; the tint stays.
+    unit.is_destroyed = true;
+    unit.set_modulate(unit.get_modulate().with_alpha(0.0f));
+    unit.update_facing_visual();
+    expect_color(unit.get_modulate(), 1.0f, 0.7f, 0.7f, 0.0f);
 }
 
 TEST_F(MechInTree, RedrawShowsFacingTickNameAndBadge) {

@@ -40,10 +40,11 @@ class FakePlayerData : public Node, public PlayerDataService {
         calls.push_back("load_player_data:" + user_id);
         loaded = true;
     }
-    void on_logout() override {
+    bool on_logout() override {
         calls.push_back("on_logout");
         loaded = false;
         progress.reset();
+        return logout_saves;
     }
     std::optional<ProgressSummary> progress_summary() const override { return progress; }
     Dict* saved_loadouts_mirror() override { return loaded ? &mirror : nullptr; }
@@ -58,6 +59,8 @@ class FakePlayerData : public Node, public PlayerDataService {
     }
     void mark_dirty_mech_bay() override { ++dirty_marks; }
     bool loaded = false;
+    // What on_logout reports: whether the save on the way out was written.
+    bool logout_saves = true;
     std::optional<ProgressSummary> progress;
     Dict mirror;
     int dirty_marks = 0;

@@ -1,11 +1,15 @@
 // The main menu's start in its order (server role, stale match, sign-in overlay, data load, menu), its
 // user bar, the tutorial question, logout and the options panel.
 #include "account/auth_screen.hpp"
+#include "engine/core/engine_output.hpp"
 #include "engine/core/host.hpp"
 #include "engine/core/ui/button.hpp"
+#include "foundation/log.hpp"
 #include "frontend/main_menu.hpp"
 #include "frontend/team_setup.hpp"
 #include "frontend_flow.hpp"
+
+#include <algorithm>
 
 using namespace vordane;
 using vordane::test::Flow;
@@ -167,6 +171,28 @@ TEST(MainMenuTutorialQuestion, StartSetsTheFlagSkipOrEscapeSkipsAndNoTutorialSer
         flow.press("NewGameButton");
         flow.frames(1);
         EXPECT_NE(flow.scene_as<TeamSetup>(), nullptr);
+    }
+}
+
+// The log says whether the progress reached the disk on the way out, never "saved" when it did not.
+TEST(MainMenuLogout, TheLogSaysWhetherTheSaveWasWritten) {
+    for (const bool saves : {true, false}) {
+        SCOPED_TRACE(saves);
+        Flow flow;
+        flow.player->loaded = true;
+        flow.player->progress = ProgressSummary{};
+        flow.player->logout_saves = saves;
+        flow.h.tree->add_service(std::make_unique<Log>());
+        flow.open(MAIN_MENU_SCENE);
+        OutputCapture output;
+        flow.press("LogoutButton");
+        flow.frames(1);
+        auto has = [](const std::vector<std::string>& lines, const std::string& text) {
+            return std::any_of(lines.begin(), lines.end(),
+                               [&](const std::string& line) { return line.find(text) != std::string::npos; });
+        };
+        EXPECT_EQ(has(output.printed, "Player data saved on logout"), saves);
+        EXPECT_EQ(has(output.warnings, "Player data could not be saved on logout"), !saves);
     }
 }
 

@@ -88,6 +88,24 @@ TEST(MechCatalogue, ChassisVariantsAndDefaults) {
     EXPECT_TRUE(bay.get_mech_data("Jenner", "").empty());
 }
 
+TEST(MechCatalogue, TheOnlineLanceIsFourEntriesOfTheLibrary) {
+    MechBayManager bay;
+    const char* names[] = {"Atlas AS7-D", "Mad Cat (Timber Wolf) Prime", "Hunchback HBK-4G", "Kit Fox Prime"};
+    for (size_t i = 0; i < LanceData::online_player_entries().size(); ++i) {
+        const LanceData::LibraryEntry& entry = LanceData::online_player_entries()[i];
+        const Dict row = bay.get_mech_data(entry.chassis, entry.variant);
+        EXPECT_EQ(row.get_string("name"), names[i]) << entry.chassis;
+        EXPECT_EQ(row.get_string("variant"), entry.variant) << entry.chassis;
+    }
+    // The Timber Wolf of the built-in lance is the library's Mad Cat Prime: the same unit.
+    const Dict timber = LanceData::get_player_lance()[1];
+    const Dict prime = bay.get_mech_data("Mad Cat", "Timber Wolf Prime");
+    for (const char* key : {"tonnage", "walk_mp", "run_mp", "jump_mp", "heat_capacity"})
+        EXPECT_EQ(prime.get_int(key), timber.get_int(key)) << key;
+    EXPECT_EQ(prime.get("armor"), timber.get("armor"));
+    EXPECT_EQ(prime.get("weapons").size(), timber.get("weapons").size());
+}
+
 TEST(MechCatalogue, RowsCarryTheirWeaponsAndArmour) {
     MechBayManager bay;
     Dict atlas = bay.get_mech_data("Atlas", "AS7-D");

@@ -102,6 +102,32 @@ TEST_F(Store, AnUnreadableStoreIsSetAsideBeforeASaveReplacesIt) {
     EXPECT_EQ(SavedLoadoutsStore::read().status, SavedLoadoutsStore::ReadStatus::INVALID);
 }
 
+TEST_F(Store, AStoreLargerThanTheCapIsNotReadAndIsSetAsideLikeADamagedOne) {
+    // A well-formed dictionary, only too large: no loadout the game saves comes near it.
+    Dict huge{{"Huge", entry("Atlas AS7-D", 100)}};
+    huge["Huge"]["notes"] = std::string(SavedLoadoutsStore::MAX_FILE_BYTES, 'x');
+    Bytes bytes = ValueCodec::encode(Value(huge));
+    ASSERT_GT(bytes.size(), SavedLoadoutsStore::MAX_FILE_BYTES);
+    ASSERT_TRUE(UserDir::write_atomic(STORE, std::string(bytes.begin(), bytes.end())));
+    EXPECT_EQ(SavedLoadoutsStore::read().status, SavedLoadoutsStore::ReadStatus::INVALID);
+
+    ASSERT_TRUE(SavedLoadoutsStore::save_entry("Fresh", entry("Locust LCT-1V", 20), nullptr).written);
+    EXPECT_EQ(SavedLoadoutsStore::read().entries.keys(), std::vector<std::string>{"Fresh"});
+    std::vector<std::string> files = UserDir::list(UserDir::root());
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[1].rfind("saved_loadouts.json.corrupt-", 0), 0u);
+    EXPECT_EQ(UserDir::read_text(UserDir::root() + "/" + files[1])->size(), bytes.size()) << "kept whole";
+
+    // Just under the cap is still a store.
+    SetUp();
+    Dict big{{"Big", entry("Atlas AS7-D", 100)}};
+    big["Big"]["notes"] = std::string(SavedLoadoutsStore::MAX_FILE_BYTES - 1024, 'x');
+    bytes = ValueCodec::encode(Value(big));
+    ASSERT_LE(bytes.size(), SavedLoadoutsStore::MAX_FILE_BYTES);
+    ASSERT_TRUE(UserDir::write_atomic(STORE, std::string(bytes.begin(), bytes.end())));
+    EXPECT_TRUE(SavedLoadoutsStore::read().ok());
+}
+
 TEST_F(Store, DeletingFromTheFileKeepsTheOtherEntriesAndTheMirror) {
     test::FakePlayerData player;
     player.loaded = true;

@@ -74,7 +74,7 @@ TEST_F(Dialogs, MovementButtonsCallTheSceneFirstThenHideTheDialog) {
 }
 
 TEST_F(Dialogs, TheTutorialAllowsOnlyWalkingAndCanKeepTheDialogClosed) {
-    auto* tutorial = dynamic_cast<FakeTutorial*>(h.tree->add_service(std::make_unique<FakeTutorial>()));
+    auto* tutorial = dynamic_cast<FakeHudTutorial*>(h.tree->add_service(std::make_unique<FakeHudTutorial>()));
     build({720, 1280});
     unit->jump_mp = 4;
     ui->show_movement_type_selector(unit);
@@ -248,7 +248,7 @@ TEST_F(Dialogs, FireHandsTheSceneEveryChosenWeaponInSwitchOnOrder) {
 }
 
 TEST_F(Dialogs, TutorialHearsOfTheChosenWeapons) {
-    auto* tutorial = dynamic_cast<FakeTutorial*>(h.tree->add_service(std::make_unique<FakeTutorial>()));
+    auto* tutorial = dynamic_cast<FakeHudTutorial*>(h.tree->add_service(std::make_unique<FakeHudTutorial>()));
     build();
     unit->weapons = Array{Dict{{"name", "Medium Laser"}, {"damage", 5}, {"heat", 3}}};
     ui->show_weapon_selector(unit, enemy, 3);

@@ -60,9 +60,11 @@ TEST_F(Menus, PauseMenuPausesALocalBattleAndWhilePausedOnlyTheMenuAndItsConfirma
     EXPECT_TRUE(h.tree->is_paused());
     EXPECT_TRUE(ui->pause_menu_panel->is_visible());
 
-    // END and the open movement dialog are paused with the battle: taps on them do nothing.
+    // END and the open movement dialog are paused with the battle: taps on them do nothing. (Where the
+    // menu lies over the dialog's button, a tap there is the menu's.)
     tap(ui->end_turn_button->get_global_rect().center());
-    tap(ui->movement_selector_panel->walk_button->get_global_rect().center());
+    const Vector2 walk = ui->movement_selector_panel->walk_button->get_global_rect().center();
+    if (!ui->pause_menu_panel->get_global_rect().has_point(walk)) tap(walk);
     EXPECT_EQ(scene->count("end_current_activation"), 0);
     EXPECT_EQ(scene->count("select_movement_type"), 0);
 
@@ -95,7 +97,7 @@ TEST_F(Menus, OnlineTheMenuLiesOverTheRunningMatchAndTheButtonTogglesIt) {
 }
 
 TEST_F(Menus, ExitingWhilePausedUnpausesBeforeTheSceneChangesAndLeavesTheMatch) {
-    auto* net = dynamic_cast<FakeNetwork*>(h.tree->add_service(std::make_unique<FakeNetwork>()));
+    auto* net = dynamic_cast<FakeHudNetwork*>(h.tree->add_service(std::make_unique<FakeHudNetwork>()));
     build();
     tap(ui->pause_menu_button);
     ASSERT_TRUE(h.tree->is_paused());

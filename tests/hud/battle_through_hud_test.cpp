@@ -33,7 +33,8 @@ TEST(BattleThroughTheHud, ALocalBattleFromTheFirstActivationToTheEndScreen) {
     Viewport::main().set_size(1280, 720);
     // The board with its terrain renderer, whose labels and overlays the overlay menu switches.
     HexGrid::set_drawing_factory([] { return std::make_unique<HexBoardDrawing>(); });
-    BattleScene* scene = add_short_battle(*h.tree);
+    // Enough enemy armour that the battle lasts several volleys of the player's.
+    BattleScene* scene = add_short_battle(*h.tree, 12);
     auto* ui = dynamic_cast<BattleUI*>(scene->ui);
     ASSERT_TRUE(ui) << "the battle scene builds the real HUD";
     EXPECT_EQ(ui->get_battle_scene(), scene);

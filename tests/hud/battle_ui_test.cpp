@@ -2,10 +2,16 @@
 // (name, movement dots, heat bar colours), what shows together never overlapping, the phase label, END with
 // the tutorial's two modes and the scene's guard, the main interface around the initiative screen, chat, and
 // the input-shielding queries.
+#include "battle/initiative_screen.hpp"
 #include "engine/core/canvas_layer.hpp"
+#include "engine/core/resource_cache.hpp"
+#include "hud/battle_weapon_selector_panel.hpp"
+#include "hud/gantrix_inspector.hpp"
+#include "hud/hud_basic_widgets.hpp"
 #include "hud/hud_test_support.hpp"
 
 #include <cmath>
+#include <functional>
 
 using namespace vordane;
 using namespace vordane::test;
@@ -19,6 +25,26 @@ void expect_rect(const Control* c, Rect2 expected, const std::string& what) {
     EXPECT_NEAR(r.position.y, expected.position.y, 0.01f) << what;
     EXPECT_NEAR(r.size.x, expected.size.x, 0.01f) << what;
     EXPECT_NEAR(r.size.y, expected.size.y, 0.01f) << what;
+}
+
+// The label's text as it is drawn (its lines at the font it is drawn at) lies inside the label, and the
+// label inside its box.
+void expect_text_inside(const Label* label, const Rect2& box, const std::string& what) {
+    ASSERT_TRUE(label) << what;
+    ResourceCache& cache = ResourceCache::get();
+    const int font = label->get_draw_font_size();
+    const float line_h = cache.get_font_metrics(label->get_theme_font(), font).height;
+    const std::vector<std::string> lines = label->get_lines();
+    const Vector2 size = label->get_size();
+    for (const std::string& line : lines)
+        EXPECT_LE(cache.get_string_width(label->get_theme_font(), line, font), size.x + 0.5f)
+            << what << ": \"" << line << "\" at " << font << " px runs past its right edge";
+    EXPECT_LE(line_h * static_cast<float>(lines.size()), size.y + 0.5f)
+        << what << ": " << lines.size() << " lines at " << font << " px run past its bottom";
+    const Rect2 r = label->get_global_rect();
+    EXPECT_TRUE(r.position.x >= box.position.x - 0.5f && r.position.y >= box.position.y - 0.5f &&
+                r.end().x <= box.end().x + 0.5f && r.end().y <= box.end().y + 0.5f)
+        << what << " leaves its box";
 }
 
 } // namespace
@@ -113,7 +139,8 @@ TEST_F(BattleUIBasics, LayoutFollowsTheShorterSideAtPortraitAndLandscapeSizes) {
 // What shows together never overlaps and stays on screen, at both sizes: the top bar, the unit panel
 // with the overlay menu open, the combat log and the active-unit banner at rest, with each of the
 // movement dialog, the cancel-movement button, the physical-attack dialog, and the facing dial wherever
-// its hex lies.
+// its hex lies; with the longest unit names the texts naming the unit stay in their boxes; the pause menu
+// clears the combat log; and nothing of the HUD lies over the initiative screen.
 TEST_F(BattleUIBasics, WhatShowsTogetherNeverOverlapsAtEitherSize) {
     for (Vector2 window : {Vector2{1280, 720}, Vector2{720, 1280}}) {
         const std::string size =
@@ -173,6 +200,95 @@ TEST_F(BattleUIBasics, WhatShowsTogetherNeverOverlapsAtEitherSize) {
                 expect_apart({"facing dial", rect_of(ui->facing_selector)});
                 ui->hide_facing_selector();
             }
+
+        // The longest names the player can field: every text naming the unit stays inside its box, and
+        // the dialog with the longer title still keeps clear of the rest.
+        auto* shown_banner = dynamic_cast<ActiveMechIndicator*>(banner);
+        ASSERT_TRUE(shown_banner);
+        auto* selector = dynamic_cast<BattleWeaponSelectorPanel*>(ui->weapon_selector);
+        ASSERT_TRUE(selector);
+        const std::string old_name = player->mech_name;
+        for (const std::string& name : longest_unit_names()) {
+            SCOPED_TRACE(name);
+            player->mech_name = name;
+            enemy->mech_name = name;
+            enemy->is_visible_to_player = true;
+            shown_banner->show_for_unit(name, false);
+            ui->update_unit_info(player);
+            wait(1.0);
+            expect_text_inside(shown_banner->get_label(), rect_of(banner), "banner");
+            expect_text_inside(ui->mech_name_label, rect_of(ui->info_panel), "unit panel name");
+            EXPECT_FALSE(rect_of(ui->mech_name_label).intersects(rect_of(ui->eye_button)))
+                << "the unit's name runs under the eye button";
+            ui->show_movement_type_selector(player);
+            frame();
+            expect_text_inside(ui->movement_selector_panel->title, rect_of(ui->movement_selector_panel),
+                               "movement dialog title");
+            expect_apart({"movement dialog", rect_of(ui->movement_selector_panel)});
+            ui->hide_movement_type_selector();
+            ui->show_weapon_selector(player, enemy, 3);
+            frame();
+            expect_text_inside(selector->get_title_label(), rect_of(selector), "weapon selector title");
+            ui->hide_weapon_selector();
+            ui->show_mech_inspector(enemy);
+            frame();
+            auto* inspector = dynamic_cast<GantrixInspector*>(ui->get_mech_inspector());
+            ASSERT_TRUE(inspector && inspector->is_inspector_visible());
+            expect_text_inside(inspector->get_name_label(), rect_of(inspector->get_popup()),
+                               "inspector name");
+            ui->hide_mech_inspector();
+            frame();
+        }
+        player->mech_name = old_name;
+        shown_banner->show_for_unit(old_name, false);
+        wait(1.0);
+
+        // The pause menu over the HUD keeps on the screen and clear of the combat log.
+        EXPECT_TRUE(tap(ui->pause_menu_button));
+        ASSERT_TRUE(ui->pause_menu_panel->is_visible());
+        const Rect2 menu = rect_of(ui->pause_menu_panel);
+        EXPECT_TRUE(menu.position.x >= 0 && menu.position.y >= 0 && menu.end().x <= window.x &&
+                    menu.end().y <= window.y)
+            << "the pause menu runs off the screen";
+        EXPECT_FALSE(menu.intersects(rect_of(ui->log_panel))) << "the pause menu reaches over the combat log";
+        EXPECT_FALSE(menu.intersects(rect_of(banner))) << "the pause menu reaches over the banner";
+        tap(ui->pause_menu_panel->resume_button);
+        ASSERT_FALSE(ui->pause_menu_panel->is_visible());
+
+        // The initiative screen over the HUD, with help given in the phase before: nothing of the HUD
+        // shows through or over it.
+        ui->set_help_text("Click on an enemy to select weapons");
+        ui->update_phase_info("Initiative");
+        ui->hide_main_ui();
+        auto* screen = scene->add_child_as(std::make_unique<InitiativeScreen>());
+        screen->player_mech_names = {old_name, "Mad Cat (Timber Wolf) Prime"};
+        screen->enemy_mech_names = {"Hunchback", "Daishi (Dire Wolf) Prime"};
+        frame(2);
+        std::vector<Named> initiative;
+        std::function<void(const Node&)> collect = [&](const Node& node) {
+            for (const Node* child : node.get_children()) {
+                auto* c = dynamic_cast<const Control*>(child);
+                if (c && c->get_name() != "Tint" && c->is_visible_in_tree())
+                    initiative.push_back({"initiative " + std::string(c->get_name()), c->get_global_rect()});
+                collect(*child);
+            }
+        };
+        collect(*screen);
+        ASSERT_FALSE(initiative.empty());
+        const std::vector<std::pair<std::string, const Control*>> top = {
+            {"turn label", ui->turn_label},         {"phase label", ui->phase_label},
+            {"END", ui->end_turn_button},           {"help text", ui->help_label},
+            {"menu button", ui->pause_menu_button}, {"unit panel", ui->info_panel},
+            {"overlay menu", ui->eye_menu_panel},   {"combat log", ui->log_panel}};
+        for (const auto& [what, c] : top) {
+            if (!c->is_visible_in_tree()) continue;
+            for (const Named& part : initiative)
+                EXPECT_FALSE(c->get_global_rect().intersects(part.second))
+                    << "the " << what << " shows over the " << part.first;
+        }
+        EXPECT_EQ(ui->help_label->get_text(), "") << "the last phase's help is gone";
+        screen->queue_free();
+        ui->show_main_ui();
         scene->queue_free();
         frame();
     }
@@ -248,7 +364,10 @@ TEST_F(BattleUIBasics, EnemyActivationHidesTheUnitPanelAndShowMainUiBringsBackTh
     ui->hide_main_ui();
     EXPECT_FALSE(ui->end_turn_button->is_visible());
     EXPECT_FALSE(ui->log_panel->is_visible());
-    EXPECT_TRUE(ui->turn_label->is_visible()) << "the top labels stay";
+    // The top bar leaves with the rest: the initiative screen's title band lies over it.
+    EXPECT_FALSE(ui->turn_label->is_visible());
+    EXPECT_FALSE(ui->help_label->is_visible());
+    EXPECT_FALSE(ui->pause_menu_button->is_visible());
     ui->show_cancel_movement_button();
     ui->hide_main_ui();
     EXPECT_FALSE(ui->cancel_movement_button->is_visible());
@@ -256,6 +375,10 @@ TEST_F(BattleUIBasics, EnemyActivationHidesTheUnitPanelAndShowMainUiBringsBackTh
     EXPECT_TRUE(ui->info_panel->is_visible());
     EXPECT_TRUE(ui->end_turn_button->is_visible());
     EXPECT_TRUE(ui->log_panel->is_visible());
+    for (const Control* c :
+         {static_cast<const Control*>(ui->turn_label), static_cast<const Control*>(ui->phase_label),
+          static_cast<const Control*>(ui->help_label), static_cast<const Control*>(ui->pause_menu_button)})
+        EXPECT_TRUE(c->is_visible()) << c->get_name() << " is back";
     EXPECT_FALSE(ui->cancel_movement_button->is_visible()) << "the cancel button stays hidden";
     EXPECT_EQ(ui->mech_name_label->get_text(), "Kell");
 }
@@ -285,6 +408,23 @@ TEST_F(BattleUIBasics, PhaseLabelShowsTheNameInCapitalsInItsColour) {
     EXPECT_EQ(ui->phase_label->get_text(), "42");
     ui->update_turn_info(3, "enemy");
     EXPECT_EQ(ui->turn_label->get_text(), "T3");
+}
+
+// The help line is the current phase's: a phase delivered again (the scene forwards the turn manager's)
+// keeps it, the next phase starts without the last one's.
+TEST_F(BattleUIBasics, TheHelpLineBelongsToThePhaseItWasGivenIn) {
+    build();
+    ui->update_phase_info("Weapon Attack");
+    ui->set_help_text("Click on an enemy to select weapons");
+    ui->update_phase_info("Weapon Attack");
+    EXPECT_EQ(ui->help_label->get_text(), "Click on an enemy to select weapons");
+    ui->update_phase_info("Physical Attack");
+    EXPECT_EQ(ui->help_label->get_text(), "");
+    ui->set_help_text("Click on an adjacent enemy to attack");
+    for (const char* later : {"Heat", "End", "Initiative"}) {
+        ui->update_phase_info(later);
+        EXPECT_EQ(ui->help_label->get_text(), "") << later;
+    }
 }
 
 TEST_F(BattleUIBasics, TheHudFollowsTheTurnManagerOneFrameAfterItEnters) {
@@ -324,8 +464,8 @@ TEST_F(BattleUIBasics, EndPressEndsTheActivationOnlyWhenTheSceneAllowsIt) {
 }
 
 TEST_F(BattleUIBasics, TutorialLockShowsOnlyTheToastAndSymbolicModeOnlyTellsTheTutorial) {
-    auto* tutorial = h.tree->add_service(std::make_unique<FakeTutorial>());
-    auto* fake = dynamic_cast<FakeTutorial*>(tutorial);
+    auto* tutorial = h.tree->add_service(std::make_unique<FakeHudTutorial>());
+    auto* fake = dynamic_cast<FakeHudTutorial*>(tutorial);
     build();
     scene->can_end = false; // the lock keeps END pressable even when the scene would refuse
     ui->set_end_turn_locked(true);
@@ -384,7 +524,7 @@ TEST_F(BattleUIBasics, CancelMovementHidesItselfAndAsksTheScene) {
 }
 
 TEST_F(BattleUIBasics, ChatTypedOfflineStaysLocalAndInAMatchGoesToTheOpponent) {
-    auto* net = dynamic_cast<FakeNetwork*>(h.tree->add_service(std::make_unique<FakeNetwork>()));
+    auto* net = dynamic_cast<FakeHudNetwork*>(h.tree->add_service(std::make_unique<FakeHudNetwork>()));
     build();
     ui->log_panel->chat_message_sent.emit("hola");
     ASSERT_EQ(ui->log_panel->get_chat_history().size(), 1u);

@@ -212,7 +212,7 @@ TEST_F(LogPanel, ViewsRenderTheStoredHistoryAndTabsShowTheCurrentOne) {
 }
 
 TEST_F(LogPanel, ChatShowsAsPlainTextCleanedAndBounded) {
-    auto* net = dynamic_cast<FakeNetwork*>(h.tree->add_service(std::make_unique<FakeNetwork>()));
+    auto* net = dynamic_cast<FakeHudNetwork*>(h.tree->add_service(std::make_unique<FakeHudNetwork>()));
     build();
     tap(log->get_tab(2));
     // From the opponent: markup stays text, control characters go, tabs become spaces.
@@ -241,8 +241,10 @@ TEST_F(LogPanel, ChatShowsAsPlainTextCleanedAndBounded) {
     EXPECT_EQ(log->chat_history.front().text, "line 50");
     EXPECT_EQ(log->get_visible_lines().size(), BattleCombatLogPanel::MAX_CHAT_HISTORY);
     EXPECT_EQ(shown().back(), "[Eve]: line 149");
-    // Cutting never splits a character.
+    // Cutting never splits a character; invisible characters take no room.
     EXPECT_EQ(clean_chat_text("ñññ", 2), "ññ");
+    for (const char* hidden : {"\u200B", "\u200D", "\u2060", "\uFEFF", "\u00AD", "\U000E0041", "\u200E"})
+        EXPECT_EQ(clean_chat_text(std::string("g") + hidden + "g" + hidden + "g", 3), "ggg") << hidden;
     EXPECT_EQ(clean_chat_text("a\xff"
                               "b",
                               10),

@@ -81,9 +81,9 @@ class FakeBattleScene : public Node2D, public BattleHudHost {
     void update_overlays() override { calls.push_back("update_overlays"); }
 };
 
-class FakeTutorial : public Node, public HudTutorialService {
+class FakeHudTutorial : public Node, public HudTutorialService {
   public:
-    FakeTutorial() : Node(TUTORIAL_MANAGER_SERVICE) {}
+    FakeHudTutorial() : Node(TUTORIAL_MANAGER_SERVICE) {}
     bool active = true;
     bool movement_blocked = false;
     int end_presses = 0;
@@ -94,9 +94,9 @@ class FakeTutorial : public Node, public HudTutorialService {
     void notify_weapons_selected() override { ++weapons_selected; }
 };
 
-class FakeNetwork : public Node, public HudNetworkService {
+class FakeHudNetwork : public Node, public HudNetworkService {
   public:
-    FakeNetwork() : Node("NetworkManager") {}
+    FakeHudNetwork() : Node("NetworkManager") {}
     bool in_match = false;
     int disconnects = 0;
     std::vector<std::string> sent;
@@ -110,6 +110,17 @@ class FakeNetwork : public Node, public HudNetworkService {
     void send_chat_message(const std::string& text) override { sent.push_back(text); }
     Signal<std::string, std::string>& chat_message_received() override { return received; }
 };
+
+// The longest unit names the client can field, for the texts that must stay inside their boxes: the
+// longest mech-library variant names, and names as long as the loadout editor takes (saved loadouts keep
+// their name as the unit's), once with spaces to wrap at and once in the widest capital without any.
+// tests/frontend/longest_names_test.cpp checks that no catalogue, library or editor name is longer.
+inline constexpr int LONGEST_LOADOUT_NAME = 64;
+inline std::vector<std::string> longest_unit_names() {
+    return {"Mad Cat (Timber Wolf) Prime", "Daishi (Dire Wolf) Prime",
+            "Longshot Mad Cat (Timber Wolf) Prime with two ER Large Lasers v2",
+            std::string(LONGEST_LOADOUT_NAME, 'W')};
+}
 
 // A mech as the HUD reads it.
 inline std::unique_ptr<Mech> make_unit(const std::string& name, int walk = 4, int run = 6, int jump = 0) {

@@ -115,13 +115,17 @@ TEST_F(OverlayMenu, LabelTogglesSwitchTheRenderersLabels) {
     EXPECT_EQ(changes[0], (std::pair<std::string, bool>{"elevation", true}));
     EXPECT_FALSE(menu->is_overlay_active("nonsense"));
 
-    // Without a renderer the toggle shows its state, warns, and changes nothing else.
+    // Without a renderer the toggle shows its state, warns, and changes nothing else: nothing is
+    // announced either.
     renderer->set_name("elsewhere");
     LogCapture capture(*h.tree);
     tap(menu->get_toggle_button("los"));
     EXPECT_TRUE(menu->is_overlay_active("los"));
     EXPECT_FALSE(menu->get_los_overlay_visible());
     EXPECT_TRUE(capture.warned("surface_renderer not found"));
+    tap(menu->get_toggle_button("coords"));
+    EXPECT_TRUE(menu->is_overlay_active("coords"));
+    EXPECT_EQ(changes.size(), 8u) << "no overlay_changed without a renderer";
 }
 
 TEST_F(OverlayMenu, ShadingCoversEveryHexNoLivingOwnUnitSees) {
@@ -180,7 +184,7 @@ TEST_F(OverlayMenu, ShadingFollowsUnitsThatMoveFallOrTakeTheirTurn) {
     EXPECT_TRUE(shaded({6, 8})) << "where it stood is out of sight now";
 
     // A second own unit is destroyed out in the open: what only it saw is shaded again.
-    Mech* scout = place("Spider", {9, 2}, true);
+    Mech* scout = place("Locust", {9, 2}, true);
     frame();
     EXPECT_FALSE(shaded({9, 0}));
     scout->is_destroyed = true;

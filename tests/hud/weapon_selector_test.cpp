@@ -94,8 +94,9 @@ TEST_F(WeaponSelector, OnlyWeaponsThatCanFireAtThisRangeSwitchOn) {
         EXPECT_TRUE(tap(row(0).weapon_switch));
         EXPECT_EQ(row(0).weapon_switch->is_toggled(), c.switchable);
         EXPECT_EQ(panel->get_fire_button()->is_disabled(), !c.switchable);
-        // Every row still names its to-hit number.
-        EXPECT_NE(text.find("To-Hit: "), std::string::npos);
+        // A row names its to-hit number unless there is none to roll for at this range.
+        const bool out_of_range = std::string(c.mark) == BattleWeaponSelectorPanel::OUT_OF_RANGE_MARK;
+        EXPECT_EQ(text.find("To-Hit: ") != std::string::npos, !out_of_range) << text;
     }
 }
 
@@ -188,10 +189,11 @@ TEST_F(WeaponSelector, APressOnARowOpensItsInformationPopup) {
     EXPECT_EQ(panel->get_info_name_label()->get_text(), "▲  LRM 10");
     EXPECT_EQ(panel->get_info_kind_label()->get_text(), "▸ MISSILE WEAPON ◂");
     std::string body = panel->get_info_body()->get_parsed_text();
-    for (const char* part :
-         {"⚔ COMBAT STATISTICS", "◎ RANGE PROFILE", "⎯ TO-HIT ANALYSIS",
-          "⊘ Minimum Range:", "hexes (cannot fire)", "1-7", "8-14", "15-21", "rounds remaining", "on 2D6"})
+    for (const char* part : {"⚔ COMBAT STATISTICS", "◎ RANGE PROFILE", "⎯ TO-HIT ANALYSIS",
+                             "⊘ Minimum Range:", "hexes (cannot fire)", "1-7", "8-14", "15-21",
+                             "rounds remaining", "OUT OF RANGE"})
         EXPECT_NE(body.find(part), std::string::npos) << part;
+    EXPECT_EQ(body.find("TARGET NUMBER"), std::string::npos) << "inside its minimum range there is no roll";
     // The popup counts as part of the panel for the map input.
     const Rect2 popup = panel->get_info_popup()->get_global_rect();
     EXPECT_TRUE(ui->is_point_over_attack_panels(popup.position + Vector2{2, 2}));
@@ -249,4 +251,33 @@ TEST(WeaponInfo, KindsGradesAmmunitionAndTheTargetNumber) {
     EXPECT_NE(markup.find("[color=#50FF80]0[/color]"), std::string::npos);
     for (auto [tn, grade] : {std::pair{6, "Easy"}, {7, "Moderate"}, {9, "Moderate"}, {10, "Difficult"}})
         EXPECT_EQ(BattleWeaponSelectorPanel::difficulty(tn), grade) << tn;
+}
+
+// The information popup's body, with every line it can have, keeps its framed boxes whole and its
+// verdict inside the box at both screen shapes: the font shrinks instead of leaving the verdict below
+// the fold.
+TEST_F(WeaponSelector, TheInformationPopupFitsItsBoxAtEitherSize) {
+    for (Vector2 window : {Vector2{1280, 720}, Vector2{720, 1280}}) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(window.x)));
+        build(window);
+        attacker->heat = 12;
+        attacker->movement_type_used = Mech::RUN;
+        target->hexes_moved_this_turn = 7;
+        Dict missile{{"name", "LRM 20"},      {"damage", 20},       {"heat", 6},        {"min_range", 6},
+                     {"range_short", 7},      {"range_medium", 14}, {"range_long", 21}, {"type", 2},
+                     {"requires_ammo", true}, {"ammo", 6}};
+        open(Array{missile}, 18);
+        tap(row(0).label);
+        ASSERT_TRUE(panel->get_info_popup()->is_visible());
+        frame();
+        const RichTextLabel* body = panel->get_info_body();
+        const Vector2 room = body->get_parent_control()->get_size();
+        EXPECT_LE(body->get_content_height(), room.y) << "the verdict lies below the fold";
+        const std::string text = body->get_parsed_text();
+        for (const char* part :
+             {"Ammunition:", "⊘ Minimum Range:", "Heat:", "TARGET NUMBER: ", "Difficulty:"})
+            EXPECT_NE(text.find(part), std::string::npos) << part;
+        scene->queue_free();
+        frame();
+    }
 }

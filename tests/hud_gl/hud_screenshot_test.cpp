@@ -6,6 +6,7 @@
 #include "battlefield/hex_grid.hpp"
 #include "battlefield/hex_surface_renderer.hpp"
 #include "engine/core/camera_2d.hpp"
+#include "engine/core/canvas_layer.hpp"
 #include "engine/core/random.hpp"
 #include "engine/media/media_display.hpp"
 #include "hud/battle_end_screen.hpp"
@@ -167,6 +168,82 @@ TEST_P(HudScreenshot, FacingAndWeaponChoosers) {
     selector->get_rows()[3].weapon_switch->toggle();
     Image weapons = shoot("weapon_selector");
     expect_drawn(weapons, without_hud(), selector->get_fire_button(), "FIRE");
+}
+
+// The longest names the player can field in the banner, the unit panel and the movement dialog's title,
+// each wrapped and shrunk inside its box.
+TEST_P(HudScreenshot, LongestUnitNames) {
+    auto* layer = scene->add_child_as(std::make_unique<CanvasLayer>("BannerLayer", 5));
+    auto* banner =
+        dynamic_cast<ActiveMechIndicator*>(layer->add_child_as(ui->create_active_mech_indicator()));
+    ASSERT_TRUE(banner);
+    const std::pair<const char*, std::string> names[] = {
+        {"long_names", "Mad Cat (Timber Wolf) Prime"},
+        {"long_names_widest", std::string(test::LONGEST_LOADOUT_NAME, 'W')}};
+    for (const auto& [what, name] : names) {
+        atlas->mech_name = name;
+        banner->show_for_unit(name, false);
+        ui->update_unit_info(atlas);
+        ui->show_movement_type_selector(atlas);
+        wait(1.0);
+        Image img = shoot(what);
+        expect_drawn(img, without_hud(), ui->movement_selector_panel->title, "title", 0.05f);
+        ui->hide_movement_type_selector();
+    }
+}
+
+// A library variant's weapons ("range_*" bands) at range 10: the long-range weapons can be switched on,
+// the short ones say they are out of range without a number; the popups give the real bands.
+TEST_P(HudScreenshot, WeaponRangesOfALibraryVariant) {
+    atlas->mech_name = "Mad Cat (Timber Wolf) Prime";
+    atlas->weapons = Array{Dict{{"name", "ER Large Laser"},
+                                {"damage", 8},
+                                {"heat", 12},
+                                {"min_range", 0},
+                                {"range_short", 8},
+                                {"range_medium", 15},
+                                {"range_long", 25},
+                                {"type", "energy"}},
+                           Dict{{"name", "LRM 20"},
+                                {"damage", 20},
+                                {"heat", 6},
+                                {"min_range", 6},
+                                {"range_short", 7},
+                                {"range_medium", 14},
+                                {"range_long", 21},
+                                {"type", "missile"}},
+                           Dict{{"name", "Medium Pulse Laser"},
+                                {"damage", 6},
+                                {"heat", 4},
+                                {"min_range", 0},
+                                {"range_short", 2},
+                                {"range_medium", 4},
+                                {"range_long", 6},
+                                {"type", "energy"}},
+                           Dict{{"name", "Machine Gun"},
+                                {"damage", 2},
+                                {"heat", 0},
+                                {"min_range", 0},
+                                {"range_short", 1},
+                                {"range_medium", 2},
+                                {"range_long", 3},
+                                {"type", "ballistic"}}};
+    atlas->heat = 12;
+    locust->hexes_moved_this_turn = 7;
+    ui->show_weapon_selector(atlas, locust, 10);
+    auto* selector = dynamic_cast<BattleWeaponSelectorPanel*>(ui->weapon_selector);
+    ASSERT_TRUE(selector);
+    selector->get_rows()[0].weapon_switch->toggle();
+    selector->get_rows()[1].weapon_switch->toggle();
+    Image weapons = shoot("weapon_ranges");
+    expect_drawn(weapons, without_hud(), selector->get_fire_button(), "FIRE");
+    tap(selector->get_rows()[1].label);
+    ASSERT_TRUE(selector->get_info_popup()->is_visible());
+    shoot("weapon_info_long_range");
+    tap(selector->get_info_close_button());
+    tap(selector->get_rows()[3].label);
+    ASSERT_TRUE(selector->get_info_popup()->is_visible());
+    shoot("weapon_info_out_of_range");
 }
 
 TEST_P(HudScreenshot, LineOfSightShadingAndLabels) {

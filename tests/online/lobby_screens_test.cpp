@@ -339,6 +339,35 @@ TEST_F(DirectLobbyTest, OpensConnectedJoinsLeavesAndFollowsTheServersMatch) {
     EXPECT_EQ(harness.tree->current_scene_path(), "scenes/battle_scene");
 }
 
+TEST_F(DirectLobbyTest, TheLobbyButtonsFollowWhetherThePlayerIsListedAsWaiting) {
+    open();
+    ASSERT_TRUE(pump([&] { return !server->named(rpc::SERVER_REGISTER_PLAYER).empty(); }));
+    const auto expect_waiting = [&](bool waiting, const char* after) {
+        EXPECT_EQ(screen->join_lobby_button->is_disabled(), waiting) << after;
+        EXPECT_EQ(screen->leave_lobby_button->is_disabled(), !waiting) << after;
+        EXPECT_EQ(screen->status_label->get_text(),
+                  waiting ? "Status: In Lobby (waiting for opponent)" : "Status: Connected")
+            << after;
+    };
+    expect_waiting(false, "the connection");
+    // The service joins the lobby by itself; the server's list names the player.
+    ASSERT_TRUE(pump([&] { return !server->named(rpc::SERVER_JOIN_LOBBY).empty(); }));
+    const Array waiting{Dict{{"id", client_peer()}, {"name", "Player_3468"}},
+                        Dict{{"id", 9}, {"name", "Bea"}}};
+    server->send(client_peer(), rpc::CLIENT_LOBBY_UPDATE, {Value(waiting)});
+    ASSERT_TRUE(pump([&] { return listed().size() == 2; }));
+    expect_waiting(true, "the list naming the player");
+    pointer.tap(screen->leave_lobby_button);
+    EXPECT_TRUE(listed().empty());
+    expect_waiting(false, "Leave Lobby");
+    pointer.tap(screen->join_lobby_button);
+    expect_waiting(true, "Join Lobby");
+    ASSERT_TRUE(pump([&] { return server->named(rpc::SERVER_JOIN_LOBBY).size() == 2; }));
+    server->send(client_peer(), rpc::CLIENT_LOBBY_UPDATE, {Value(waiting)});
+    ASSERT_TRUE(pump([&] { return listed().size() == 2; }));
+    expect_waiting(true, "the list after joining again");
+}
+
 TEST_F(DirectLobbyTest, ConnectWithAnEmptyAddressUsesThisMachineAndADropShowsIt) {
     // Opening while connected starts no connection; Connect reads Disconnect and ends the link.
     network->connection_state = ConnectionState::CONNECTED;

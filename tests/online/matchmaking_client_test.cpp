@@ -158,6 +158,34 @@ TEST_F(MatchmakingClientTest, ConnectingToTheFoundMatchUsesTheProductionHostWith
     network->disconnect_from_server();
 }
 
+TEST_F(MatchmakingClientTest, TwoOutstandingChecksThatBothFindTheMatchReportItOnce) {
+    join(200, R"({"position": 1})");
+    ASSERT_TRUE(wait_for("joined 1 30"));
+    const std::string found = R"({"match_found": true, "match_id": "m-3", "opponent_username": "Bea"})";
+    backend.script("GET", "/api/v1/matchmaking/queue/check-match",
+                   {ScriptedAnswer{200, found, 0, false, true}});
+    // Two ticks, two checks held at the backend at once.
+    h.advance(MatchmakingClient::CHECK_INTERVAL + 0.01);
+    h.advance(MatchmakingClient::CHECK_INTERVAL);
+    ASSERT_TRUE(pump_until([&] { return backend.held_now() == 2; }));
+    backend.release_held(2);
+    ASSERT_TRUE(pump_until([&] { return client->requests_in_flight() == 0; }));
+    EXPECT_EQ(std::count(events.begin(), events.end(), "match"), 1);
+    EXPECT_FALSE(client->is_queued());
+    EXPECT_EQ(client->get_match_data().get_string("match_id"), "m-3");
+    // Nor is a match reported to a player who has left the queue meanwhile.
+    events.clear();
+    backend.script("DELETE", "/api/v1/matchmaking/queue/leave", 200, "{}");
+    join(200, R"({"position": 1})");
+    ASSERT_TRUE(wait_for("joined 1 30"));
+    h.advance(MatchmakingClient::CHECK_INTERVAL + 0.01);
+    ASSERT_TRUE(pump_until([&] { return backend.held_now() == 1; }));
+    client->leave_queue();
+    backend.release_held(1);
+    ASSERT_TRUE(pump_until([&] { return client->requests_in_flight() == 0; }));
+    EXPECT_EQ(std::count(events.begin(), events.end(), "match"), 0);
+}
+
 TEST_F(MatchmakingClientTest, ALateAnswerToALeaveDoesNotEndTheJoinThatFollowedIt) {
     join(200, R"({"position": 1})");
     ASSERT_TRUE(wait_for("joined 1 30"));

@@ -113,6 +113,45 @@ TEST_F(MatchmakingScreenTest, ErrorsShowInRedAndBackLeavesTheQueueFirst) {
     EXPECT_EQ(h.tree->current_scene_path(), "scenes/main_menu");
 }
 
+// Without a backend or a signed-in account a search cannot succeed: the screen says so in the game's
+// words and sends nothing.
+TEST(MatchmakingScreenWithoutAnAccount, FindMatchSaysWhatOnlinePlayNeeds) {
+    struct Case {
+        const char* what;
+        bool backend;
+        const char* token;
+    };
+    for (const Case& c :
+         {Case{"nobody signed in", true, ""}, Case{"no backend", false, "tok"}, Case{"neither", false, ""}}) {
+        SCOPED_TRACE(c.what);
+        Viewport::main().set_size(1280, 720);
+        ClientNetworkManager::install_children();
+        test::BackendFixture f(c.backend);
+        auto* network = static_cast<ClientNetworkManager*>(
+            f.h.tree->add_service(std::make_unique<ClientNetworkManager>()));
+        network->set_api_auth_token(c.token);
+        f.backend.script("POST", "/api/v1/matchmaking/queue/join", 200, R"({"position": 1})");
+        f.h.tree->change_scene_to_node(std::make_unique<MatchmakingUI>());
+        f.h.advance(1.0 / 60.0);
+        auto* screen = dynamic_cast<MatchmakingUI*>(f.h.tree->current_scene());
+        ASSERT_NE(screen, nullptr);
+        f.h.advance(1.0 / 60.0);
+        const Vector2 at = screen->find_match_button->get_global_rect().center();
+        InputEvent down = InputEvent::mouse_button(MouseButton::LEFT, at, true);
+        f.h.tree->push_input(down);
+        InputEvent up = InputEvent::mouse_button(MouseButton::LEFT, at, false);
+        f.h.tree->push_input(up);
+        // Long enough for any request to have been answered or to have failed.
+        f.pump_until([] { return false; }, 0.5);
+        EXPECT_EQ(screen->status_label->get_text(), MatchmakingUI::ONLINE_PLAY_NEEDS_TEXT);
+        EXPECT_FALSE(network->is_in_matchmaking_queue());
+        EXPECT_FALSE(screen->find_match_button->is_disabled());
+        EXPECT_TRUE(screen->leave_button->is_disabled());
+        EXPECT_TRUE(f.backend.requests().empty());
+        NetworkManager::set_child_factories({});
+    }
+}
+
 class ReconnectionOverlayTest : public test::ClientFixture {
   protected:
     void SetUp() override {
@@ -153,6 +192,30 @@ TEST_F(ReconnectionOverlayTest, FollowsAttemptsCountsDownAndFails) {
     InputEvent up = InputEvent::mouse_button(MouseButton::LEFT, at, false);
     harness.tree->push_input(up);
     EXPECT_FALSE(overlay->is_visible());
+}
+
+TEST_F(ReconnectionOverlayTest, CancelDuringAnAttemptClosesItAndNeverJoinsTheLobby) {
+    connect_to_scripted_server();
+    ASSERT_TRUE(pump([&] { return !server->named(rpc::SERVER_JOIN_LOBBY).empty(); }));
+    server->api.get_peer().disconnect_peer(client_peer(), true);
+    ASSERT_TRUE(pump([&] { return overlay->is_visible(); }));
+    // The frame after the drop opens the attempt; the server is not polled, so it cannot answer yet.
+    harness.advance(1.0 / 60.0);
+    ASSERT_EQ(network->connection_state, ConnectionState::CONNECTING);
+    ASSERT_EQ(overlay->cancel_button->get_text(), "Cancelar");
+    harness.advance(1.0 / 60.0);
+    const Vector2 at = overlay->cancel_button->get_global_rect().center();
+    InputEvent down = InputEvent::mouse_button(MouseButton::LEFT, at, true);
+    harness.tree->push_input(down);
+    InputEvent up = InputEvent::mouse_button(MouseButton::LEFT, at, false);
+    harness.tree->push_input(up);
+    EXPECT_FALSE(overlay->is_visible());
+    EXPECT_EQ(manager->state, ReconnectionManager::ReconnectionState::CANCELLED);
+    // Well past the time a connection, its registration and the lobby join would take.
+    pump([] { return false; }, 1.5);
+    EXPECT_EQ(server->named(rpc::SERVER_REGISTER_PLAYER).size(), 1u);
+    EXPECT_EQ(server->named(rpc::SERVER_JOIN_LOBBY).size(), 1u);
+    EXPECT_EQ(network->connection_state, ConnectionState::DISCONNECTED);
 }
 
 TEST_F(ReconnectionOverlayTest, SuccessViewHidesAfterTwoSeconds) {

@@ -81,14 +81,19 @@ class RawClientFixture : public ::testing::Test {
         return *raws.back();
     }
 
-    // One frame of 1/60 s on the manual clock for the tree, the raw clients polled, until `done` or the
-    // wall-clock deadline.
+    // One frame of 1/60 s on the manual clock for the tree, then every raw client's transport serviced.
+    // A test that works for a while between waits calls it now and then, so that no link lapses for
+    // want of service however slow the machine is.
+    void frame() {
+        harness.advance(1.0 / 60.0);
+        for (auto& raw : raws)
+            raw->poll();
+    }
+    // Frames until `done` or the wall-clock deadline.
     bool pump(const std::function<bool()>& done, double seconds = 5.0) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (true) {
-            harness.advance(1.0 / 60.0);
-            for (auto& raw : raws)
-                raw->poll();
+            frame();
             if (done()) return true;
             if (std::chrono::steady_clock::now() >= deadline) return false;
             std::this_thread::sleep_for(std::chrono::microseconds(300));

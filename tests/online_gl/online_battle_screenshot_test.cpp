@@ -1,7 +1,8 @@
 // The battle scene of an online match drawn by the real renderer at 1280 x 720 and 720 x 1280, driven by a
 // scripted game server on 127.0.0.1: the initiative screen after this player's ROLL, waiting for the
 // opponent, and the opponent's activation with END disabled ("WAIT...") and the server's phase and turn
-// lines in the combat log; the end of a drawn match; the reconnection overlay after the server dropped the
+// lines in the combat log; the opponent's unit red after its turn, and our unit wrecked by its own
+// ammunition; the end of a drawn match; the reconnection overlay after the server dropped the
 // link mid-battle. Pictures go to the screenshots folder as online_battle_<moment>_<w>x<h>.png.
 #include "battle/battle_scene.hpp"
 #include "battle/initiative_screen.hpp"
@@ -13,6 +14,7 @@
 #include "engine/core/ui/button.hpp"
 #include "engine/core/viewport.hpp"
 #include "engine/media/media_display.hpp"
+#include "hud/battle_combat_log_panel.hpp"
 #include "hud/battle_ui.hpp"
 #include "online/online_client_support.hpp"
 #include "online/reconnection_ui.hpp"
@@ -122,6 +124,70 @@ class OnlineBattleScreenshot : public test::ClientFixture {
         shoot(w, h, "opponent_turn");
     }
 
+    // The opponent's turn leaves its unit red; then our unit's ammunition explodes and wrecks it.
+    void run_explosion(int w, int h) {
+        start_match(w, h);
+        if (HasFatalFailure()) return;
+        deliver(rpc::CLIENT_PHASE_CHANGED, {"movement", 1});
+        // Our unit walks up beside the opponent's, so the two sides stand side by side on the picture.
+        Mech* mine = scene->player_mechs.front();
+        const HexCoord near = free_land(10);
+        deliver(rpc::CLIENT_MECH_MOVED,
+                {Value(Dict{{"mech_id", 1},
+                            {"from_hex", Value(Array{mine->hex_position.q, mine->hex_position.r})},
+                            {"to_hex", Value(Array{near.q, near.r})},
+                            {"hexes_moved", 3},
+                            {"remaining_mp", 0},
+                            {"movement_type", 1},
+                            {"facing", 0}})});
+        ASSERT_EQ(mine->hex_position, near);
+        deliver(rpc::CLIENT_UNIT_ACTIVATED, {2, false});
+        deliver(rpc::CLIENT_MECH_ROTATED, {Value(Dict{{"mech_id", 2}, {"new_facing", 1}})});
+        harness.advance(0.5);
+        ASSERT_EQ(scene->enemy_mechs.size(), 1u);
+        const Color tint = scene->enemy_mechs.front()->get_modulate();
+        EXPECT_GT(tint.r, tint.g + 0.2f);
+        // The log folded away, so both sides' units show.
+        auto* ui = dynamic_cast<BattleUI*>(scene->ui);
+        ASSERT_NE(ui, nullptr);
+        auto* log = dynamic_cast<BattleCombatLogPanel*>(ui->log_panel);
+        ASSERT_NE(log, nullptr);
+        log->get_collapse_button()->press();
+        harness.advance(0.6);
+        shoot(w, h, "opponent_tinted");
+        log->get_collapse_button()->press();
+        harness.advance(0.6);
+
+        const HexCoord hex = mine->hex_position;
+        const int ct = static_cast<int>(mine->armor.get("center_torso", Value()).get_int("current", 0) +
+                                        mine->structure.get("center_torso", Value()).get_int("current", 0));
+        deliver(rpc::CLIENT_PHASE_CHANGED, {"weapon_attack", 1});
+        deliver(rpc::CLIENT_UNIT_ACTIVATED, {2, false});
+        deliver(rpc::CLIENT_WEAPONS_FIRED,
+                {Value(Dict{
+                    {"attacker_id", 2},
+                    {"target_id", 1},
+                    {"results", Array{Dict{{"hit", true}, {"location", "center_torso"}, {"damage", ct - 5}}}},
+                    {"target_destroyed", false}})});
+        harness.advance(1.0);
+        deliver(rpc::CLIENT_PHASE_CHANGED, {"heat", 1});
+        // The entry the server sends for a heat of 26 whose ammunition roll explodes without CASE.
+        const Dict entry{{"mech_id", 1},
+                         {"initial_heat", 26},
+                         {"dissipated", 10},
+                         {"final_heat", 16},
+                         {"shutdown", false},
+                         {"ammo_explosion", true},
+                         {"ammo_explosion_location", "center_torso"},
+                         {"ammo_explosion_case", false},
+                         {"mech_destroyed", true}};
+        deliver(rpc::CLIENT_HEAT_PHASE_RESULT, {Value(Array{Value(entry)})});
+        harness.advance(1.2);
+        EXPECT_TRUE(mine->is_destroyed);
+        EXPECT_EQ(scene->hex_grid->get_unit(hex), nullptr);
+        shoot(w, h, "ammo_explosion_destroyed");
+    }
+
     // The server ends the match with no winner.
     void run_draw(int w, int h) {
         start_match(w, h);
@@ -150,6 +216,14 @@ class OnlineBattleScreenshot : public test::ClientFixture {
         shoot(w, h, "reconnecting");
     }
 };
+
+TEST_F(OnlineBattleScreenshot, TintAndExplosionLandscape) {
+    run_explosion(1280, 720);
+}
+
+TEST_F(OnlineBattleScreenshot, TintAndExplosionPortrait) {
+    run_explosion(720, 1280);
+}
 
 TEST_F(OnlineBattleScreenshot, DrawLandscape) {
     run_draw(1280, 720);

@@ -105,6 +105,16 @@ TEST_F(OnlineScreenshot, MatchmakingScreenSearchingAndWithAMatch) {
     }
 }
 
+TEST_F(OnlineScreenshot, MatchmakingScreenWithoutAnAccount) {
+    for (auto [w, hgt] : {std::pair{1280, 720}, std::pair{720, 1280}}) {
+        ScreenRun run; // no backend, nobody signed in
+        run.screen->find_match_button->press();
+        ASSERT_EQ(run.screen->status_label->get_text(), MatchmakingUI::ONLINE_PLAY_NEEDS_TEXT);
+        run.h.advance(0.1, 1.0 / 60.0); // a wrapped line's height follows its width a frame later
+        shoot(run.h, w, hgt, "matchmaking_needs_account", *run.screen, run.screen->card());
+    }
+}
+
 TEST_F(OnlineScreenshot, ReconnectionOverlayCountingDown) {
     for (auto [w, hgt] : {std::pair{1280, 720}, std::pair{720, 1280}}) {
         test::TreeHarness h;
@@ -169,6 +179,30 @@ TEST_F(OnlineScreenshot, DirectConnectLobbyWaiting) {
         network->lobby_updated.emit(
             Array{Dict{{"id", 2}, {"name", "Ana"}}, Dict{{"id", 5}, {"name", "Bea"}}});
         shoot(h, w, hgt, "direct_lobby_waiting", *lobby, lobby->card());
+    }
+}
+
+// Connected, then the server's waiting list names the player: the buttons say it is waiting.
+TEST_F(OnlineScreenshot, DirectConnectLobbyListed) {
+    for (auto [w, hgt] : {std::pair{1280, 720}, std::pair{720, 1280}}) {
+        test::TreeHarness h;
+        auto* network =
+            static_cast<ClientNetworkManager*>(h.tree->add_service(std::make_unique<ClientNetworkManager>()));
+        network->connection_state = ConnectionState::CONNECTED;
+        h.tree->change_scene_to_node(std::make_unique<MultiplayerLobbyUI>());
+        h.advance(1.0 / 60.0);
+        auto* lobby = dynamic_cast<MultiplayerLobbyUI*>(h.tree->current_scene());
+        ASSERT_NE(lobby, nullptr);
+        lobby->player_name_input->set_text("Ana");
+        lobby->server_address_input->set_text("192.168.1.20");
+        EXPECT_FALSE(lobby->join_lobby_button->is_disabled());
+        // What the service does with the server's list: the state first, then the signal.
+        network->connection_state = ConnectionState::IN_LOBBY;
+        network->lobby_updated.emit(
+            Array{Dict{{"id", 2}, {"name", "Ana"}}, Dict{{"id", 5}, {"name", "Bea"}}});
+        EXPECT_TRUE(lobby->join_lobby_button->is_disabled());
+        EXPECT_FALSE(lobby->leave_lobby_button->is_disabled());
+        shoot(h, w, hgt, "direct_lobby_listed", *lobby, lobby->card());
     }
 }
 

@@ -13,9 +13,11 @@
 #include "engine/core/engine_output.hpp"
 #include "engine/core/ui/button.hpp"
 #include "engine/core/viewport.hpp"
+#include "frontend/mech_bay_manager.hpp"
 #include "hud/battle_dialogs.hpp"
 #include "hud/battle_menus.hpp"
 #include "hud/battle_ui.hpp"
+#include "hud/hud_log_capture.hpp"
 #include "hud/hud_widgets.hpp"
 #include "online/network_battle_manager.hpp"
 #include "online/online_client_support.hpp"
@@ -23,8 +25,10 @@
 #include "rules/deployment_zone.hpp"
 #include "rules/lance_data.hpp"
 #include "rules/terrain_type.hpp"
+#include "rules/weapon_attack_system.hpp"
 #include "server/server_action_validator.hpp"
 #include "server/server_board.hpp"
+#include "server/server_combat_resolver.hpp"
 
 #include <gtest/gtest.h>
 
@@ -408,6 +412,121 @@ TEST_F(OnlineBattleSceneTest, StandUpRejectionWeaponAndHeatResultsAreMirrored) {
     EXPECT_TRUE(logged("💥 " + mine->mech_name + " AMMO EXPLOSION! No CASE - severe damage!"));
     ASSERT_GE(torso, 20);
     EXPECT_EQ(armor_of(*mine, "center_torso"), torso - 20);
+}
+
+TEST_F(OnlineBattleSceneTest, TheOpponentKeepsItsTintThroughItsTurns) {
+    to_movement();
+    // The opponent's units are drawn in red.
+    const auto expect_opponent_tint = [&](const char* after) {
+        const Color c = enemy_unit->get_modulate();
+        EXPECT_NEAR(c.r, 1.0f, 1e-3) << after;
+        EXPECT_NEAR(c.g, 0.7f, 1e-3) << after;
+        EXPECT_NEAR(c.b, 0.7f, 1e-3) << after;
+    };
+    expect_opponent_tint("its creation");
+    deliver(rpc::CLIENT_UNIT_ACTIVATED, {ENEMY_ID, false});
+    const HexCoord to = free_land(4);
+    deliver(rpc::CLIENT_MECH_MOVED, {Value(Dict{{"mech_id", ENEMY_ID},
+                                                {"from_hex", hex_value(enemy_hex)},
+                                                {"to_hex", hex_value(to)},
+                                                {"hexes_moved", 2},
+                                                {"remaining_mp", 3},
+                                                {"movement_type", 1},
+                                                {"facing", 2}})});
+    ASSERT_EQ(enemy_unit->hex_position, to);
+    expect_opponent_tint("its move");
+    deliver(rpc::CLIENT_MECH_ROTATED, {Value(Dict{{"mech_id", ENEMY_ID}, {"new_facing", 4}})});
+    ASSERT_EQ(enemy_unit->facing, 4);
+    expect_opponent_tint("its turn");
+    // The own unit, built on this side, keeps its own colours.
+    const Color own = mine->get_modulate();
+    EXPECT_EQ(own, Color(1.0f, 1.0f, 1.0f));
+}
+
+TEST_F(OnlineBattleSceneTest, AnAmmunitionExplosionThatDestroysTheUnitIsShownLikeAnyDestruction) {
+    to_movement();
+    // The opponent's volley leaves our centre torso with 5 structure points, here and on the server.
+    Dict on_server = record;
+    const int ct = armor_of(*mine, "center_torso") +
+                   static_cast<int>(mine->structure.get("center_torso", Value()).get_int("current", 0));
+    ASSERT_GT(ct, 25);
+    deliver(rpc::CLIENT_PHASE_CHANGED, {"weapon_attack", 1});
+    deliver(rpc::CLIENT_UNIT_ACTIVATED, {ENEMY_ID, false});
+    deliver(
+        rpc::CLIENT_WEAPONS_FIRED,
+        {Value(Dict{{"attacker_id", ENEMY_ID},
+                    {"target_id", MY_ID},
+                    {"results", Array{Dict{{"hit", true}, {"location", "center_torso"}, {"damage", ct - 5}}}},
+                    {"target_destroyed", false}})});
+    WeaponAttackSystem::apply_damage(on_server, "center_torso", ct - 5);
+    ASSERT_FALSE(mine->is_destroyed);
+    harness.advance(1.0); // the hit flash is over
+    // The server's heat phase: 26 heat, the ammunition roll of 2 explodes without CASE.
+    on_server.set("heat", 26);
+    Random dice(5);
+    dice.push_script({5, 5, 0, 0});
+    Dict entry = ServerCombatResolver::process_mech_heat(on_server, dice);
+    ASSERT_TRUE(entry.get_bool("ammo_explosion"));
+    ASSERT_TRUE(entry.get_bool("mech_destroyed"));
+    entry.set("mech_id", MY_ID);
+    deliver(rpc::CLIENT_PHASE_CHANGED, {"heat", 1});
+    deliver(rpc::CLIENT_HEAT_PHASE_RESULT, {Value(Array{Value(entry)})});
+    EXPECT_TRUE(mine->is_destroyed);
+    const std::string line = "☠ " + ascii_upper(mine->mech_name) + " DESTROYED! ☠";
+    int shown = 0;
+    for (const CombatLogEntry& e : ui->log_panel->get_message_history())
+        if (e.text == line) ++shown;
+    EXPECT_EQ(shown, 1) << line;
+    EXPECT_TRUE(logged("💥 " + mine->mech_name + " AMMO EXPLOSION! No CASE - severe damage!"));
+    EXPECT_EQ(scene->hex_grid->get_unit(my_hex), nullptr);
+    // The wreck fades out and stays faded through later refreshes.
+    harness.advance(1.1);
+    EXPECT_NEAR(mine->get_modulate().a, 0.0f, 1e-3);
+    mine->update_facing_visual();
+    EXPECT_NEAR(mine->get_modulate().a, 0.0f, 1e-3);
+    // A repeated word from the server shows nothing twice.
+    deliver(rpc::CLIENT_HEAT_PHASE_RESULT, {Value(Array{Value(entry)})});
+    shown = 0;
+    for (const CombatLogEntry& e : ui->log_panel->get_message_history())
+        if (e.text == line) ++shown;
+    EXPECT_EQ(shown, 1);
+}
+
+// The game's own services as a player meets them: the mech bay's library in the tree, no lance chosen.
+class OnlineOwnLanceTest : public test::ClientFixture {};
+
+TEST_F(OnlineOwnLanceTest, TheFirstPlayersUnitsAreTheLibrarysEntriesWithNoFallback) {
+    Viewport::main().set_size(1280, 720);
+    harness.tree->add_service(std::make_unique<MechBayManager>());
+    test::LogCapture log(*harness.tree);
+    connect_to_scripted_server("Ana");
+    server->send(client_peer(), rpc::CLIENT_MATCH_FOUND, {MATCH, "player", "Bea", 4242});
+    ASSERT_TRUE(pump([&] { return network->is_in_match(); }));
+    set_battle_hud_factory([] { return std::make_unique<BattleUI>(); });
+    std::unique_ptr<BattleScene> made = BattleScene::create();
+    set_battle_hud_factory({});
+    harness.tree->change_scene_to_node(std::move(made));
+    ASSERT_TRUE(pump([&] { return !server->named(rpc::SERVER_CLIENT_READY).empty(); }));
+    auto* scene = dynamic_cast<BattleScene*>(harness.tree->current_scene());
+    ASSERT_NE(scene, nullptr);
+    std::vector<std::string> built;
+    for (const Mech* unit : scene->mechs_to_deploy)
+        built.push_back(unit->mech_name);
+    EXPECT_EQ(built, (std::vector<std::string>{"Atlas AS7-D", "Mad Cat (Timber Wolf) Prime",
+                                               "Hunchback HBK-4G", "Kit Fox Prime"}));
+    // Each unit is its library row, as team setup and the mech bay show it.
+    for (size_t i = 0; i < scene->mechs_to_deploy.size() && i < LanceData::online_player_entries().size();
+         ++i) {
+        const LanceData::LibraryEntry& entry = LanceData::online_player_entries()[i];
+        const Dict row = MechBayManager::library_row(entry.chassis, entry.variant);
+        const Mech& unit = *scene->mechs_to_deploy[i];
+        EXPECT_EQ(unit.tonnage, row.get_int("tonnage")) << entry.chassis;
+        EXPECT_EQ(unit.walk_mp, row.get_int("walk_mp")) << entry.chassis;
+        EXPECT_EQ(unit.jump_mp, row.get_int("jump_mp")) << entry.chassis;
+        EXPECT_EQ(unit.weapons.size(), row.get("weapons").size()) << entry.chassis;
+    }
+    EXPECT_FALSE(log.warned("Mech type not found in library"));
+    EXPECT_FALSE(log.warned("built-in row"));
 }
 
 // The server's side of a restored link: the rejoin granted, refused, or no server at all.

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 using namespace vordane;
@@ -204,6 +205,25 @@ TEST(LanceDataTest, SelectedLoadoutTakesTheAtlasPlace) {
     // An empty selection does not count as a loadout.
     FakeSelection none{Dict{}};
     EXPECT_EQ(names(LanceData::load_player_lance_data(&none, nullptr, &converter))[0], "Atlas");
+}
+
+TEST(LanceDataTest, OnlineThePlayersOwnRowsAreAllLibraryEntries) {
+    FakeLibrary library;
+    auto player = LanceData::load_online_player_lance(nullptr, nullptr, &library, nullptr);
+    EXPECT_EQ(names(player),
+              (std::vector<std::string>{"Atlas LIB", "Mad Cat LIB", "Hunchback LIB", "Kit Fox LIB"}));
+    EXPECT_EQ(library.asked, (std::vector<std::string>{"Atlas|AS7-D", "Mad Cat|Timber Wolf Prime",
+                                                       "Hunchback|HBK-4G", "Kit Fox|Kit Fox Prime"}));
+    // A selected loadout takes the first place, as in a battle against the computer.
+    library.asked.clear();
+    FakeConverter converter;
+    FakeSelection selection(Dict{{"mech_name", "My Hunchback"}, {"mech_tonnage", 50}});
+    EXPECT_EQ(names(LanceData::load_online_player_lance(nullptr, &selection, &library, &converter)),
+              (std::vector<std::string>{"My Hunchback", "Mad Cat LIB", "Hunchback LIB", "Kit Fox LIB"}));
+    EXPECT_EQ(std::count(library.asked.begin(), library.asked.end(), "Atlas|AS7-D"), 0);
+    // Without a library there is nothing but the built-in rows.
+    EXPECT_EQ(LanceData::load_online_player_lance(nullptr, nullptr, nullptr, nullptr),
+              LanceData::get_player_lance());
 }
 
 TEST(LanceDataTest, ServicesAreFoundInTheTree) {

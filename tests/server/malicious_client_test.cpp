@@ -3,12 +3,25 @@
 //
 // Game-state guards run against the real match runner (the sender id is what the transport would
 // give); wire-level guards (wrong types and counts, calls of the other direction, garbage) run over real
-// ENet against the real server scene, whose answers must still come afterwards.
+// ENet against the real server scene, whose answers must still come afterwards. What a peer can make
+// the server do besides (write log lines, decode values) stays within its bounds.
+#include "allocation_probe.hpp"
+#include "engine/core/engine_log.hpp"
+#include "engine/core/engine_output.hpp"
+#include "engine/core/user_dir.hpp"
+#include "engine/core/utf8.hpp"
+#include "foundation/log.hpp"
+#include "foundation/peer_line_log.hpp"
 #include "online/online_test_support.hpp"
 #include "server/server_main.hpp"
+#include "server_scene_fixture.hpp"
 #include "server_test_support.hpp"
+#include "support/hostile_input.hpp"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace vordane {
 namespace {
@@ -104,6 +117,18 @@ TEST_F(MaliciousClient, EveryGuardRefusesAndChangesNothing) {
     inflated_armor["armor"]["center_torso"].dict().set("current", 999);
     Dict inflated_damage = hunchback();
     inflated_damage["weapons"].array()[0].dict().set("damage", 500);
+    // A Hunchback walks 4 and cannot jump; no 50-ton unit of the game walks 20.
+    Dict inflated_movement = hunchback();
+    for (const auto& [key, value] :
+         {std::pair<const char*, int>{"walk_mp", 20}, {"run_mp", 20}, {"jump_mp", 10}})
+        inflated_movement.set(key, value);
+    // The 35-ton Jenner as 100 tons (kicks for 20): no 100-ton unit walks 7.
+    Dict heavier_jenner = LanceData::get_player_lance()[3];
+    ASSERT_EQ(heavier_jenner.get_int("tonnage"), 35);
+    heavier_jenner.set("tonnage", 100);
+    // The Hunchback as a 65-ton unit, movement and all fitting one: its structure is still 50 tons'.
+    Dict heavier_hunchback = hunchback();
+    heavier_hunchback.set("tonnage", 65);
     expect_refused({
         {"a fifth mech",
          [&] {
@@ -150,6 +175,33 @@ TEST_F(MaliciousClient, EveryGuardRefusesAndChangesNothing) {
              runner->_handle_deploy_request(P2, MATCH, inflated_damage, {6, 2}, 0);
          },
          P2, "Invalid weapon data"},
+        {"an armourless unit that nothing can destroy",
+         [&] {
+             runner->_handle_deploy_request(P2, MATCH, Dict{{"tonnage", 50}}, {6, 2}, 0);
+         },
+         P2, "Incomplete unit record"},
+        {"a unit without its rear armour",
+         [&] {
+             Dict no_rear = hunchback();
+             no_rear["armor"].dict().erase("center_torso_rear");
+             runner->_handle_deploy_request(P2, MATCH, no_rear, {6, 2}, 0);
+         },
+         P2, "Incomplete unit record"},
+        {"inflated movement points",
+         [&] {
+             runner->_handle_deploy_request(P2, MATCH, inflated_movement, {6, 2}, 0);
+         },
+         P2, "Invalid walk_mp"},
+        {"a light unit sent as an assault one",
+         [&] {
+             runner->_handle_deploy_request(P2, MATCH, heavier_jenner, {6, 2}, 0);
+         },
+         P2, "Invalid walk_mp"},
+        {"a medium unit sent as a heavy one",
+         [&] {
+             runner->_handle_deploy_request(P2, MATCH, heavier_hunchback, {6, 2}, 0);
+         },
+         P2, "Invalid internal structure"},
         {"a match of its own",
          [&] {
              runner->_handle_deploy_request(P2, 77, hunchback(), {6, 2}, 0);
@@ -286,6 +338,173 @@ TEST_F(MaliciousClient, EveryGuardRefusesAndChangesNothing) {
                  [&] { runner->_handle_physical_request(P1, MATCH, 1, enemy, "kick"); }, P1,
                  "Physical attack already made this activation"},
             });
+    }
+}
+
+// A debug line's text was built before its level was checked: a request carrying a long list cost a copy
+// of the list and its text on a server that writes no debug lines. Now nothing of it is built.
+TEST_F(MaliciousClient, ALongListCostsNoDebugLineWhileDebugIsOff) {
+    Log* log = static_cast<Log*>(harness.tree->add_service(std::make_unique<Log>()));
+    log->min_level = Log::Level::INFO;
+    OutputCapture quiet;
+    const Dict mech = hunchback();
+    const Array list(MultiplayerApi::MAX_CALL_ELEMENTS - 16, Value(1));
+    struct Row {
+        const char* what;
+        std::function<void()> send;
+    };
+    const Row rows[] = {
+        {"a deployment with a long hex", [&] { runner->_handle_deploy_request(P1, 77, mech, list, 0); }},
+        {"a salvo of a long weapon list", [&] { runner->_handle_fire_request(P1, 77, 1, 2, list); }},
+    };
+    for (const Row& row : rows) {
+        size_t bytes = 0;
+        {
+            test::AllocationProbe probe;
+            row.send();
+            bytes = probe.bytes();
+        }
+        EXPECT_EQ(last_rejection(P1), "Invalid or expired match") << row.what;
+        // The refusal's own lines and answer take a few kilobytes; the list alone would take well over
+        // a hundred.
+        EXPECT_LT(bytes, 32u * 1024) << row.what;
+    }
+}
+
+// The real server scene with a logger whose console lines the test reads.
+class MaliciousClientOnTheWire : public test::ServerSceneFixture {
+  protected:
+    void SetUp() override {
+        ServerSceneFixture::SetUp();
+        log = static_cast<Log*>(harness.tree->add_service(std::make_unique<Log>()));
+        log->min_level = Log::Level::INFO;
+    }
+    int lines_with(const std::string& text) const {
+        auto has = [&](const std::string& line) { return line.find(text) != std::string::npos; };
+        return static_cast<int>(std::count_if(out.printed.begin(), out.printed.end(), has) +
+                                std::count_if(out.warnings.begin(), out.warnings.end(), has));
+    }
+
+    OutputCapture out;
+    Log* log = nullptr;
+};
+
+// One peer filled the disk: every registration wrote three lines and every call for an unknown match
+// two warnings, without limit. Every call is still answered; the lines keep to the peer's budget.
+TEST_F(MaliciousClientOnTheWire, FloodedRegistrationsAndUnknownMatchesWriteABoundedLog) {
+    test::RawClient& a = add_raw();
+    ASSERT_TRUE(pump([&] { return a.connected(); }));
+    const uint64_t start = Host::get().ticks_msec();
+    constexpr size_t CALLS = 300;
+    for (size_t i = 0; i < CALLS; ++i) {
+        a.send_raw_call(rpc::SERVER_REGISTER_PLAYER, {"Flood " + std::to_string(i)});
+        a.send_raw_call(rpc::SERVER_CLIENT_READY, {int64_t{999}});
+    }
+    ASSERT_TRUE(pump(
+        [&] {
+            return a.named(rpc::CLIENT_REGISTRATION_CONFIRMED).size() == CALLS &&
+                   a.named(rpc::CLIENT_ACTION_REJECTED).size() == CALLS;
+        },
+        30.0));
+    EXPECT_EQ(a.last_rejection(), "Invalid or expired match");
+    const double intervals =
+        std::ceil(static_cast<double>(Host::get().ticks_msec() - start + 1) / PeerLineLog::INTERVAL_MSEC);
+    const int budget = static_cast<int>(PeerLineLog::LINES_PER_PEER * intervals);
+    struct Row {
+        const char* line;
+        int writers; // components that write it
+    };
+    const Row rows[] = {{"Player registered: Flood", 2},
+                        {"Total players connected", 1},
+                        {"Match not found", 1},
+                        {"Invalid match participant", 1}};
+    for (const Row& row : rows) {
+        EXPECT_GE(lines_with(row.line), row.writers) << row.line;
+        EXPECT_LE(lines_with(row.line), row.writers * budget) << row.line;
+    }
+    // After the interval the next line tells how many were passed over.
+    EXPECT_EQ(lines_with("suppressed="), 0);
+    harness.time.clock.advance_usec(PeerLineLog::INTERVAL_MSEC * 1000);
+    a.send_raw_call(rpc::SERVER_REGISTER_PLAYER, {"Flood again"});
+    ASSERT_TRUE(pump([&] { return a.named(rpc::CLIENT_REGISTRATION_CONFIRMED).size() == CALLS + 1; }));
+    EXPECT_EQ(
+        lines_with("Player registered: Flood again | peer_id=" + std::to_string(a.id()) + ", suppressed="),
+        2);
+    log->flush();
+    const std::optional<std::string> file = UserDir::read_text(log->get_log_path());
+    ASSERT_TRUE(file.has_value());
+    EXPECT_LT(std::count(file->begin(), file->end(), '\n'), 100);
+}
+
+// A remote call of a million small integers (1 MiB on the wire, some 40 MB as values) was decoded in full
+// and reached its handler, which built a debug line of it. Now it is refused by its element count at the
+// list's header, counted and logged as a refusal of its own kind, and the server goes on answering.
+TEST_F(MaliciousClientOnTheWire, AMillionSmallIntegersAreRefusedByCountBeforeAnyValueIsBuilt) {
+    EngineLogCapture engine_lines;
+    test::RawClient& a = add_raw();
+    ASSERT_TRUE(pump([&] { return a.connected(); }));
+    const Bytes call = test::call_with_integer_list_bytes(rpc::SERVER_REQUEST_DEPLOY_MECH,
+                                                          {int64_t{1}, Dict{}}, 1'000'000, {int64_t{0}});
+    ASSERT_LE(call.size(), MultiplayerApi::MAX_CALL_BYTES);
+    const uint64_t dropped = network->api().get_dropped_call_count();
+    a.send_bytes(call);
+    ASSERT_TRUE(pump([&] { return network->api().get_dropped_call_count() == dropped + 1; }, 30.0));
+    EXPECT_TRUE(a.named(rpc::CLIENT_ACTION_REJECTED).empty()) << "the call reached its handler";
+    const auto refusal =
+        std::find_if(engine_lines.lines.begin(), engine_lines.lines.end(), [](const auto& l) {
+            return l.message == "Remote call dropped" &&
+                   l.context.get_string("call") == rpc::SERVER_REQUEST_DEPLOY_MECH;
+        });
+    ASSERT_NE(refusal, engine_lines.lines.end());
+    EXPECT_EQ(refusal->context.get_string("reason"), "too many elements: more than " +
+                                                         std::to_string(MultiplayerApi::MAX_CALL_ELEMENTS) +
+                                                         " elements");
+    EXPECT_TRUE(still_answers(a));
+}
+
+// Names and chat over real ENet from a modified client: characters a reader cannot see, or that reorder
+// what follows, leave the registered name and the relayed message, so two players cannot look alike.
+class MaliciousClientText : public test::OnlineFixture {};
+
+TEST_F(MaliciousClientText, InvisibleCharactersLeaveNamesAndChat) {
+    struct Row {
+        const char* what;
+        std::string text;
+    };
+    auto around = [](char32_t cp) { return "An" + utf8_encode(cp) + "n" + utf8_encode(cp); };
+    const Row names[] = {
+        {"left-to-right marks", around(0x200E)}, {"zero-width spaces", around(0x200B)},
+        {"Arabic letter marks", around(0x061C)}, {"word joiners", around(0x2060)},
+        {"byte-order marks", around(0xFEFF)},    {"soft hyphens", around(0x00AD)},
+        {"tag characters", around(0xE0041)},
+    };
+    test::RawClient& mallory = add_raw();
+    ASSERT_TRUE(pump([&] { return mallory.connected(); }));
+    for (size_t i = 0; i < std::size(names); ++i) {
+        mallory.send_raw_call(rpc::SERVER_REGISTER_PLAYER, {names[i].text});
+        ASSERT_TRUE(pump([&] { return mallory.named(rpc::CLIENT_REGISTRATION_CONFIRMED).size() > i; }));
+        EXPECT_EQ(server->connected_players.at(mallory.id()).name, "Ann") << names[i].what;
+    }
+
+    // Paired with a second raw client; each message to the opponent arrives without the marks.
+    test::RawClient& other = add_raw();
+    ASSERT_TRUE(pump([&] { return other.connected(); }));
+    other.send_raw_call(rpc::SERVER_REGISTER_PLAYER, {"Ben"});
+    mallory.send_raw_call(rpc::SERVER_JOIN_LOBBY, {});
+    other.send_raw_call(rpc::SERVER_JOIN_LOBBY, {});
+    ASSERT_TRUE(pump([&] { return !mallory.named(rpc::CLIENT_MATCH_FOUND).empty(); }));
+    const int64_t match_id = mallory.named(rpc::CLIENT_MATCH_FOUND)[0].args.at(0).as_int();
+    auto inside = [](char32_t cp) { return "g" + utf8_encode(cp) + "g"; };
+    const Row chats[] = {
+        {"a right-to-left mark", inside(0x200F)}, {"a zero-width joiner", inside(0x200D)},
+        {"a soft hyphen", inside(0x00AD)},        {"a byte-order mark", inside(0xFEFF)},
+        {"a cancel tag", inside(0xE007F)},
+    };
+    static_assert(std::size(chats) <= 5, "within the chat burst");
+    for (size_t i = 0; i < std::size(chats); ++i) {
+        mallory.send_raw_call(rpc::SERVER_SEND_CHAT, {match_id, chats[i].text});
+        ASSERT_TRUE(pump([&] { return other.named(rpc::CLIENT_CHAT_MESSAGE).size() > i; })) << chats[i].what;
+        EXPECT_EQ(other.named(rpc::CLIENT_CHAT_MESSAGE)[i].args, (Array{"Ann", "gg"})) << chats[i].what;
     }
 }
 

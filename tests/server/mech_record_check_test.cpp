@@ -133,20 +133,25 @@ TEST(MechRecordCheck, EveryBuiltInLanceMechPassesWithItsNumbersKept) {
 }
 
 TEST(MechRecordCheck, AMechBuiltFromACatalogueLoadoutPasses) {
-    // What the unit builder makes of a mech-bay loadout: catalogue records as weapons, derived armor.
-    Dict loadout{{"mech_name", "Test"},
-                 {"mech_tonnage", 40},
-                 {"engine_rating", 200},
-                 {"heat_sinks", 12},
-                 {"loadout", Dict{{"5", Array{WeaponsDatabase::get_weapon("medium_laser")}},
-                                  {"2", Array{WeaponsDatabase::get_weapon("lrm10")}}}}};
-    MechFactory factory;
-    std::optional<Dict> data = factory.convert_loadout_to_mech_data(loadout);
-    ASSERT_TRUE(data);
-    Dict sent = *data;
-    sent.set("internal_structure", sent.get("structure"));
-    const MechRecordCheckResult r = MechRecordCheck::standard().check(sent);
-    EXPECT_TRUE(r.valid) << r.reason << " " << Value(r.context).to_string();
+    // What the unit builder makes of a mech-bay loadout of each of the editor's chassis: catalogue
+    // records as weapons, derived armor, movement from the chassis's engine, its jump jets.
+    for (const MechBayUI::Chassis& chassis : MechBayUI::chassis_list()) {
+        Dict loadout{{"mech_name", chassis.name},
+                     {"mech_tonnage", chassis.tonnage},
+                     {"engine_rating", chassis.engine_rating},
+                     {"heat_sinks", 12},
+                     {"loadout", Dict{{"5", Array{WeaponsDatabase::get_weapon("medium_laser")}},
+                                      {"2", Array{WeaponsDatabase::get_weapon("lrm10")}},
+                                      {"6", Array{ComponentDatabase::get_component("jump_jet"),
+                                                  ComponentDatabase::get_component("jump_jet")}}}}};
+        MechFactory factory;
+        std::optional<Dict> data = factory.convert_loadout_to_mech_data(loadout);
+        ASSERT_TRUE(data) << chassis.name;
+        ASSERT_EQ(data->get_int("jump_mp"), 2) << chassis.name;
+        const Dict sent = deployment_record(*data);
+        const MechRecordCheckResult r = MechRecordCheck::standard().check(sent);
+        EXPECT_TRUE(r.valid) << chassis.name << ": " << r.reason << " " << Value(r.context).to_string();
+    }
 }
 
 TEST(MechRecordCheck, InflatedRecordsAreRefused) {
@@ -373,6 +378,201 @@ TEST(MechRecordCheck, TheMostHeatSinkedSavedLoadoutsPassAndOneMorePointIsRefused
                                                                  : "Invalid heat capacity")
                     << chassis.name << " " << key;
             }
+        }
+    }
+}
+
+// What the battle sends for every unit the client can field: the fieldable rows, team setup's saved
+// loadouts, and a mech-bay loadout of each of the editor's chassis as the unit builder converts it.
+std::vector<std::pair<std::string, Dict>> every_sent_record() {
+    std::vector<std::pair<std::string, Dict>> out;
+    for (const MechData& row : every_fieldable_row())
+        out.emplace_back(row.get_string("name"), deployment_record(row));
+    for (const SavedLoadout& saved : SAVED_LOADOUTS)
+        out.emplace_back(saved.name, converted_record(saved));
+    MechFactory factory;
+    for (const MechBayUI::Chassis& chassis : MechBayUI::chassis_list()) {
+        std::optional<Dict> data =
+            factory.convert_loadout_to_mech_data(Dict{{"mech_name", chassis.name},
+                                                      {"mech_tonnage", chassis.tonnage},
+                                                      {"engine_rating", chassis.engine_rating}});
+        EXPECT_TRUE(data) << chassis.name;
+        if (data) out.emplace_back(chassis.name, deployment_record(*data));
+    }
+    return out;
+}
+
+TEST(MechRecordCheck, IncompleteRecordsAreRefused) {
+    struct Row {
+        const char* what;
+        std::function<void(Dict&)> change;
+    };
+    auto erase = [](const char* key) { return [key](Dict& m) { m.erase(key); }; };
+    auto erase_in = [](const char* map, const char* location) {
+        return [map, location](Dict& m) { m[map].dict().erase(location); };
+    };
+    const Row rows[] = {
+        {"only a tonnage",
+         [](Dict& m) {
+             m = Dict{{"tonnage", m.get_int("tonnage")}};
+         }},
+        {"no armour", erase("armor")},
+        {"no structure", erase("internal_structure")},
+        {"no weapon list", erase("weapons")},
+        {"no rear center torso armour", erase_in("armor", "center_torso_rear")},
+        {"no head armour", erase_in("armor", "head")},
+        {"no right leg structure", erase_in("internal_structure", "right_leg")},
+        {"empty armour", [](Dict& m) { m.set("armor", Dict{}); }},
+    };
+    for (const auto& [name, sent] : every_sent_record()) {
+        ASSERT_TRUE(MechRecordCheck::standard().check(sent).valid) << name;
+        for (const Row& row : rows) {
+            Dict changed = sent;
+            row.change(changed);
+            const MechRecordCheckResult r = MechRecordCheck::standard().check(changed);
+            EXPECT_FALSE(r.valid) << name << ": " << row.what;
+            EXPECT_EQ(r.reason, "Incomplete unit record") << name << ": " << row.what;
+        }
+    }
+}
+
+TEST(MechRecordCheck, StructureIsReadUnderEitherKeyAsTheUnitBuilderReadsIt) {
+    for (const auto& [name, sent] : every_sent_record()) {
+        Dict other_key = sent;
+        other_key.set("structure", sent.get("internal_structure"));
+        other_key.erase("internal_structure");
+        const MechRecordCheckResult r = MechRecordCheck::standard().check(other_key);
+        ASSERT_TRUE(r.valid) << name << ": " << r.reason << " " << Value(r.context).to_string();
+        // Stored and echoed under the key the server's damage rules and the opponent's builder read.
+        EXPECT_EQ(r.record.get("internal_structure"), sent.get("internal_structure")) << name;
+        EXPECT_FALSE(r.record.has("structure")) << name;
+        MechFactory factory;
+        EXPECT_EQ(factory.create_for_deployment(other_key, "player")->structure,
+                  r.record.get("internal_structure").dict())
+            << name;
+        // Checked like the other key: no other tonnage's row.
+        other_key["structure"]["center_torso"].dict().set("max", 45);
+        other_key["structure"]["center_torso"].dict().set("current", 45);
+        EXPECT_EQ(MechRecordCheck::standard().check(other_key).reason, "Invalid internal structure") << name;
+    }
+}
+
+TEST(MechRecordCheck, MovementAndTonnageAreThoseOfAUnitTheGameFields) {
+    // Every unit, with each number raised beyond any unit of its tonnage or moved to another tonnage.
+    struct Row {
+        const char* what;
+        std::function<void(Dict&)> change;
+        std::string reason;
+    };
+    const Row rows[] = {
+        {"walk, run and jump 20, 20, 10",
+         [](Dict& m) {
+             m.set("walk_mp", 20);
+             m.set("run_mp", 20);
+             m.set("jump_mp", 10);
+         },
+         "Invalid walk_mp"},
+        {"run 20", [](Dict& m) { m.set("run_mp", 20); }, "Invalid run_mp"},
+        {"a tonnage no unit has", [](Dict& m) { m.set("tonnage", 45); }, "Invalid tonnage"},
+        {"tonnage as text", [](Dict& m) { m.set("tonnage", "heavy"); }, "Invalid tonnage"},
+    };
+    for (const auto& [name, sent] : every_sent_record()) {
+        const MechRecordCheckResult kept = MechRecordCheck::standard().check(sent);
+        ASSERT_TRUE(kept.valid) << name << ": " << kept.reason;
+        for (const char* key : {"tonnage", "walk_mp", "run_mp", "jump_mp"})
+            EXPECT_EQ(kept.record.get_int(key), sent.get_int(key)) << name << " " << key;
+        for (const Row& row : rows) {
+            Dict changed = sent;
+            row.change(changed);
+            EXPECT_EQ(MechRecordCheck::standard().check(changed).reason, row.reason)
+                << name << ": " << row.what;
+        }
+        // Any other tonnage: its structure row or its movement gives it away.
+        const int64_t other = sent.get_int("tonnage") == 100 ? 20 : 100;
+        Dict heavier = sent;
+        heavier.set("tonnage", other);
+        EXPECT_FALSE(MechRecordCheck::standard().check(heavier).valid) << name << " as " << other << " t";
+        // Even with that tonnage's structure row, a light or medium unit does not move like an assault.
+        heavier.set("internal_structure", MechFactory::generate_default_structure(static_cast<int>(other)));
+        if (sent.get_int("walk_mp") > 3 || other == 20)
+            EXPECT_FALSE(MechRecordCheck::standard().check(heavier).valid) << name << " as " << other << " t";
+    }
+    // The catalogue's own units, each number one past the unit: where no other unit of the tonnage
+    // reaches it, it is refused.
+    MechData hunchback = LanceData::get_player_lance()[2];
+    ASSERT_EQ(hunchback.get_int("walk_mp"), 4);
+    hunchback.set("walk_mp", 6); // the 50-ton chassis walk 4 or 5
+    EXPECT_EQ(MechRecordCheck::standard().check(hunchback).reason, "Invalid walk_mp");
+    MechData kit_fox = LanceData::get_enemy_lance()[3];
+    ASSERT_EQ(kit_fox.get_int("walk_mp"), 8);
+    kit_fox.set("jump_mp", 1); // no 30-ton unit that walks 8 jumps
+    EXPECT_EQ(MechRecordCheck::standard().check(kit_fox).reason, "Invalid jump_mp");
+    MechData atlas = LanceData::get_player_lance()[0];
+    atlas.set("run_mp", 6); // 100 tons run at most 5
+    EXPECT_EQ(MechRecordCheck::standard().check(atlas).reason, "Invalid run_mp");
+}
+
+TEST(MechRecordCheck, LeftOutNumbersTakeTheUnitBuildersDefaults) {
+    // The stored and echoed record says what each client's unit builder makes of the record sent.
+    MechData hunchback = LanceData::get_player_lance()[2];
+    const char* left_out[] = {"walk_mp",          "run_mp",        "jump_mp",       "heat_capacity",
+                              "heat_dissipation", "gunnery_skill", "piloting_skill"};
+    for (const char* key : left_out)
+        hunchback.erase(key);
+    const MechRecordCheckResult r = MechRecordCheck::standard().check(hunchback);
+    ASSERT_TRUE(r.valid) << r.reason << " " << Value(r.context).to_string();
+    MechFactory factory;
+    const std::unique_ptr<Mech> built = factory.create_for_deployment(hunchback, "player");
+    const std::pair<const char*, int> expected[] = {
+        {"tonnage", built->tonnage},
+        {"walk_mp", built->walk_mp},
+        {"run_mp", built->run_mp},
+        {"jump_mp", built->jump_mp},
+        {"heat_capacity", built->heat_capacity},
+        {"heat_dissipation", built->heat_dissipation},
+        {"gunnery_skill", built->pilot_skill},
+        {"piloting_skill", built->piloting_skill},
+    };
+    for (const auto& [key, value] : expected) {
+        ASSERT_TRUE(r.record.has(key)) << key;
+        EXPECT_EQ(r.record.get_int(key), value) << key;
+    }
+}
+
+TEST(MechRecordCheck, TenJumpJetsMountedInTheEditorPassOnEveryChassis) {
+    // The editor offers a jump jet wherever its slots and the free weight allow, so every chassis can
+    // be fielded with the ten jump points the unit builder's range allows: those stay accepted.
+    test::TreeHarness harness;
+    auto* editor = harness.tree->root()->add_child_as(std::make_unique<MechBayUI>());
+    for (int index = 0; index < static_cast<int>(MechBayUI::chassis_list().size()); ++index) {
+        const MechBayUI::Chassis& chassis = MechBayUI::chassis_list()[static_cast<size_t>(index)];
+        editor->choose_chassis(index);
+        int mounted = 0;
+        for (int location = 0; location < MechLoadout::LOCATION_COUNT && mounted < 10; ++location) {
+            while (mounted < 10) {
+                editor->open_add_popup(location);
+                int jet = -1;
+                for (int row = 0; row < editor->component_list()->get_item_count() && jet < 0; ++row) {
+                    const Dict* record = editor->component_row_record(row);
+                    if (record && record->get_string("id", "") == "jump_jet") jet = row;
+                }
+                if (jet < 0) break;
+                editor->choose_component_row(jet);
+                editor->add_selected_component();
+                ++mounted;
+            }
+            editor->add_popup()->close();
+        }
+        ASSERT_EQ(mounted, 10) << chassis.name;
+        Dict entry = editor->get_current_loadout()->to_dict();
+        entry.set("name", "Grasshopper");
+        MechFactory factory;
+        for (const Dict& fielded : {LoadoutConversion::convert("Grasshopper", entry),
+                                    factory.convert_loadout_to_mech_data(entry).value_or(Dict{})}) {
+            const Dict sent = deployment_record(fielded);
+            ASSERT_EQ(sent.get_int("jump_mp"), 10) << chassis.name;
+            const MechRecordCheckResult r = MechRecordCheck::standard().check(sent);
+            EXPECT_TRUE(r.valid) << chassis.name << ": " << r.reason << " " << Value(r.context).to_string();
         }
     }
 }

@@ -208,12 +208,15 @@ TEST_F(Fuzz, AFixedSeedStreamOfHostilePacketsLeavesTheServerAnswering) {
         }
         }
         network->api().deliver(senders[rng.randi() % 2], packet);
-        // Let timers and the match flow run now and then, as the real loop would.
-        if (i % 500 == 0) harness.advance(1.0 / 60.0);
+        // Let timers, the match flow and every transport run now and then, as the real loop would: the
+        // players' links must not lapse while the stream takes its time on a busy machine.
+        if (i % 500 == 0) frame();
     }
     // The same kind of stream through the real transport, from one of the players.
-    for (int i = 0; i < 2000; ++i)
+    for (int i = 0; i < 2000; ++i) {
         a->send_bytes(mutate(seeds[rng.randi() % seeds.size()], rng));
+        if (i % 200 == 0) frame();
+    }
     ASSERT_TRUE(still_answers(*a));
     ASSERT_TRUE(still_answers(*b));
     EXPECT_GT(network->api().get_dropped_call_count(), 1000u);

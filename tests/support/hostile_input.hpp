@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace vordane::test {
 
@@ -24,6 +25,22 @@ inline Bytes wide_map_bytes(uint32_t count) {
         out.insert(out.end(), key.begin(), key.end());
         out.push_back(0xc0);
     }
+    return out;
+}
+
+// A remote call [name, [head..., [count small integers], tail...]] in the wire form, the list written
+// byte by byte: a million integers take 1 MiB.
+inline Bytes call_with_integer_list_bytes(std::string_view name, const Array& head, uint32_t count,
+                                          const Array& tail) {
+    Bytes out{ValueCodec::FORMAT_VERSION, 0x92};
+    ValueCodec::append_string(out, name);
+    ValueCodec::append_array_header(out, head.size() + 1 + tail.size());
+    ValueCodec::append_values(out, head.data(), head.size());
+    out.insert(out.end(), {0xdd, static_cast<uint8_t>(count >> 24), static_cast<uint8_t>(count >> 16),
+                           static_cast<uint8_t>(count >> 8), static_cast<uint8_t>(count)});
+    for (uint32_t i = 0; i < count; ++i)
+        out.push_back(static_cast<uint8_t>(i % 100));
+    ValueCodec::append_values(out, tail.data(), tail.size());
     return out;
 }
 

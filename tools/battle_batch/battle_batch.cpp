@@ -1,10 +1,11 @@
 // Plays N seeded battles through the real battle scene on a manual clock, headless: the computer
 // opponent (BattleAI at the chosen difficulty) against a computer player that uses the player's own road
 // (taps on the map, the HUD's calls, END). Prints one line per battle (seed, winner, rounds, activations,
-// wall-clock milliseconds per activation) and a summary. A battle in which neither side can reach or see
-// the other stops at the round limit and is reported as such. A battle whose clock runs on without the
-// rounds moving (an activation nobody ends) is a hang: it is cut off after two hours of game time,
-// reported, and the tool exits with status 1.
+// wall-clock milliseconds per activation) and a summary. Every move of either side is checked against the
+// unit's points: a move that cost more than the unit had is counted and fails the run. A battle in which
+// neither side can reach or see the other stops at the round limit and is reported as such. A battle whose
+// clock runs on without the rounds moving (an activation nobody ends) is a hang: it is cut off after two
+// hours of game time, reported, and the tool exits with status 1 (as it does for an over-spent move).
 //
 //   vordane_battle_batch [--battles N] [--seed S] [--difficulty 0|1|2] [--max-rounds R]
 #include "battle/battle_scene.hpp"
@@ -38,6 +39,9 @@ struct Outcome {
     std::string winner;
     int rounds = 0;
     int activations = 0;
+    int computer_moves = 0;
+    // Moves (either side) that cost more movement points than the unit had.
+    int overspent_moves = 0;
     double wall_ms = 0.0;
     double game_seconds = 0.0;
 };
@@ -87,6 +91,18 @@ Outcome play(uint64_t seed, const Options& options) {
         BattleScene* scene = tree.root()->add_child_as(std::move(made));
         TurnManager* tm = scene->turn_manager;
         tm->unit_activated.connect([&](Mech*) { ++outcome.activations; }, scene);
+        // The unit's points are charged before the signal: what is left is negative only when the move
+        // cost more than the unit had.
+        scene->battle_components->movement_handler->movement_executed.connect(
+            [&](Mech* unit, HexCoord from, HexCoord to, int cost) {
+                if (!unit->is_player_controlled) ++outcome.computer_moves;
+                if (unit->current_movement >= 0) return;
+                ++outcome.overspent_moves;
+                std::fprintf(stderr, "over-spent move: %s [%d,%d] -> [%d,%d], %d MP, %d left\n",
+                             unit->mech_name.c_str(), from.q, from.r, to.q, to.r, cost,
+                             unit->current_movement);
+            },
+            scene);
 
         constexpr double STEP = 1.0 / 30.0;
         const auto start = std::chrono::steady_clock::now();
@@ -126,7 +142,7 @@ int main(int argc, char** argv) {
 
     std::printf("%-8s %-20s %6s %11s %12s %10s\n", "seed", "winner", "rounds", "activations", "ms/activation",
                 "game s");
-    int player_wins = 0, enemy_wins = 0, limited = 0, hangs = 0;
+    int player_wins = 0, enemy_wins = 0, limited = 0, hangs = 0, computer_moves = 0, overspent = 0;
     long long rounds = 0, activations = 0;
     double wall = 0.0;
     for (int i = 0; i < options.battles; ++i) {
@@ -146,14 +162,17 @@ int main(int argc, char** argv) {
             ++limited;
         rounds += o.rounds;
         activations += o.activations;
+        computer_moves += o.computer_moves;
+        overspent += o.overspent_moves;
         wall += o.wall_ms;
     }
     std::printf("\n%d battles (difficulty %d): player %d, enemy %d, round limit %d, hangs %d; mean %.1f "
                 "rounds, %.3f ms "
-                "per activation, %.0f ms per battle; %d engine errors\n",
+                "per activation, %.0f ms per battle; %d engine errors; %d computer moves, %d over their "
+                "points\n",
                 options.battles, options.difficulty, player_wins, enemy_wins, limited, hangs,
                 options.battles ? static_cast<double>(rounds) / options.battles : 0.0,
                 activations ? wall / static_cast<double>(activations) : 0.0,
-                options.battles ? wall / options.battles : 0.0, errors);
-    return hangs == 0 ? 0 : 1;
+                options.battles ? wall / options.battles : 0.0, errors, computer_moves, overspent);
+    return hangs == 0 && overspent == 0 ? 0 : 1;
 }

@@ -16,6 +16,10 @@ struct JsonOptions {
 std::string to_json(const Value& value, const JsonOptions& options = {});
 // Compact JSON with sorted keys: the form log contexts and digests use.
 std::string to_json_sorted(const Value& value);
+// The same text as to_json(value) (sort_keys false) or to_json_sorted(value), appended to `out` without
+// building a document first: what the logger writes for every line.
+void append_compact_json(std::string& out, const Value& value, bool sort_keys);
+void append_compact_json(std::string& out, const Dict& dict, bool sort_keys);
 
 struct JsonParseResult {
     bool ok = false;

@@ -43,10 +43,17 @@ std::vector<char32_t> utf8_decode(std::string_view s) {
 }
 
 std::string escape_control_characters(std::string_view s) {
+    // Most text is printable ASCII, which stays as it is.
+    size_t plain = 0;
+    while (plain < s.size() && static_cast<unsigned char>(s[plain]) >= 0x20 &&
+           static_cast<unsigned char>(s[plain]) < 0x7F)
+        ++plain;
+    if (plain == s.size()) return std::string(s);
     static const char HEX[] = "0123456789abcdef";
     std::string out;
     out.reserve(s.size());
-    size_t i = 0;
+    out.append(s.substr(0, plain));
+    size_t i = plain;
     while (i < s.size()) {
         auto [cp, len] = decode_at(s, i);
         if (len == 0) {
@@ -94,6 +101,18 @@ std::string utf8_encode(char32_t cp) {
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
     return out;
+}
+
+bool is_hidden_text_control(char32_t cp) {
+    if (cp == 0xAD) return true;                   // soft hyphen
+    if (cp == 0x061C) return true;                 // Arabic letter mark
+    if (cp >= 0x200B && cp <= 0x200F) return true; // zero-width space, non-joiner, joiner; LRM, RLM
+    if (cp == 0x2028 || cp == 0x2029) return true; // line and paragraph separators
+    if (cp >= 0x202A && cp <= 0x202E) return true; // bidirectional embeddings and overrides
+    if (cp >= 0x2060 && cp <= 0x2064) return true; // word joiner and the invisible operators
+    if (cp >= 0x2066 && cp <= 0x2069) return true; // bidirectional isolates
+    if (cp == 0xFEFF) return true;                 // zero-width no-break space (byte-order mark)
+    return cp >= 0xE0000 && cp <= 0xE007F;         // tag characters
 }
 
 bool is_zero_width_codepoint(char32_t cp) {

@@ -152,8 +152,9 @@ void put_value(Bytes& out, const Value& v) {
 
 class Reader {
   public:
-    Reader(const uint8_t* data, size_t size, int max_depth)
-        : _p(data), _end(data + size), _max_depth(max_depth) {}
+    Reader(const uint8_t* data, size_t size, int max_depth, size_t max_elements)
+        : _p(data), _end(data + size), _max_depth(max_depth), _elements_left(max_elements),
+          _max_elements(max_elements) {}
 
     bool read_root(Value& out) {
         if (!read(out, 0)) return false;
@@ -161,8 +162,18 @@ class Reader {
         return true;
     }
     std::string error;
+    bool too_many_elements = false;
 
   private:
+    // Charged at a container's header, so an array announcing a million elements costs nothing to refuse.
+    bool take_elements(size_t n) {
+        if (n > _elements_left) {
+            too_many_elements = true;
+            return fail("more than " + std::to_string(_max_elements) + " elements");
+        }
+        _elements_left -= n;
+        return true;
+    }
     bool fail(std::string message) {
         if (error.empty()) error = std::move(message);
         return false;
@@ -217,6 +228,7 @@ class Reader {
     }
     bool read_array(size_t n, Value& out, int depth) {
         if (depth >= _max_depth) return fail("nesting deeper than " + std::to_string(_max_depth) + " levels");
+        if (!take_elements(n)) return false;
         // An array already there lends its storage, its elements' too: a decoder that reads messages of
         // one shape into the same value again and again allocates nothing for them.
         if (!out.is_array()) out = Value(Array{});
@@ -260,6 +272,7 @@ class Reader {
     }
     bool read_map(size_t n, Value& out, int depth) {
         if (depth >= _max_depth) return fail("nesting deeper than " + std::to_string(_max_depth) + " levels");
+        if (!take_elements(n)) return false;
         constexpr size_t IN_PLACE_LIMIT = 16;
         if (Dict* held = out.get_if<Dict>(); held && n <= IN_PLACE_LIMIT && held->size() == n)
             return read_map_in_place(*held, depth);
@@ -379,6 +392,8 @@ class Reader {
     const uint8_t* _p;
     const uint8_t* _end;
     int _max_depth;
+    size_t _elements_left;
+    size_t _max_elements;
 };
 
 } // namespace
@@ -435,17 +450,21 @@ DecodeResult ValueCodec::decode_value(const uint8_t* data, size_t size, const De
 }
 
 bool ValueCodec::decode_value_into(Value& out, std::string& error, const uint8_t* data, size_t size,
-                                   const DecodeLimits& limits) {
+                                   const DecodeLimits& limits, DecodeFailure* failure) {
+    if (failure) *failure = DecodeFailure::NONE;
     if (size > limits.max_bytes) {
         error = "input of " + std::to_string(size) + " bytes exceeds the limit of " +
                 std::to_string(limits.max_bytes);
         out = Value();
+        if (failure) *failure = DecodeFailure::TOO_LARGE;
         return false;
     }
-    Reader reader(data, size, limits.max_depth);
+    Reader reader(data, size, limits.max_depth, limits.max_elements);
     if (!reader.read_root(out)) {
         error = reader.error.empty() ? "malformed input" : reader.error;
         out = Value();
+        if (failure)
+            *failure = reader.too_many_elements ? DecodeFailure::TOO_MANY_ELEMENTS : DecodeFailure::MALFORMED;
         return false;
     }
     return true;

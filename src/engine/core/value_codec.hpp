@@ -6,6 +6,7 @@
 
 #include "engine/core/value.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,7 +19,14 @@ using Bytes = std::vector<uint8_t>;
 struct DecodeLimits {
     size_t max_bytes = 16 * 1024 * 1024;
     int max_depth = 64;
+    // Elements of all arrays and maps together (a map's entry is one), counted as their headers announce
+    // them: input that announces more is refused at that header, before any of them is built.
+    size_t max_elements = SIZE_MAX;
 };
+
+// Why decoding failed, for callers that handle one cause apart (the remote-call layer counts calls over
+// the element cap as a kind of their own).
+enum class DecodeFailure { NONE, TOO_LARGE, MALFORMED, TOO_MANY_ELEMENTS };
 
 struct DecodeResult {
     bool ok = false;
@@ -46,7 +54,7 @@ class ValueCodec {
     // The same into `out`, whose array storage (when it holds an array) is reused; on failure `out` is
     // null and `error` says why.
     static bool decode_value_into(Value& out, std::string& error, const uint8_t* data, size_t size,
-                                  const DecodeLimits& limits = {});
+                                  const DecodeLimits& limits = {}, DecodeFailure* failure = nullptr);
 };
 
 } // namespace vordane

@@ -9,6 +9,26 @@ namespace {
 
 constexpr uint8_t FIXARRAY_OF_TWO = 0x92;
 
+// Elements as the receiver counts them (every array's and map's), counted until they pass `limit`.
+size_t count_elements(const Value* items, size_t count, size_t limit);
+
+size_t count_elements(const Value& value, size_t limit) {
+    if (const Array* a = value.get_if<Array>()) return count_elements(a->data(), a->size(), limit);
+    const Dict* d = value.get_if<Dict>();
+    if (!d) return 0;
+    size_t n = d->size();
+    for (auto it = d->begin(); it != d->end() && n <= limit; ++it)
+        n += count_elements(it->second, limit - n);
+    return n;
+}
+
+size_t count_elements(const Value* items, size_t count, size_t limit) {
+    size_t n = count;
+    for (size_t i = 0; i < count && n <= limit; ++i)
+        n += count_elements(items[i], limit - n);
+    return n;
+}
+
 } // namespace
 
 MultiplayerApi::MultiplayerApi() {
@@ -20,6 +40,10 @@ MultiplayerApi::MultiplayerApi() {
     _peer.packet_received.connect([this](int sender_id, const Bytes& payload) {
         if (!_peer.in_direct_delivery()) _on_packet(sender_id, payload.data(), payload.size());
     });
+}
+
+size_t MultiplayerApi::count_elements(const Array& args, size_t limit) {
+    return vordane::count_elements(args.data(), args.size(), limit);
 }
 
 Bytes MultiplayerApi::encode_call(const std::string& name, const Array& args) {
@@ -53,6 +77,8 @@ NetResult MultiplayerApi::rpc_id(int peer_id, std::string_view name, const Array
     }
     if (!RpcTable::args_fit(*call, args))
         return NetResult::failure(call->name + ": " + RpcTable::check_args(*call, args));
+    if (count_elements(args, MAX_CALL_ELEMENTS) > MAX_CALL_ELEMENTS)
+        return NetResult::failure(call->name + ": too many elements");
     encode_call_into(_send_buffer, name, args);
     if (_send_buffer.size() > MAX_CALL_BYTES) return NetResult::failure(call->name + ": call too large");
     return _peer.send(peer_id, _send_buffer);
@@ -66,8 +92,9 @@ NetResult MultiplayerApi::rpc(std::string_view name, const Array& args) {
 void MultiplayerApi::_drop(int sender_id, const std::string& name, const char* kind,
                            const std::string& reason) {
     ++_dropped_calls;
-    _refusals.refuse(kind, "Remote call dropped",
-                     Dict{{"sender", sender_id}, {"call", RefusalLog::clip(name)}, {"reason", reason}});
+    _refusals.refuse(kind, "Remote call dropped", [&] {
+        return Dict{{"sender", sender_id}, {"call", RefusalLog::clip(name)}, {"reason", reason}};
+    });
 }
 
 void MultiplayerApi::_on_packet(int sender_id, const uint8_t* payload, size_t size) {
@@ -95,11 +122,16 @@ void MultiplayerApi::_on_packet(int sender_id, const uint8_t* payload, size_t si
     DecodeLimits limits;
     limits.max_bytes = MAX_CALL_BYTES;
     limits.max_depth = MAX_CALL_DEPTH - 1; // inside the message's own array
+    limits.max_elements = MAX_CALL_ELEMENTS;
     Value nested;
     Value& decoded = _dispatch_depth == 0 ? _recv_args : nested;
     std::string error;
-    if (!ValueCodec::decode_value_into(decoded, error, payload + at, size - at, limits))
+    DecodeFailure failure = DecodeFailure::NONE;
+    if (!ValueCodec::decode_value_into(decoded, error, payload + at, size - at, limits, &failure)) {
+        if (failure == DecodeFailure::TOO_MANY_ELEMENTS)
+            return _drop(sender_id, std::string(name), "too many elements", "too many elements: " + error);
         return _drop(sender_id, std::string(name), "undecodable", "undecodable: " + error);
+    }
     const Array* decoded_args = decoded.get_if<Array>();
     if (!decoded_args) return _drop(sender_id, std::string(name), "not a call", "not a call");
     const Array& args = *decoded_args;

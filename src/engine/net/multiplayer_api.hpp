@@ -1,6 +1,6 @@
 // Remote calls over the ENet transport. A call goes on the wire as the codec's version byte followed by
-// the MessagePack array [name, [arguments...]]. Every arriving call is decoded with size and depth
-// limits and checked against the table before its handler runs; malformed, unknown, misdirected or
+// the MessagePack array [name, [arguments...]]. Every arriving call is decoded with size, depth and
+// element limits and checked against the table before its handler runs; malformed, unknown, misdirected or
 // ill-typed calls are dropped, counted and logged (rate-limited). The handler learns the sender from the
 // transport (its first argument, and get_remote_sender_id() while it runs), never from the payload.
 #pragma once
@@ -21,6 +21,11 @@ class MultiplayerApi {
     // Wire limits of one call: far above any game payload, far below what could hurt.
     static constexpr size_t MAX_CALL_BYTES = MultiplayerPeer::MAX_PAYLOAD_BYTES;
     static constexpr int MAX_CALL_DEPTH = 32;
+    // Elements of all the arrays and maps of one call's arguments together. The largest call the game
+    // sends, a deployment of its heaviest unit, holds a few hundred; a call announcing more is refused
+    // at the header that announces them, before any value is built, so refusing even a full-size call of
+    // small numbers costs microseconds instead of a decode into tens of megabytes.
+    static constexpr size_t MAX_CALL_ELEMENTS = 4096;
 
     MultiplayerApi();
     MultiplayerApi(const MultiplayerApi&) = delete;
@@ -55,6 +60,10 @@ class MultiplayerApi {
     // Calls dropped by the checks (each one counted; the warnings are rate-limited, RefusalLog).
     // Packets the transport dropped before they became calls: get_peer().get_dropped_packet_count().
     uint64_t get_dropped_call_count() const { return _dropped_calls; }
+
+    // The elements of `args` as the receiver counts them against MAX_CALL_ELEMENTS (the list's own,
+    // every nested array's and map's), counted until they pass `limit`.
+    static size_t count_elements(const Array& args, size_t limit = SIZE_MAX);
 
     static Bytes encode_call(const std::string& name, const Array& args);
     // The same into `out` (cleared first), which keeps its capacity from call to call.

@@ -6,18 +6,28 @@
 
 namespace vordane {
 
-void RefusalLog::refuse(const std::string& kind, const std::string& message, Dict context) {
+std::optional<uint64_t> RefusalLog::_admit(const std::string& kind) {
     const uint64_t now = Host::get().ticks_msec();
     auto [it, first] = _kinds.try_emplace(kind);
     Kind& k = it->second;
     if (!first && now - k.last_logged_msec < INTERVAL_MSEC) {
         ++k.suppressed;
-        return;
+        return std::nullopt;
     }
-    if (k.suppressed > 0) context.set("suppressed", k.suppressed);
+    const uint64_t passed_over = k.suppressed;
     k.last_logged_msec = now;
     k.suppressed = 0;
+    return passed_over;
+}
+
+void RefusalLog::_write(const std::string& message, Dict context, uint64_t passed_over) {
+    if (passed_over > 0) context.set("suppressed", passed_over);
     EngineLog::warning("Network", message, context);
+}
+
+void RefusalLog::refuse(const std::string& kind, const std::string& message, Dict context) {
+    if (const std::optional<uint64_t> passed_over = _admit(kind))
+        _write(message, std::move(context), *passed_over);
 }
 
 std::string RefusalLog::clip(const std::string& text) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -190,4 +191,105 @@ TEST(ValueModel, JsonRefusesDeepNestingAndNulBytes) {
     }
     EXPECT_TRUE(parse_json(limit_deep).value.is_array());
     EXPECT_FALSE(parse_json("[[1]]", 1).ok);
+}
+
+// The element cap counts every array's and map's elements together, as their headers announce them: a
+// call just at the cap decodes, one more element anywhere is refused with its own cause, and a header
+// announcing a million is refused at once, with nothing built.
+TEST(ValueCodecTest, TheElementCapCountsEveryContainerAndRefusesAtTheHeader) {
+    constexpr size_t CAP = 10;
+    const Array two = {1, 2};
+    struct Row {
+        const char* what;
+        Value value;
+        bool fits;
+    };
+    const Row rows[] = {
+        {"a flat list of the cap", Value(Array(CAP, Value(1))), true},
+        {"a flat list of one more", Value(Array(CAP + 1, Value(1))), false},
+        {"lists inside a list: 4 + 3 x 2", Value(Array{two, two, two, 7}), true},
+        {"a map's entries count once each: 3 + 2 + 2 + 2", Value(Dict{{"a", two}, {"b", two}, {"c", two}}),
+         true},
+        {"nested one past: 3 + 2 + 2 + 2 + 2", Value(Array{two, two, Dict{{"x", two}, {"y", 1}}}), false},
+        {"empty containers cost nothing", Value(Array{Array{}, Dict{}, Array{}}), true},
+    };
+    DecodeLimits limits;
+    limits.max_elements = CAP;
+    for (const Row& row : rows) {
+        const Bytes bytes = ValueCodec::encode(row.value);
+        Value out = Value(Array{1, 2, 3});
+        std::string error;
+        DecodeFailure failure = DecodeFailure::NONE;
+        const bool ok =
+            ValueCodec::decode_value_into(out, error, bytes.data() + 1, bytes.size() - 1, limits, &failure);
+        EXPECT_EQ(ok, row.fits) << row.what << ": " << error;
+        if (row.fits) {
+            EXPECT_EQ(out, row.value) << row.what;
+            EXPECT_EQ(failure, DecodeFailure::NONE) << row.what;
+        } else {
+            EXPECT_EQ(failure, DecodeFailure::TOO_MANY_ELEMENTS) << row.what;
+            EXPECT_EQ(error, "more than 10 elements") << row.what;
+            EXPECT_TRUE(out.is_null()) << row.what;
+        }
+    }
+    // Other failures keep their own cause.
+    const Bytes truncated = {0x92, 0x01};
+    std::string error;
+    DecodeFailure failure = DecodeFailure::NONE;
+    Value out;
+    EXPECT_FALSE(
+        ValueCodec::decode_value_into(out, error, truncated.data(), truncated.size(), limits, &failure));
+    EXPECT_EQ(failure, DecodeFailure::MALFORMED);
+
+    const Bytes million = test::call_with_integer_list_bytes("call", {}, 1'000'000, {});
+    ASSERT_GT(million.size(), 1'000'000u);
+    const DecodeResult refused = ValueCodec::decode(million, limits);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.error, "more than 10 elements");
+    // Without a cap (the default, for the program's own files) the same input decodes.
+    DecodeResult whole = ValueCodec::decode(million);
+    ASSERT_TRUE(whole.ok) << whole.error;
+    EXPECT_EQ(whole.value.array()[1].array()[0].array().size(), 1'000'000u);
+}
+
+// The logger's JSON writer gives to_json's text (insertion order) and to_json_sorted's (sorted keys)
+// byte for byte, for every kind, escapes, text that is not ASCII or not UTF-8, and awkward reals.
+TEST(ValueModel, AppendedCompactJsonIsTheDocumentsText) {
+    const std::string broken = std::string("a\xC3") + "b\xFF\xE2\x82" + "c\xED\xA0\x80";
+    const Value values[] = {
+        Value(),
+        Value(true),
+        Value(int64_t{-9223372036854775807 - 1}),
+        Value(1.0),
+        Value(0.1),
+        Value(-0.0),
+        Value(1e30),
+        Value(1e-7),
+        Value(123456.789),
+        Value(std::numeric_limits<double>::quiet_NaN()),
+        Value(std::numeric_limits<double>::infinity()),
+        Value(std::string("quote\" back\\ \b\f\n\r\t \x01\x1F\x7F end")),
+        Value("ñandú ☠ 🔥"),
+        Value(broken),
+        Value(Array{}),
+        Value(Dict{}),
+        Value(Array{1, "two", Array{3.5, nullptr}, Dict{{"z", 1}, {"a", Array{}}}}),
+        Value(Dict{{"zeta", 1},
+                   {"Alpha", 2},
+                   {"alpha", Dict{{"\xC3\xA9", 1}, {"e", 2}, {"\x7F", 3}, {"", 4}}},
+                   {"\tkey\n", broken},
+                   {"émile", false}}),
+    };
+    for (const Value& v : values) {
+        std::string insertion = "prefix:", sorted = "prefix:";
+        append_compact_json(insertion, v, false);
+        append_compact_json(sorted, v, true);
+        EXPECT_EQ(insertion, "prefix:" + to_json(v)) << to_json(v);
+        EXPECT_EQ(sorted, "prefix:" + to_json_sorted(v)) << to_json_sorted(v);
+        if (const Dict* d = v.get_if<Dict>()) {
+            std::string direct;
+            append_compact_json(direct, *d, true);
+            EXPECT_EQ(direct, to_json_sorted(v));
+        }
+    }
 }

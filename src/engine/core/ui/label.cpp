@@ -24,18 +24,27 @@ std::vector<std::string> Label::get_lines() const {
 
 int Label::get_draw_font_size() const {
     int size = get_font_size();
-    if (!_fit_text || _autowrap) return size;
+    if (!_fit_text) return size;
     ResourceCache& cache = ResourceCache::get();
+    const FontHandle font = get_theme_font();
     for (; size > 6; --size) {
-        Vector2 need = cache.get_string_size(get_theme_font(), _text, size);
-        need.y = std::max(need.y, cache.get_font_metrics(get_theme_font(), size).height);
+        const float line_h = cache.get_font_metrics(font, size).height;
+        if (_autowrap) {
+            // Wrapped: as many lines as the width makes at this size must fit the height.
+            const float width = std::max(1.0f, get_size().x);
+            const size_t lines = std::max<size_t>(1, cache.wrap_text(font, _text, size, width).size());
+            if (line_h * static_cast<float>(lines) <= get_size().y) break;
+            continue;
+        }
+        Vector2 need = cache.get_string_size(font, _text, size);
+        need.y = std::max(need.y, line_h);
         if (need.x <= get_size().x && need.y <= get_size().y) break;
     }
     return size;
 }
 
 Vector2 Label::_get_minimum_size() const {
-    if (_fit_text && !_autowrap) return {};
+    if (_fit_text) return {};
     ResourceCache& cache = ResourceCache::get();
     int size = get_font_size();
     float line_h = cache.get_font_metrics(get_theme_font(), size).height;

@@ -31,8 +31,8 @@ class Label : public Control {
         queue_redraw();
     }
     bool get_autowrap() const { return _autowrap; }
-    // Shrink-to-fit (without autowrap): the text sets no minimum size, and its font shrinks (never below
-    // 6) until the text fits the label's width and height.
+    // Shrink-to-fit: the text sets no minimum size, and its font shrinks (never below 6) until the text
+    // fits the label's width and height; with autowrap, until the lines it wraps into fit the height.
     void set_text_fit(bool fit) {
         _fit_text = fit;
         queue_redraw();
