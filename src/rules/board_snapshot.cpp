@@ -102,6 +102,8 @@ BoardSnapshot::SightCell BoardSnapshot::make_sight(bool occupied, int terrain, i
               : terrain == TerrainType::HEAVY_WOODS || terrain == TerrainType::FOREST ? COVER_HEAVY_WOODS
               : terrain == TerrainType::BUILDING                                      ? COVER_BUILDING
                                                                                       : COVER_NONE;
+    s.light_woods = s.cover == COVER_LIGHT_WOODS;
+    s.heavy_woods = s.cover == COVER_HEAVY_WOODS;
     return s;
 }
 

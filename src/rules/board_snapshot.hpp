@@ -68,6 +68,9 @@ class BoardSnapshot {
         int32_t edge = NO_EDGE;
         uint8_t strict = 0;
         uint8_t cover = COVER_NONE;
+        // 1 for light woods, 1 for heavy woods (what a line counts by adding, without a branch).
+        uint8_t light_woods = 0;
+        uint8_t heavy_woods = 0;
         // The neighbours (bit i for board direction i) standing exactly one level higher.
         uint8_t higher_by_one = 0;
         uint8_t occupied = 0;

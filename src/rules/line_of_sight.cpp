@@ -12,8 +12,10 @@
 #include "rules/board_snapshot.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <string_view>
 #include <utility>
 
 namespace vordane {
@@ -24,6 +26,16 @@ std::string format_int(const char* pattern, int value) {
     char buffer[128];
     std::snprintf(buffer, sizeof(buffer), pattern, value);
     return buffer;
+}
+
+// `before`, the number, `after`: a message with a count, without formatting machinery.
+std::string with_number(std::string_view before, int value, std::string_view after) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof(digits), value).ptr;
+    std::string text;
+    text.reserve(before.size() + static_cast<size_t>(end - digits) + after.size());
+    text.append(before).append(digits, end).append(after);
+    return text;
 }
 
 } // namespace
@@ -49,90 +61,39 @@ using CoverType = LineOfSight::CoverType;
 
 using Sight = BoardSnapshot::SightCell;
 
-// Reads a board's kept snapshot: the traced lines of its size when tabulated, and each hex's blocking
-// level, edge level and hull-down neighbours worked out once.
-struct SnapshotReader {
-    const BoardSnapshot& board;
-
-    bool contains(HexCoord hex) const { return board.contains(hex); }
-    int elevation(HexCoord hex) const { return board.sight(board.sight_index(hex)).elevation; }
-
-    // f(i, hex, sight) for each hex strictly between, in order, until f returns false. The hex is
-    // worked out only when f asks for it.
-    template <typename F> void for_each_point(HexCoord from, HexCoord to, int distance, F&& f) const {
-        if (const SightLines* lines = board.sight_lines()) {
-            const int a = board.index_of(from);
-            const int b = board.index_of(to);
-            const uint16_t* first = lines->begin(a, b);
-            const uint16_t* last = lines->end(a, b);
-            for (const uint16_t* p = first; p != last; ++p) {
-                const int index = *p;
-                if (!f(
-                        static_cast<int>(p - first), [this, index] { return board.sight_hex(index); },
-                        board.sight(index)))
-                    return;
-            }
-            return;
-        }
-        for (int i = 0; i + 1 < distance; ++i) {
-            const HexCoord hex = LineOfSight::line_hex_at(from, to, i + 1, distance);
-            if (!f(
-                    i, [hex] { return hex; }, board.sight(board.sight_index(hex))))
-                return;
-        }
+// The edge level of a hex and its neighbours one level higher, read through a board's view (a board
+// that keeps no snapshot, such as a view over another board: building one for a single line would cost
+// more than the line).
+std::pair<int, uint8_t> neighbourhood(const BoardView& board, HexCoord hex, int elevation) {
+    int edge = BoardSnapshot::NO_EDGE;
+    uint8_t higher = 0;
+    for (size_t i = 0; i < 6; ++i) {
+        const HexCoord n = hex + HEX_DIRECTIONS[i];
+        if (!board.is_valid_hex(n)) continue;
+        const int other = board.get_elevation(n);
+        const int64_t diff = static_cast<int64_t>(other) - elevation;
+        if (diff >= 1 || diff <= -1) edge = std::max(edge, std::max(elevation, other));
+        if (diff == 1) higher |= static_cast<uint8_t>(1u << i);
     }
-    uint8_t higher_by_one(HexCoord hex) const { return board.sight(board.sight_index(hex)).higher_by_one; }
-};
+    return {edge, higher};
+}
 
-// Reads any board through its view, hex by hex (a board that keeps no snapshot, such as a view over
-// another board: building one for a single line would cost more than the line).
-struct ViewReader {
-    const BoardView& board;
-
-    bool contains(HexCoord hex) const { return board.is_valid_hex(hex); }
-    int elevation(HexCoord hex) const { return board.get_elevation(hex); }
-
-    // The edge level of a hex and its neighbours one level higher.
-    std::pair<int, uint8_t> neighbourhood(HexCoord hex, int elevation) const {
-        int edge = BoardSnapshot::NO_EDGE;
-        uint8_t higher = 0;
-        for (size_t i = 0; i < 6; ++i) {
-            const HexCoord n = hex + HEX_DIRECTIONS[i];
-            if (!board.is_valid_hex(n)) continue;
-            const int other = board.get_elevation(n);
-            const int64_t diff = static_cast<int64_t>(other) - elevation;
-            if (diff >= 1 || diff <= -1) edge = std::max(edge, std::max(elevation, other));
-            if (diff == 1) higher |= static_cast<uint8_t>(1u << i);
-        }
-        return {edge, higher};
-    }
-
-    template <typename F> void for_each_point(HexCoord from, HexCoord to, int distance, F&& f) const {
-        for (int i = 0; i + 1 < distance; ++i) {
-            const HexCoord hex = LineOfSight::line_hex_at(from, to, i + 1, distance);
-            const HexCell* c = board.get_cell(hex);
-            const int elevation = c ? c->elevation : 0;
-            const TerrainType::Type terrain = c ? c->terrain : TerrainType::CLEAR;
-            const Sight sight = BoardSnapshot::make_sight(c && c->unit != nullptr, terrain, elevation,
-                                                          LineOfSight::obstacle_height(terrain, elevation),
-                                                          neighbourhood(hex, elevation).first, 0);
-            if (!f(
-                    i, [hex] { return hex; }, sight))
-                return;
-        }
-    }
-    uint8_t higher_by_one(HexCoord hex) const { return neighbourhood(hex, board.get_elevation(hex)).second; }
-};
+Sight sight_through_view(const BoardView& board, HexCoord hex) {
+    const HexCell* c = board.get_cell(hex);
+    const int elevation = c ? c->elevation : 0;
+    const TerrainType::Type terrain = c ? c->terrain : TerrainType::CLEAR;
+    return BoardSnapshot::make_sight(c && c->unit != nullptr, terrain, elevation,
+                                     LineOfSight::obstacle_height(terrain, elevation),
+                                     neighbourhood(board, hex, elevation).first, 0);
+}
 
 // Some neighbour of the target one level above it lies toward the attacker (a positive axial dot
 // product of the two offsets).
 inline bool hull_down(uint8_t higher_by_one, HexCoord attacker, HexCoord target) {
-    if (higher_by_one == 0) return false;
     const int64_t aq = static_cast<int64_t>(attacker.q) - target.q;
     const int64_t ar = static_cast<int64_t>(attacker.r) - target.r;
-    for (size_t i = 0; i < 6; ++i) {
-        if ((higher_by_one & (1u << i)) == 0) continue;
-        const HexCoord d = HEX_DIRECTIONS[i];
+    for (unsigned up = higher_by_one; up != 0; up &= up - 1) {
+        const HexCoord d = HEX_DIRECTIONS[static_cast<size_t>(__builtin_ctz(up))];
         if (d.q * aq + d.r * ar > 0) return true;
     }
     return false;
@@ -149,78 +110,64 @@ struct Trace {
     int obstacle = 0; // the blocking obstacle's top, for its message
 };
 
-// The rules of the line, once for both entry points: the verdict, why it ended and, when hexes is given,
-// every hex that gave cover or blocked.
-//
-// The line's height over its i-th hex is attacker eye + (target eye - attacker eye) * (i + 1) / (n + 1);
-// every comparison of it with a whole level is made on the numerators over n + 1, in integers, which
-// decides exactly as the real quotient does.
-template <bool LISTING, typename Reader>
-Trace trace(const Reader& board, HexCoord attacker_hex, HexCoord target_hex, int attacker_height,
-            int target_height, std::vector<HexCoord>* hexes) {
-    Trace t;
-    if (!board.contains(attacker_hex) || !board.contains(target_hex)) {
-        t.verdict.result = Result::BLOCKED;
-        t.stop = Stop::INVALID;
-        return t;
-    }
-    if (attacker_hex == target_hex) return t;
-    const int64_t attacker_eye = static_cast<int64_t>(board.elevation(attacker_hex)) + attacker_height;
-    const int64_t target_eye = static_cast<int64_t>(board.elevation(target_hex)) + target_height;
-    const int d = hex_distance(attacker_hex, target_hex);
-    const int64_t denominator = d > 1 ? d : 1;
-    const int64_t rise = target_eye - attacker_eye;
-    LineOfSight::Verdict& v = t.verdict;
-    // Every hex of the line that gives cover is listed: room for all of them at the first.
-    const auto list = [&](auto&& hex, int i) __attribute__((always_inline)) {
-        if constexpr (LISTING) {
-            if (hexes->empty()) hexes->reserve(static_cast<size_t>(d - 1 - i));
-            hexes->push_back(hex());
-        }
-    };
-    int64_t line = attacker_eye * denominator;
-    board.for_each_point(
-        attacker_hex, target_hex, d, [&](int i, auto&& hex, const Sight& p) __attribute__((always_inline)) {
-            line += rise;
-            if (line + p.strict <= static_cast<int64_t>(p.block) * denominator) {
-                list(hex, i);
-                v.result = Result::BLOCKED;
-                if (p.occupied) {
-                    v.cover_type = CoverType::MECH_BLOCKING;
-                    t.stop = Stop::MECH;
-                } else if (line < static_cast<int64_t>(p.edge) * denominator) {
-                    t.stop = Stop::EDGE;
-                } else {
-                    t.stop = Stop::OBSTACLE;
-                    t.obstacle = p.obstacle;
-                }
-                return false;
-            }
-            switch (p.cover) {
-            case BoardSnapshot::COVER_LIGHT_WOODS:
-                ++t.light_woods;
-                list(hex, i);
-                break;
-            case BoardSnapshot::COVER_HEAVY_WOODS:
-                ++t.heavy_woods;
-                list(hex, i);
-                break;
-            case BoardSnapshot::COVER_BUILDING:
-                // The line passes less than a level over the roof.
-                if ((static_cast<int64_t>(p.obstacle) + 1) * denominator >= line) {
-                    v.result = Result::PARTIAL;
-                    v.to_hit_modifier += 2;
-                    v.cover_type = CoverType::BUILDING;
-                    list(hex, i);
-                }
-                break;
-            default:
-                break;
-            }
-            return true;
-        });
-    if (t.stop != Stop::NONE) return t;
+// What a line gathers on its way: a local of the walk, kept in registers (a Trace written along the way
+// would be memory the board's loads may alias).
+struct Tally {
+    LineOfSight::Verdict verdict;
+    int light_woods = 0;
+    int heavy_woods = 0;
+};
 
+// The rules of the line, in three parts shared by every way of walking it.
+//
+// The line's height over its i-th hex (of n between) is attacker eye + (target eye - attacker eye) *
+// (i + 1) / (n + 1); `line` is that height times the denominator n + 1, and every comparison of it
+// with a whole level is made on such numerators, in integers, which decides exactly as the real
+// quotient does.
+//
+// Whether a line at this height is blocked over the hex.
+__attribute__((always_inline)) inline bool blocks(const Sight& p, int64_t line, int64_t denominator) {
+    return line + p.strict <= static_cast<int64_t>(p.block) * denominator;
+}
+
+// A hex the line passes over: its cover. Returns whether it gave any (the hexes a full answer lists).
+__attribute__((always_inline)) inline bool pass(const Sight& p, int64_t line, int64_t denominator, Tally& t) {
+    // Woods are counted by adding: whether a hex has them is as good as random along a line.
+    t.light_woods += p.light_woods;
+    t.heavy_woods += p.heavy_woods;
+    bool covers = (p.light_woods | p.heavy_woods) != 0;
+    // The line passes less than a level over a roof.
+    if (p.cover == BoardSnapshot::COVER_BUILDING &&
+        (static_cast<int64_t>(p.obstacle) + 1) * denominator >= line) {
+        t.verdict.result = Result::PARTIAL;
+        t.verdict.to_hit_modifier += 2;
+        t.verdict.cover_type = CoverType::BUILDING;
+        covers = true;
+    }
+    return covers;
+}
+
+// The line was blocked over the hex.
+inline Trace stopped(const Tally& tally, const Sight& p, int64_t line, int64_t denominator) {
+    Trace t{tally.verdict, Stop::NONE, tally.light_woods, tally.heavy_woods, 0};
+    t.verdict.result = Result::BLOCKED;
+    if (p.occupied) {
+        t.verdict.cover_type = CoverType::MECH_BLOCKING;
+        t.stop = Stop::MECH;
+    } else if (line < static_cast<int64_t>(p.edge) * denominator) {
+        t.stop = Stop::EDGE;
+    } else {
+        t.stop = Stop::OBSTACLE;
+        t.obstacle = p.obstacle;
+    }
+    return t;
+}
+
+// The line reached its target: the woods along it and the target's hull-down cover.
+inline Trace reached(const Tally& tally, uint8_t target_higher_by_one, HexCoord attacker_hex,
+                     HexCoord target_hex) {
+    Trace t{tally.verdict, Stop::NONE, tally.light_woods, tally.heavy_woods, 0};
+    LineOfSight::Verdict& v = t.verdict;
     if (t.heavy_woods >= 2) {
         v.result = Result::BLOCKED;
         v.cover_type = CoverType::HEAVY_WOODS;
@@ -239,13 +186,117 @@ Trace trace(const Reader& board, HexCoord attacker_hex, HexCoord target_hex, int
         }
         v.to_hit_modifier += t.light_woods;
     }
-    if (hull_down(board.higher_by_one(target_hex), attacker_hex, target_hex)) {
+    if (hull_down(target_higher_by_one, attacker_hex, target_hex)) {
         v.result = Result::PARTIAL;
         v.to_hit_modifier += 1;
         v.can_hit_all_locations = false;
         v.cover_type = CoverType::HULL_DOWN;
     }
     return t;
+}
+
+Trace invalid_hex() {
+    Trace t;
+    t.verdict.result = Result::BLOCKED;
+    t.stop = Stop::INVALID;
+    return t;
+}
+
+// Every hex of the line that gives cover is listed: room for the rest of the line at the first.
+template <bool LISTING>
+__attribute__((always_inline)) inline void list(std::vector<HexCoord>* hexes, bool covers, size_t left,
+                                                auto&& hex) {
+    if constexpr (LISTING) {
+        if (!covers) return;
+        if (hexes->empty()) hexes->reserve(left);
+        hexes->push_back(hex());
+    }
+}
+
+// The hexes of a line walked by the same rules whatever gives them: `sight(i)` is the entry of the i-th
+// hex between (1 <= i < distance), `hex(i)` the hex itself (asked for the listed ones only), and
+// `target_higher_by_one()` the target's neighbours one level up (asked when the line reached it).
+template <bool LISTING, typename SightAt, typename HexAt>
+__attribute__((always_inline)) inline Trace
+walk(HexCoord attacker_hex, HexCoord target_hex, int64_t attacker_eye, int64_t target_eye, int distance,
+     auto&& target_higher_by_one, std::vector<HexCoord>* hexes, SightAt&& sight, HexAt&& hex) {
+    Tally tally;
+    const int64_t denominator = distance > 1 ? distance : 1;
+    const int64_t rise = target_eye - attacker_eye;
+    int64_t line = attacker_eye * denominator;
+    for (int i = 1; i < distance; ++i) {
+        line += rise;
+        const auto& p = sight(i);
+        const auto hex_i = [&] { return hex(i); };
+        if (blocks(p, line, denominator)) {
+            list<LISTING>(hexes, true, static_cast<size_t>(distance - i), hex_i);
+            return stopped(tally, p, line, denominator);
+        }
+        list<LISTING>(hexes, pass(p, line, denominator, tally), static_cast<size_t>(distance - i), hex_i);
+    }
+    return reached(tally, target_higher_by_one(), attacker_hex, target_hex);
+}
+
+// Through the board's view, hex by hex (a board that keeps no snapshot, such as a view over another
+// board: building a snapshot for a single line would cost more than the line).
+template <bool LISTING>
+__attribute__((noinline)) Trace trace_view(const BoardView& board, HexCoord attacker_hex, HexCoord target_hex,
+                                           int attacker_height, int target_height,
+                                           std::vector<HexCoord>* hexes) {
+    if (!board.is_valid_hex(attacker_hex) || !board.is_valid_hex(target_hex)) return invalid_hex();
+    if (attacker_hex == target_hex) return Trace{};
+    const int target_elevation = board.get_elevation(target_hex);
+    const int distance = hex_distance(attacker_hex, target_hex);
+    const auto hex = [&](int i) { return LineOfSight::line_hex_at(attacker_hex, target_hex, i, distance); };
+    return walk<LISTING>(
+        attacker_hex, target_hex, static_cast<int64_t>(board.get_elevation(attacker_hex)) + attacker_height,
+        static_cast<int64_t>(target_elevation) + target_height, distance,
+        [&] { return neighbourhood(board, target_hex, target_elevation).second; }, hexes,
+        [&](int i) { return sight_through_view(board, hex(i)); }, hex);
+}
+
+// Over a kept snapshot, each point of the line worked out (a board too large to tabulate its lines).
+template <bool LISTING>
+__attribute__((noinline)) Trace trace_points(const BoardSnapshot& board, HexCoord attacker_hex,
+                                             HexCoord target_hex, int attacker_height, int target_height,
+                                             std::vector<HexCoord>* hexes) {
+    const int distance = hex_distance(attacker_hex, target_hex);
+    const auto hex = [&](int i) { return LineOfSight::line_hex_at(attacker_hex, target_hex, i, distance); };
+    return walk<LISTING>(
+        attacker_hex, target_hex,
+        static_cast<int64_t>(board.cell(board.index_of(attacker_hex)).elevation) + attacker_height,
+        static_cast<int64_t>(board.cell(board.index_of(target_hex)).elevation) + target_height, distance,
+        [&] { return board.sight(board.sight_index(target_hex)).higher_by_one; }, hexes,
+        [&](int i) -> const Sight& { return board.sight(board.sight_index(hex(i))); }, hex);
+}
+
+// The verdict, why it ended and, when LISTING, every hex that gave cover or blocked. A board keeping a
+// snapshot is read from it, with the traced lines of its size when they are tabulated (the battle's
+// case), which is the walk kept inline here.
+template <bool LISTING>
+__attribute__((always_inline)) inline Trace trace(const BoardView& board, HexCoord attacker_hex,
+                                                  HexCoord target_hex, int attacker_height, int target_height,
+                                                  std::vector<HexCoord>* hexes) {
+    const BoardSnapshot* kept = board.kept_snapshot();
+    if (!kept)
+        return trace_view<LISTING>(board, attacker_hex, target_hex, attacker_height, target_height, hexes);
+    if (!kept->contains(attacker_hex) || !kept->contains(target_hex)) return invalid_hex();
+    if (attacker_hex == target_hex) return Trace{};
+    const SightLines* lines = kept->sight_lines();
+    if (!lines)
+        return trace_points<LISTING>(*kept, attacker_hex, target_hex, attacker_height, target_height, hexes);
+    const int a = kept->index_of(attacker_hex);
+    const int b = kept->index_of(target_hex);
+    // Indexed from 1 as the points are.
+    const uint16_t* points = lines->begin(a, b) - 1;
+    // A point per hex between: the distance less one.
+    const int distance = static_cast<int>(lines->end(a, b) - points);
+    return walk<LISTING>(
+        attacker_hex, target_hex, static_cast<int64_t>(kept->cell(a).elevation) + attacker_height,
+        static_cast<int64_t>(kept->cell(b).elevation) + target_height, distance,
+        [&] { return kept->sight(kept->sight_index(target_hex)).higher_by_one; }, hexes,
+        [&](int i) -> const Sight& { return kept->sight(points[i]); },
+        [&](int i) { return kept->sight_hex(points[i]); });
 }
 
 // The verdict in words.
@@ -258,13 +309,13 @@ std::string message_of(const Trace& t) {
     case Stop::EDGE:
         return "Line crosses elevation edge";
     case Stop::OBSTACLE:
-        return format_int("Obstacle blocks line of sight at elevation %d", t.obstacle);
+        return with_number("Obstacle blocks line of sight at elevation ", t.obstacle, "");
     case Stop::HEAVY_WOODS:
-        return format_int("Heavy woods block line of sight (%d hexes)", t.heavy_woods);
+        return with_number("Heavy woods block line of sight (", t.heavy_woods, " hexes)");
     case Stop::NONE:
         break;
     }
-    std::string text = t.light_woods > 0    ? format_int("Light woods provide cover (+%d)", t.light_woods)
+    std::string text = t.light_woods > 0    ? with_number("Light woods provide cover (+", t.light_woods, ")")
                        : t.heavy_woods == 1 ? "Heavy woods provide cover (+2)"
                                             : "Clear line of sight";
     if (!t.verdict.can_hit_all_locations) {
@@ -274,11 +325,6 @@ std::string message_of(const Trace& t) {
             text += " and hull-down (+1 additional, upper locations only)";
     }
     return text;
-}
-
-template <typename F> auto with_reader(const BoardView& board, F&& f) {
-    if (const BoardSnapshot* kept = board.kept_snapshot()) return f(SnapshotReader{*kept});
-    return f(ViewReader{board});
 }
 
 } // namespace
@@ -317,26 +363,20 @@ std::vector<HexCoord> LineOfSight::get_line_hexes(HexCoord from, HexCoord to) {
 
 LineOfSight::LoSData LineOfSight::calculate_los(const BoardView& hex_grid, HexCoord attacker_hex,
                                                 HexCoord target_hex, int attacker_height, int target_height) {
-    LoSData data;
-    const Trace t = with_reader(hex_grid, [&](const auto& reader) {
-        return trace<true>(reader, attacker_hex, target_hex, attacker_height, target_height,
-                           &data.blocking_hexes);
-    });
-    data.result = t.verdict.result;
-    data.to_hit_modifier = t.verdict.to_hit_modifier;
-    data.cover_type = t.verdict.cover_type;
-    data.can_hit_all_locations = t.verdict.can_hit_all_locations;
-    if (t.stop != Stop::NONE || t.verdict.result != Result::CLEAR) data.message = message_of(t);
-    return data;
+    std::vector<HexCoord> hexes;
+    const Trace t = trace<true>(hex_grid, attacker_hex, target_hex, attacker_height, target_height, &hexes);
+    // Made with its message at once: the default one would be a string built only to be replaced.
+    return LoSData{t.verdict.result,     t.verdict.to_hit_modifier,
+                   t.verdict.cover_type, t.verdict.can_hit_all_locations,
+                   std::move(hexes),     message_of(t)};
 }
 
 LineOfSight::Verdict LineOfSight::calculate_verdict(const BoardView& hex_grid, HexCoord attacker_hex,
                                                     HexCoord target_hex, int attacker_height,
                                                     int target_height) {
-    return with_reader(hex_grid, [&](const auto& reader) {
-        return trace<false>(reader, attacker_hex, target_hex, attacker_height, target_height, nullptr)
-            .verdict;
-    });
+    const Trace t = trace<false>(hex_grid, attacker_hex, target_hex, attacker_height, target_height, nullptr);
+    return Verdict{t.verdict.result, t.verdict.to_hit_modifier, t.verdict.cover_type,
+                   t.verdict.can_hit_all_locations};
 }
 
 bool LineOfSight::can_shoot(const BoardView& hex_grid, HexCoord attacker_hex, HexCoord target_hex) {
