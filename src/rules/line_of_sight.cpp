@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 namespace vordane {
@@ -110,6 +111,17 @@ struct Trace {
     int obstacle = 0; // the blocking obstacle's top, for its message
 };
 
+// What a walk answers: the whole trace for a full answer, the verdict alone otherwise (returned in
+// registers, with nothing else worked out).
+template <bool LISTING> using Answer = std::conditional_t<LISTING, Trace, LineOfSight::Verdict>;
+
+template <bool LISTING> Answer<LISTING> answer(const Trace& t) {
+    if constexpr (LISTING)
+        return t;
+    else
+        return t.verdict;
+}
+
 // What a line gathers on its way: a local of the walk, kept in registers (a Trace written along the way
 // would be memory the board's loads may alias).
 struct Tally {
@@ -148,7 +160,8 @@ __attribute__((always_inline)) inline bool pass(const Sight& p, int64_t line, in
 }
 
 // The line was blocked over the hex.
-inline Trace stopped(const Tally& tally, const Sight& p, int64_t line, int64_t denominator) {
+template <bool LISTING>
+inline Answer<LISTING> stopped(const Tally& tally, const Sight& p, int64_t line, int64_t denominator) {
     Trace t{tally.verdict, Stop::NONE, tally.light_woods, tally.heavy_woods, 0};
     t.verdict.result = Result::BLOCKED;
     if (p.occupied) {
@@ -160,19 +173,20 @@ inline Trace stopped(const Tally& tally, const Sight& p, int64_t line, int64_t d
         t.stop = Stop::OBSTACLE;
         t.obstacle = p.obstacle;
     }
-    return t;
+    return answer<LISTING>(t);
 }
 
 // The line reached its target: the woods along it and the target's hull-down cover.
-inline Trace reached(const Tally& tally, uint8_t target_higher_by_one, HexCoord attacker_hex,
-                     HexCoord target_hex) {
+template <bool LISTING>
+inline Answer<LISTING> reached(const Tally& tally, uint8_t target_higher_by_one, HexCoord attacker_hex,
+                               HexCoord target_hex) {
     Trace t{tally.verdict, Stop::NONE, tally.light_woods, tally.heavy_woods, 0};
     LineOfSight::Verdict& v = t.verdict;
     if (t.heavy_woods >= 2) {
         v.result = Result::BLOCKED;
         v.cover_type = CoverType::HEAVY_WOODS;
         t.stop = Stop::HEAVY_WOODS;
-        return t;
+        return answer<LISTING>(t);
     }
     if (t.heavy_woods == 1) {
         v.result = Result::PARTIAL;
@@ -192,14 +206,14 @@ inline Trace reached(const Tally& tally, uint8_t target_higher_by_one, HexCoord 
         v.can_hit_all_locations = false;
         v.cover_type = CoverType::HULL_DOWN;
     }
-    return t;
+    return answer<LISTING>(t);
 }
 
-Trace invalid_hex() {
+template <bool LISTING> Answer<LISTING> invalid_hex() {
     Trace t;
     t.verdict.result = Result::BLOCKED;
     t.stop = Stop::INVALID;
-    return t;
+    return answer<LISTING>(t);
 }
 
 // Every hex of the line that gives cover is listed: room for the rest of the line at the first.
@@ -217,7 +231,7 @@ __attribute__((always_inline)) inline void list(std::vector<HexCoord>* hexes, bo
 // hex between (1 <= i < distance), `hex(i)` the hex itself (asked for the listed ones only), and
 // `target_higher_by_one()` the target's neighbours one level up (asked when the line reached it).
 template <bool LISTING, typename SightAt, typename HexAt>
-__attribute__((always_inline)) inline Trace
+__attribute__((always_inline)) inline Answer<LISTING>
 walk(HexCoord attacker_hex, HexCoord target_hex, int64_t attacker_eye, int64_t target_eye, int distance,
      auto&& target_higher_by_one, std::vector<HexCoord>* hexes, SightAt&& sight, HexAt&& hex) {
     Tally tally;
@@ -230,21 +244,21 @@ walk(HexCoord attacker_hex, HexCoord target_hex, int64_t attacker_eye, int64_t t
         const auto hex_i = [&] { return hex(i); };
         if (blocks(p, line, denominator)) {
             list<LISTING>(hexes, true, static_cast<size_t>(distance - i), hex_i);
-            return stopped(tally, p, line, denominator);
+            return stopped<LISTING>(tally, p, line, denominator);
         }
         list<LISTING>(hexes, pass(p, line, denominator, tally), static_cast<size_t>(distance - i), hex_i);
     }
-    return reached(tally, target_higher_by_one(), attacker_hex, target_hex);
+    return reached<LISTING>(tally, target_higher_by_one(), attacker_hex, target_hex);
 }
 
 // Through the board's view, hex by hex (a board that keeps no snapshot, such as a view over another
 // board: building a snapshot for a single line would cost more than the line).
 template <bool LISTING>
-__attribute__((noinline)) Trace trace_view(const BoardView& board, HexCoord attacker_hex, HexCoord target_hex,
-                                           int attacker_height, int target_height,
-                                           std::vector<HexCoord>* hexes) {
-    if (!board.is_valid_hex(attacker_hex) || !board.is_valid_hex(target_hex)) return invalid_hex();
-    if (attacker_hex == target_hex) return Trace{};
+__attribute__((noinline)) Answer<LISTING> trace_view(const BoardView& board, HexCoord attacker_hex,
+                                                     HexCoord target_hex, int attacker_height,
+                                                     int target_height, std::vector<HexCoord>* hexes) {
+    if (!board.is_valid_hex(attacker_hex) || !board.is_valid_hex(target_hex)) return invalid_hex<LISTING>();
+    if (attacker_hex == target_hex) return Answer<LISTING>{};
     const int target_elevation = board.get_elevation(target_hex);
     const int distance = hex_distance(attacker_hex, target_hex);
     const auto hex = [&](int i) { return LineOfSight::line_hex_at(attacker_hex, target_hex, i, distance); };
@@ -257,9 +271,9 @@ __attribute__((noinline)) Trace trace_view(const BoardView& board, HexCoord atta
 
 // Over a kept snapshot, each point of the line worked out (a board too large to tabulate its lines).
 template <bool LISTING>
-__attribute__((noinline)) Trace trace_points(const BoardSnapshot& board, HexCoord attacker_hex,
-                                             HexCoord target_hex, int attacker_height, int target_height,
-                                             std::vector<HexCoord>* hexes) {
+__attribute__((noinline)) Answer<LISTING> trace_points(const BoardSnapshot& board, HexCoord attacker_hex,
+                                                       HexCoord target_hex, int attacker_height,
+                                                       int target_height, std::vector<HexCoord>* hexes) {
     const int distance = hex_distance(attacker_hex, target_hex);
     const auto hex = [&](int i) { return LineOfSight::line_hex_at(attacker_hex, target_hex, i, distance); };
     return walk<LISTING>(
@@ -274,14 +288,14 @@ __attribute__((noinline)) Trace trace_points(const BoardSnapshot& board, HexCoor
 // snapshot is read from it, with the traced lines of its size when they are tabulated (the battle's
 // case), which is the walk kept inline here.
 template <bool LISTING>
-__attribute__((always_inline)) inline Trace trace(const BoardView& board, HexCoord attacker_hex,
-                                                  HexCoord target_hex, int attacker_height, int target_height,
-                                                  std::vector<HexCoord>* hexes) {
+__attribute__((always_inline)) inline Answer<LISTING> trace(const BoardView& board, HexCoord attacker_hex,
+                                                            HexCoord target_hex, int attacker_height,
+                                                            int target_height, std::vector<HexCoord>* hexes) {
     const BoardSnapshot* kept = board.kept_snapshot();
     if (!kept)
         return trace_view<LISTING>(board, attacker_hex, target_hex, attacker_height, target_height, hexes);
-    if (!kept->contains(attacker_hex) || !kept->contains(target_hex)) return invalid_hex();
-    if (attacker_hex == target_hex) return Trace{};
+    if (!kept->contains(attacker_hex) || !kept->contains(target_hex)) return invalid_hex<LISTING>();
+    if (attacker_hex == target_hex) return Answer<LISTING>{};
     const SightLines* lines = kept->sight_lines();
     if (!lines)
         return trace_points<LISTING>(*kept, attacker_hex, target_hex, attacker_height, target_height, hexes);
@@ -374,9 +388,7 @@ LineOfSight::LoSData LineOfSight::calculate_los(const BoardView& hex_grid, HexCo
 LineOfSight::Verdict LineOfSight::calculate_verdict(const BoardView& hex_grid, HexCoord attacker_hex,
                                                     HexCoord target_hex, int attacker_height,
                                                     int target_height) {
-    const Trace t = trace<false>(hex_grid, attacker_hex, target_hex, attacker_height, target_height, nullptr);
-    return Verdict{t.verdict.result, t.verdict.to_hit_modifier, t.verdict.cover_type,
-                   t.verdict.can_hit_all_locations};
+    return trace<false>(hex_grid, attacker_hex, target_hex, attacker_height, target_height, nullptr);
 }
 
 bool LineOfSight::can_shoot(const BoardView& hex_grid, HexCoord attacker_hex, HexCoord target_hex) {
