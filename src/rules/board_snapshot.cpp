@@ -119,6 +119,7 @@ void BoardSnapshot::link_sight(HexCoord hex) {
         if (diff >= 1 || diff <= -1) edge = std::max(edge, std::max(elevation, n->elevation));
         if (diff == 1) higher |= static_cast<uint8_t>(1u << i);
     }
+    if (own) _cells[static_cast<size_t>(index_of(hex))].higher_by_one = higher;
     _sight[static_cast<size_t>(sight_index(hex))] =
         own ? make_sight(own->has(OCCUPIED), own->terrain, elevation, own->obstacle, edge, higher)
             : make_sight(false, TerrainType::CLEAR, 0, LineOfSight::obstacle_height(TerrainType::CLEAR, 0),

@@ -45,6 +45,9 @@ class BoardSnapshot {
         // Line of sight: the top of what stands on the hex (trees, a building) in levels.
         int obstacle = 0;
         uint8_t flags = 0;
+        // Line of sight: the neighbours standing one level higher, as SightCell::higher_by_one (kept
+        // here too, next to the level line of sight reads of a line's two ends).
+        uint8_t higher_by_one = 0;
         // The occupant and its UnitView::occupant_identity, read when the unit was placed.
         const UnitView* unit = nullptr;
         const void* occupant = nullptr;

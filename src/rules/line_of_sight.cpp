@@ -308,7 +308,7 @@ __attribute__((always_inline)) inline Answer<LISTING> trace(const BoardView& boa
     return walk<LISTING>(
         attacker_hex, target_hex, static_cast<int64_t>(kept->cell(a).elevation) + attacker_height,
         static_cast<int64_t>(kept->cell(b).elevation) + target_height, distance,
-        [&] { return kept->sight(kept->sight_index(target_hex)).higher_by_one; }, hexes,
+        [&] { return kept->cell(b).higher_by_one; }, hexes,
         [&](int i) -> const Sight& { return kept->sight(points[i]); },
         [&](int i) { return kept->sight_hex(points[i]); });
 }
