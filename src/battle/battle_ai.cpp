@@ -321,11 +321,19 @@ bool BattleAI::has_line_of_sight(const Mech& from, const Mech& to) const {
 bool BattleAI::has_line_of_sight_from(const Mech& from, HexCoord from_hex, const Mech& to) const {
     if (hex_grid == nullptr) return true;
     // From another hex the unit has left its own: that hex must not block the line it would shoot along.
-    const BoardWithoutUnitAt board(*hex_grid,
-                                   from_hex == from.hex_position ? HexCoord::invalid() : from.hex_position);
-    LineOfSight::LoSData los = LineOfSight::calculate_los(board, from_hex, to.hex_position);
-    if (los.result != LineOfSight::Result::BLOCKED) return true;
+    // Emptying a hex only takes a block away, so a line clear on the board itself (read from its kept
+    // snapshot) is clear without the unit too; only a blocked one is asked again without it.
+    const bool from_own_hex = from_hex == from.hex_position;
+    if (LineOfSight::calculate_verdict(*hex_grid, from_hex, to.hex_position).result !=
+        LineOfSight::Result::BLOCKED)
+        return true;
+    const BoardWithoutUnitAt board(*hex_grid, from_own_hex ? HexCoord::invalid() : from.hex_position);
+    if (!from_own_hex && LineOfSight::calculate_verdict(board, from_hex, to.hex_position).result !=
+                             LineOfSight::Result::BLOCKED)
+        return true;
     if (Log* log = Log::instance()) {
+        // The reason in words only for the log line.
+        const LineOfSight::LoSData los = LineOfSight::calculate_los(board, from_hex, to.hex_position);
         log->debug(LOG_CATEGORY, "Unit CANNOT see target",
                    Dict{{"unit", from.mech_name}, {"target", to.mech_name}, {"reason", los.message}});
     }

@@ -52,8 +52,9 @@ class HexGrid : public Node2D, public BoardView {
     int get_grid_height() const override { return grid_height; }
     const HexCell* get_cell(HexCoord hex) const override;
     // Rebuilt when hex_data or the size changed; set_unit updates it in place.
-    const BoardSnapshot& snapshot() const override { return _snapshot_of(hex_data); }
-    const BoardSnapshot* kept_snapshot() const override { return &_snapshot_of(hex_data); }
+    const BoardSnapshot& snapshot() const override {
+        return _snapshot_of(hex_data, &grid_width, &grid_height);
+    }
 
     // --- Geometry ---
     // The centre of the hex in the board's frame; raised by 10 px per level when asked and on the board.
@@ -103,6 +104,9 @@ class HexGrid : public Node2D, public BoardView {
     uint64_t get_redraw_count() const { return _redraw_count; }
 
   protected:
+    const BoardSnapshot* find_kept_snapshot() const override {
+        return &_snapshot_of(hex_data, &grid_width, &grid_height);
+    }
     void _ready() override;
     void _process(double delta) override;
     void _draw() override;

@@ -169,7 +169,7 @@ std::vector<HexOverlayEntry> BattleOverlayMenu::compute_shading(const HexGrid& g
             for (const Mech* unit : own) {
                 if (unit->is_destroyed) continue;
                 if (unit->hex_position == hex ||
-                    LineOfSight::calculate_los(grid, unit->hex_position, hex).result !=
+                    LineOfSight::calculate_verdict(grid, unit->hex_position, hex).result !=
                         LineOfSight::Result::BLOCKED) {
                     seen = true;
                     break;

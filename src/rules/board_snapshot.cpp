@@ -83,10 +83,59 @@ const BoardSnapshot::MoveGraph& BoardSnapshot::move_graph(int movement_type, con
     return g;
 }
 
+void BoardSnapshot::fetch_sight_lines() const {
+    _sight_lines = SightLines::for_size(_width, _height);
+    _sight_lines_fetched = true;
+}
+
+BoardSnapshot::SightCell BoardSnapshot::make_sight(bool occupied, int terrain, int elevation, int obstacle,
+                                                   int edge, uint8_t higher_by_one) {
+    SightCell s;
+    s.elevation = elevation;
+    s.obstacle = obstacle;
+    s.edge = edge;
+    s.higher_by_one = higher_by_one;
+    s.occupied = occupied;
+    s.strict = edge > obstacle;
+    s.block = occupied ? INT32_MAX : std::max(edge, obstacle);
+    s.cover = terrain == TerrainType::LIGHT_WOODS                                     ? COVER_LIGHT_WOODS
+              : terrain == TerrainType::HEAVY_WOODS || terrain == TerrainType::FOREST ? COVER_HEAVY_WOODS
+              : terrain == TerrainType::BUILDING                                      ? COVER_BUILDING
+                                                                                      : COVER_NONE;
+    s.light_woods = s.cover == COVER_LIGHT_WOODS;
+    s.heavy_woods = s.cover == COVER_HEAVY_WOODS;
+    return s;
+}
+
+void BoardSnapshot::link_sight(HexCoord hex) {
+    const Cell* own = find(hex);
+    const int elevation = own ? own->elevation : 0;
+    int edge = NO_EDGE;
+    uint8_t higher = 0;
+    for (size_t i = 0; i < 6; ++i) {
+        const Cell* n = find(hex + HEX_DIRECTIONS[i]);
+        if (!n) continue;
+        const int64_t diff = static_cast<int64_t>(n->elevation) - elevation;
+        if (diff >= 1 || diff <= -1) edge = std::max(edge, std::max(elevation, n->elevation));
+        if (diff == 1) higher |= static_cast<uint8_t>(1u << i);
+    }
+    if (own) _cells[static_cast<size_t>(index_of(hex))].higher_by_one = higher;
+    _sight[static_cast<size_t>(sight_index(hex))] =
+        own ? make_sight(own->has(OCCUPIED), own->terrain, elevation, own->obstacle, edge, higher)
+            : make_sight(false, TerrainType::CLEAR, 0, LineOfSight::obstacle_height(TerrainType::CLEAR, 0),
+                         edge, higher);
+}
+
 void BoardSnapshot::rebuild(const BoardView& board) {
     _move_graphs.clear();
-    _width = std::max(0, board.get_grid_width());
-    _height = std::max(0, board.get_grid_height());
+    const int width = std::max(0, board.get_grid_width());
+    const int height = std::max(0, board.get_grid_height());
+    if (width != _width || height != _height) {
+        _sight_lines.reset();
+        _sight_lines_fetched = false;
+    }
+    _width = width;
+    _height = height;
     const size_t count = static_cast<size_t>(_width) * static_cast<size_t>(_height);
     _cells.resize(count);
     _neighbours.resize(count);
@@ -103,11 +152,19 @@ void BoardSnapshot::rebuild(const BoardView& board) {
             }
         }
     }
+    _sight.assign(static_cast<size_t>(_width + 2) * static_cast<size_t>(_height + 2), SightCell{});
+    for (int q = -1; q <= _width; ++q)
+        for (int r = -1; r <= _height; ++r)
+            link_sight({q, r});
 }
 
 void BoardSnapshot::refresh(HexCoord hex, const HexCell* cell) {
     _move_graphs.clear();
-    if (contains(hex)) _cells[static_cast<size_t>(index_of(hex))] = make_cell(cell);
+    if (!contains(hex)) return;
+    _cells[static_cast<size_t>(index_of(hex))] = make_cell(cell);
+    link_sight(hex);
+    for (HexCoord d : HEX_DIRECTIONS)
+        link_sight(hex + d);
 }
 
 } // namespace vordane

@@ -9,6 +9,7 @@
 #include "rules/hex_coord.hpp"
 #include "rules/terrain_type.hpp"
 
+#include <algorithm>
 #include <utility>
 
 namespace vordane {
@@ -76,24 +77,46 @@ class BoardView {
         return _snapshot;
     }
     // The snapshot when the board keeps one (then as snapshot()), else nullptr: for a short query that
-    // is cheaper asked hex by hex than by building a snapshot.
-    virtual const BoardSnapshot* kept_snapshot() const { return nullptr; }
+    // is cheaper asked hex by hex than by building a snapshot. While the cells and the size are those
+    // the kept snapshot was last checked against, the answer comes without a virtual call (line of
+    // sight asks once per line).
+    const BoardSnapshot* kept_snapshot() const {
+        if (_kept_by == this && _kept_cells->stamp() == _snapshot_stamp &&
+            _snapshot.width() == std::max(0, _kept_width ? *_kept_width : _kept_cells->width()) &&
+            _snapshot.height() == std::max(0, _kept_height ? *_kept_height : _kept_cells->height()))
+            return &_snapshot;
+        return find_kept_snapshot();
+    }
 
   protected:
-    // A snapshot kept for the map with this stamp and size; rebuilt when either differs.
-    const BoardSnapshot& _snapshot_of(const HexCellMap& cells) const {
+    // What kept_snapshot() answers when its quick check fails: boards keeping a snapshot return
+    // &_snapshot_of(...).
+    virtual const BoardSnapshot* find_kept_snapshot() const { return nullptr; }
+
+    // A snapshot kept for the map with this stamp and the board's size (the members holding it, or
+    // nullptr for the map's own size); rebuilt when either differs.
+    const BoardSnapshot& _snapshot_of(const HexCellMap& cells, const int* width, const int* height) const {
         const uint64_t stamp = cells.stamp();
-        if (stamp != _snapshot_stamp || _snapshot.width() != get_grid_width() ||
-            _snapshot.height() != get_grid_height()) {
+        if (stamp != _snapshot_stamp || _snapshot.width() != std::max(0, width ? *width : cells.width()) ||
+            _snapshot.height() != std::max(0, height ? *height : cells.height())) {
             _snapshot.rebuild(*this);
             // Building reads the cells through const access only, so the stamp still holds.
             _snapshot_stamp = cells.stamp();
         }
+        // Recorded for this object only: a copy of the board checks its own cells again.
+        _kept_by = this;
+        _kept_cells = &cells;
+        _kept_width = width;
+        _kept_height = height;
         return _snapshot;
     }
 
     mutable BoardSnapshot _snapshot;
     mutable uint64_t _snapshot_stamp = 0;
+    mutable const BoardView* _kept_by = nullptr;
+    mutable const HexCellMap* _kept_cells = nullptr;
+    mutable const int* _kept_width = nullptr;
+    mutable const int* _kept_height = nullptr;
 };
 
 // A board over a plain cell store, sized by the store itself.
@@ -106,10 +129,14 @@ class CellMapBoard : public BoardView {
     int get_grid_width() const override { return cells.width(); }
     int get_grid_height() const override { return cells.height(); }
     const HexCell* get_cell(HexCoord hex) const override { return cells.find(hex); }
-    const BoardSnapshot& snapshot() const override { return _snapshot_of(cells); }
-    const BoardSnapshot* kept_snapshot() const override { return &_snapshot_of(cells); }
+    const BoardSnapshot& snapshot() const override { return _snapshot_of(cells, nullptr, nullptr); }
 
     HexCellMap cells;
+
+  protected:
+    const BoardSnapshot* find_kept_snapshot() const override {
+        return &_snapshot_of(cells, nullptr, nullptr);
+    }
 };
 
 } // namespace vordane

@@ -8,6 +8,7 @@
 #include "engine/core/value.hpp"
 
 #include <array>
+#include <cmath>
 #include <compare>
 #include <cstddef>
 #include <cstdint>
@@ -86,14 +87,26 @@ class HexNeighbors {
     int _count = 0;
 };
 
+// x rounded to the nearest whole number, halves away from zero (std::round), without the library call:
+// truncation and the exact remainder x - trunc(x) decide it. Values beyond 2^52 are whole already.
+inline double round_half_away(double x) {
+    constexpr double WHOLE = 4503599627370496.0; // 2^52
+    if (!(std::fabs(x) < WHOLE)) return std::round(x);
+    const double whole = static_cast<double>(static_cast<int64_t>(x));
+    const double rest = x - whole;
+    if (rest >= 0.5) return whole + 1.0;
+    if (rest <= -0.5) return whole - 1.0;
+    return whole;
+}
+
 // Rounds a fractional axial point to its hex: each cube component to the nearest integer (halves away
 // from zero), then the component with the largest error is recomputed from the other two. Comparisons
 // are strict: when dq equals dr and both exceed ds, r is recomputed; when all three are equal, nothing.
 inline HexCoord axial_round(double fq, double fr) {
     double fs = -fq - fr;
-    double rq = std::round(fq);
-    double rr = std::round(fr);
-    double rs = std::round(fs);
+    double rq = round_half_away(fq);
+    double rr = round_half_away(fr);
+    double rs = round_half_away(fs);
     double dq = std::fabs(rq - fq);
     double dr = std::fabs(rr - fr);
     double ds = std::fabs(rs - fs);

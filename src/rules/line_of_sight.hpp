@@ -46,10 +46,23 @@ struct LineOfSight {
         Dict to_dict() const;
     };
 
+    // The verdict alone, as calculate_los gives it, without the blocking hexes or the message: for the
+    // callers that only decide (who sees whom, the shading of unseen hexes, a shot's validity).
+    struct Verdict {
+        Result result = Result::CLEAR;
+        int to_hit_modifier = 0;
+        CoverType cover_type = CoverType::NONE;
+        bool can_hit_all_locations = true;
+        bool operator==(const Verdict&) const = default;
+    };
+
     // The verdict between two hexes; the game's callers use the default eye heights.
     static LoSData calculate_los(const BoardView& hex_grid, HexCoord attacker_hex, HexCoord target_hex,
                                  int attacker_height = MECH_HEIGHT_LEVELS,
                                  int target_height = MECH_HEIGHT_LEVELS);
+    static Verdict calculate_verdict(const BoardView& hex_grid, HexCoord attacker_hex, HexCoord target_hex,
+                                     int attacker_height = MECH_HEIGHT_LEVELS,
+                                     int target_height = MECH_HEIGHT_LEVELS);
     static bool can_shoot(const BoardView& hex_grid, HexCoord attacker_hex, HexCoord target_hex);
     // Attacker higher by d levels: -min(d, 2); lower by d: +min(d, 2); level: 0.
     static int calculate_height_modifier(const BoardView& hex_grid, HexCoord attacker_hex,

@@ -101,13 +101,17 @@ ToHitResult WeaponAttackSystem::calculate_to_hit(const UnitView& attacker, const
     int cover = 0;
     int height = 0;
     if (hex_grid != nullptr && attacker_hex && target_hex) {
-        const LineOfSight::LoSData los = LineOfSight::calculate_los(*hex_grid, *attacker_hex, *target_hex);
+        // The reason in words only for a blocked line.
+        const LineOfSight::Verdict los =
+            LineOfSight::calculate_verdict(*hex_grid, *attacker_hex, *target_hex);
         if (los.result == LineOfSight::Result::BLOCKED) {
+            const std::string message =
+                LineOfSight::calculate_los(*hex_grid, *attacker_hex, *target_hex).message;
             result.target_number = IMPOSSIBLE_TARGET_NUMBER;
             result.modifiers.set("los_blocked", true);
-            result.breakdown = "LINE OF SIGHT BLOCKED\n" + los.message;
+            result.breakdown = "LINE OF SIGHT BLOCKED\n" + message;
             result.can_shoot = false;
-            result.los_message = los.message;
+            result.los_message = message;
             return result;
         }
         if (los.to_hit_modifier > 0) {

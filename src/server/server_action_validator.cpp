@@ -324,8 +324,10 @@ Result ServerActionValidator::validate_weapon_attack(const ServerMatchState& mat
     }
     if (!any_in_range) return Result::failure("All weapons out of range", {{"target_range", distance}});
     if (match.board) {
-        const LineOfSight::LoSData los = LineOfSight::calculate_los(match.board->view(), from, to);
-        if (los.result == LineOfSight::Result::BLOCKED) {
+        // The blocking hex is worked out only for a refused shot.
+        if (LineOfSight::calculate_verdict(match.board->view(), from, to).result ==
+            LineOfSight::Result::BLOCKED) {
+            const LineOfSight::LoSData los = LineOfSight::calculate_los(match.board->view(), from, to);
             const HexCoord blocking = los.blocking_hexes.empty() ? to : los.blocking_hexes.back();
             return Result::failure(
                 "Line of sight blocked",

@@ -469,6 +469,28 @@ TEST_F(BattleUIBasics, TheHudFollowsTheTurnManagerOneFrameAfterItEnters) {
     EXPECT_TRUE(ui->info_panel->is_visible());
 }
 
+TEST_F(BattleUIBasics, AStillHudDoesNoLayoutWorkAndAChangedPanelLaysOutAgain) {
+    for (Vector2 size : {Vector2{1280, 720}, Vector2{720, 1280}}) {
+        build(size);
+        ui->update_unit_info(player);
+        ui->show_message("Atlas moves");
+        frame(10);
+        const auto work = [&](int frames) {
+            const uint64_t before = Control::layout_count();
+            frame(frames);
+            return Control::layout_count() - before;
+        };
+        EXPECT_EQ(work(60), 0u) << "a second of a still HUD at " << size.x << " x " << size.y;
+        // Another unit in the panel is laid out at the next frame, and then the HUD is still again.
+        ui->update_unit_info(enemy);
+        EXPECT_GT(work(1), 0u);
+        frame(5);
+        EXPECT_EQ(work(60), 0u);
+        scene->queue_free();
+        frame();
+    }
+}
+
 TEST_F(BattleUIBasics, EndPressEndsTheActivationOnlyWhenTheSceneAllowsIt) {
     build();
     EXPECT_TRUE(tap(ui->end_turn_button));

@@ -118,5 +118,31 @@ TEST(BoardSnapshot, LineOfSightIsTheSameWithAndWithoutAKeptSnapshot) {
                 << a << " -> " << b;
 }
 
+// A board's kept snapshot answers for that board's own cells: a copy, a changed cell or a new size are
+// seen at once, by the board and by its copy alike.
+TEST(BoardSnapshot, AKeptSnapshotFollowsItsOwnBoardAfterACopyAChangeOrANewSize) {
+    CellMapBoard board(5, 5);
+    const BoardSnapshot* kept = board.kept_snapshot();
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(board.kept_snapshot(), kept) << "asked again, the same snapshot";
+
+    CellMapBoard copy = board;
+    copy.cells.at({2, 2}).terrain = T::BUILDING;
+    copy.cells.at({2, 2}).elevation = 3;
+    const BoardSnapshot* copied = copy.kept_snapshot();
+    ASSERT_NE(copied, kept) << "the copy keeps a snapshot of its own";
+    EXPECT_EQ(copied->cell(copied->index_of({2, 2})).elevation, 3);
+    EXPECT_EQ(board.kept_snapshot()->cell(kept->index_of({2, 2})).elevation, 0)
+        << "the original is unchanged";
+    EXPECT_EQ(LineOfSight::calculate_verdict(copy, {2, 0}, {2, 4}).result, LineOfSight::Result::BLOCKED);
+    EXPECT_EQ(LineOfSight::calculate_verdict(board, {2, 0}, {2, 4}).result, LineOfSight::Result::CLEAR);
+
+    board.cells.at({2, 2}).elevation = 5;
+    EXPECT_EQ(board.kept_snapshot()->cell(kept->index_of({2, 2})).elevation, 5) << "a changed cell is seen";
+    board.cells.reset(7, 3);
+    EXPECT_EQ(board.kept_snapshot()->width(), 7) << "a new size is seen";
+    EXPECT_EQ(board.kept_snapshot()->height(), 3);
+}
+
 } // namespace
 } // namespace vordane

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <set>
 #include <unordered_set>
 
@@ -49,6 +51,27 @@ TEST(HexCoord, AxialRoundTies) {
     // Just below the tie in double precision the other neighbour wins; a float cannot hold that point.
     EXPECT_EQ(axial_round(7.499999999999999, 7.499999999999999), (HexCoord{7, 8}));
     EXPECT_EQ(axial_round(Vector2(7.499999999999999f, 7.499999999999999f)), (HexCoord{8, 7}));
+}
+
+TEST(HexCoord, RoundingHalvesAwayFromZeroAsTheLibraryDoes) {
+    const double values[] = {0.0,
+                             -0.0,
+                             0.5,
+                             -0.5,
+                             1.5,
+                             -1.5,
+                             2.5,
+                             -2.5,
+                             0.49999999999999994,
+                             -0.49999999999999994,
+                             7.499999999999999,
+                             4503599627370495.5,
+                             -4503599627370495.5,
+                             4503599627370497.0,
+                             1e300,
+                             -1e300};
+    for (double v : values)
+        EXPECT_EQ(round_half_away(v), std::round(v)) << v;
 }
 
 TEST(HexCoord, HashAndOrderingServeContainers) {

@@ -87,6 +87,7 @@ void Node::move_child(Node* child, int to_index) {
     if (to_index < 0) to_index = std::max(0, n + 1 + to_index);
     to_index = std::min(to_index, n);
     _children.insert(_children.begin() + to_index, std::move(owned));
+    _child_order_changed();
 }
 
 Node* Node::get_child(int index) const {

@@ -105,6 +105,8 @@ class Node : public Object {
     virtual void _process(double delta) { (void)delta; }
     // Input travels from the last child to the first, deepest first; set event.handled to stop it.
     virtual void _input(InputEvent& event) { (void)event; }
+    // The children were put in another order (move_child).
+    virtual void _child_order_changed() {}
 
   private:
     friend class SceneTree;

@@ -39,6 +39,7 @@ class TextureRect : public Control {
     enum class StretchMode { SCALE, TILE, KEEP, KEEP_CENTERED, KEEP_ASPECT, KEEP_ASPECT_CENTERED };
     explicit TextureRect(std::string name = "");
     void set_texture(TextureHandle t) {
+        if (t != _texture) queue_layout();
         _texture = std::move(t);
         queue_redraw();
     }
@@ -48,7 +49,10 @@ class TextureRect : public Control {
         queue_redraw();
     }
     // When set, the texture's size is not a minimum size (it scales into whatever room it gets).
-    void set_ignore_texture_size(bool ignore) { _ignore_size = ignore; }
+    void set_ignore_texture_size(bool ignore) {
+        if (ignore != _ignore_size) queue_layout();
+        _ignore_size = ignore;
+    }
     // Where the texture is drawn inside the rectangle for the stretch mode.
     Rect2 get_draw_rect() const;
 
@@ -76,6 +80,7 @@ class ProgressBar : public Control {
     // 0..1; 0 for an empty range.
     double get_ratio() const;
     void set_show_percentage(bool show) {
+        if (show != _show_percentage) queue_layout();
         _show_percentage = show;
         queue_redraw();
     }

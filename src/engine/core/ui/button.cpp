@@ -15,6 +15,7 @@ Button::Button(std::string name, std::string text) : Control(std::move(name)), _
 }
 
 void Button::set_text(std::string text) {
+    if (text != _text) queue_layout();
     _text = std::move(text);
     queue_redraw();
 }

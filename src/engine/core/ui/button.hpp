@@ -35,6 +35,7 @@ class Button : public Control {
     // Shrink-to-fit: the text no longer sets a minimum size, and its font shrinks (never below 6) until
     // every line fits inside the button's margins.
     void set_text_fit(bool fit) {
+        if (fit != _fit_text) queue_layout();
         _fit_text = fit;
         queue_redraw();
     }

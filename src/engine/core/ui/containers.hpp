@@ -27,7 +27,10 @@ class BoxContainer : public Container {
     BoxContainer(std::string name, bool vertical);
     std::string get_theme_type() const override { return _vertical ? "VBoxContainer" : "HBoxContainer"; }
     bool is_vertical() const { return _vertical; }
-    void set_alignment(Alignment a) { _alignment = a; }
+    void set_alignment(Alignment a) {
+        if (a != _alignment) queue_layout();
+        _alignment = a;
+    }
     int get_separation() const { return get_theme_constant("separation"); }
 
   protected:
@@ -75,7 +78,10 @@ class GridContainer : public Container {
   public:
     explicit GridContainer(std::string name = "", int columns = 1);
     std::string get_theme_type() const override { return "GridContainer"; }
-    void set_columns(int c) { _columns = c > 0 ? c : 1; }
+    void set_columns(int c) {
+        _columns = c > 0 ? c : 1;
+        queue_layout();
+    }
     int get_columns() const { return _columns; }
 
   protected:

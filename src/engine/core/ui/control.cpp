@@ -61,26 +61,32 @@ std::pair<float, float> preset_offsets(float a0, float a1, float size, float mar
     float half = std::floor(size * 0.5f);
     return {-half, size - half};
 }
+
+uint64_t g_layout_count = 0;
 } // namespace
 
 Control::Control(std::string name) : CanvasItem(std::move(name)) {
     // Signals rather than overrides, so a derived control's own _process or _exit_tree cannot skip them.
+    // A node keeps its parent while it is in the tree, so only a control entering without a parent
+    // control lays out its tree each frame.
     tree_entered.connect(
         [this] {
-            _frame_connection = get_tree()->process_frame_signal.connect(
-                [this] {
-                    if (!get_parent_control()) update_layout();
-                },
-                this);
+            queue_layout();
+            if (!get_parent_control())
+                _frame_connection =
+                    get_tree()->process_frame_signal.connect([this] { layout_pass(false); }, this);
         },
         this);
     tree_exiting.connect(
         [this] {
-            if (get_tree()) get_tree()->process_frame_signal.disconnect(_frame_connection);
+            if (Control* parent = get_parent_control()) parent->queue_layout();
+            if (get_tree() && _frame_connection)
+                get_tree()->process_frame_signal.disconnect(_frame_connection);
             _frame_connection = 0;
             gui::forget(this);
         },
         this);
+    visibility_changed.connect([this] { queue_layout(); }, this);
 }
 
 Control::~Control() {
@@ -88,14 +94,19 @@ Control::~Control() {
 }
 
 void Control::set_anchor(Side side, float anchor) {
+    if (_anchor[static_cast<int>(side)] == anchor) return;
     _anchor[static_cast<int>(side)] = anchor;
+    queue_layout();
 }
 
 void Control::set_offset(Side side, float offset) {
+    if (_offset[static_cast<int>(side)] == offset) return;
     _offset[static_cast<int>(side)] = offset;
+    queue_layout();
 }
 
 void Control::set_anchors_preset(LayoutPreset preset) {
+    queue_layout();
     PresetAnchors a = preset_anchors(preset);
     _anchor[0] = a.l;
     _anchor[1] = a.t;
@@ -109,6 +120,7 @@ void Control::set_anchors_and_offsets_preset(LayoutPreset preset, float margin) 
     Vector2 size{std::max(_rect.size.x, min.x), std::max(_rect.size.y, min.y)};
     auto [l, r] = preset_offsets(_anchor[0], _anchor[2], size.x, margin);
     auto [t, b] = preset_offsets(_anchor[1], _anchor[3], size.y, margin);
+    queue_layout();
     _offset[0] = l;
     _offset[1] = t;
     _offset[2] = r;
@@ -122,11 +134,21 @@ Rect2 Control::parent_rect() const {
 
 void Control::set_position(Vector2 p) {
     Vector2 ps = parent_rect().size;
-    _offset[0] = p.x - _anchor[0] * ps.x;
-    _offset[1] = p.y - _anchor[1] * ps.y;
-    _offset[2] = p.x + _rect.size.x - _anchor[2] * ps.x;
-    _offset[3] = p.y + _rect.size.y - _anchor[3] * ps.y;
+    set_offsets_of_rect({p, _rect.size}, ps, 0);
     _rect.position = p;
+}
+
+void Control::set_offsets_of_rect(const Rect2& r, Vector2 ps, int first_side) {
+    const float offsets[4] = {r.position.x - _anchor[0] * ps.x, r.position.y - _anchor[1] * ps.y,
+                              r.position.x + r.size.x - _anchor[2] * ps.x,
+                              r.position.y + r.size.y - _anchor[3] * ps.y};
+    // Inside a container the rect is the container's to set again.
+    bool changed = get_parent_control() && get_parent_control()->is_container();
+    for (int i = first_side; i < 4; ++i) {
+        changed = changed || offsets[i] != _offset[i];
+        _offset[i] = offsets[i];
+    }
+    if (changed) queue_layout();
 }
 
 void Control::set_size(Vector2 s) {
@@ -136,9 +158,7 @@ void Control::set_size(Vector2 s) {
     Vector2 min = get_combined_minimum_size();
     _rect.size = old;
     s = {std::max(s.x, min.x), std::max(s.y, min.y)};
-    Vector2 ps = parent_rect().size;
-    _offset[2] = _rect.position.x + s.x - _anchor[2] * ps.x;
-    _offset[3] = _rect.position.y + s.y - _anchor[3] * ps.y;
+    set_offsets_of_rect({_rect.position, s}, parent_rect().size, 2);
     apply_rect({_rect.position, s});
 }
 
@@ -154,7 +174,10 @@ Transform2D Control::get_transform() const {
 }
 
 void Control::set_custom_minimum_size(Vector2 s) {
-    _custom_min = {std::max(0.0f, s.x), std::max(0.0f, s.y)};
+    Vector2 clamped{std::max(0.0f, s.x), std::max(0.0f, s.y)};
+    if (clamped == _custom_min) return;
+    _custom_min = clamped;
+    queue_layout();
 }
 
 Vector2 Control::get_combined_minimum_size() const {
@@ -188,14 +211,17 @@ void Control::add_theme_color_override(const std::string& name, const Color& c) 
 void Control::add_theme_font_size_override(const std::string& name, int size) {
     _font_size_overrides[name] = size;
     queue_redraw();
+    queue_layout();
 }
 void Control::add_theme_constant_override(const std::string& name, int value) {
     _constant_overrides[name] = value;
     queue_redraw();
+    queue_layout();
 }
 void Control::add_theme_stylebox_override(const std::string& name, StyleBoxHandle box) {
     _stylebox_overrides[name] = std::move(box);
     queue_redraw();
+    queue_layout();
 }
 void Control::remove_theme_overrides() {
     _color_overrides.clear();
@@ -203,6 +229,7 @@ void Control::remove_theme_overrides() {
     _constant_overrides.clear();
     _stylebox_overrides.clear();
     queue_redraw();
+    queue_layout();
 }
 
 template <class T, class Getter>
@@ -275,6 +302,9 @@ void Control::apply_rect(const Rect2& r) {
     _rect = r;
     if (resized_now) {
         queue_redraw();
+        // What is measured at a width (wrapped text) measures again, and the containers above take
+        // the new minimum size into account at the next frame.
+        queue_layout();
         resized.emit();
     }
 }
@@ -284,19 +314,47 @@ void Control::set_child_rect(Control& child, const Rect2& r) {
 }
 
 void Control::update_layout() {
+    layout_pass(true);
+}
+
+void Control::queue_layout() {
+    for (Control* c = this; c; c = c->get_parent_control())
+        c->_layout_queued = true;
+}
+
+void Control::queue_layout_subtree() {
+    _layout_queued = true;
+    for (Node* child : get_children())
+        if (auto* c = dynamic_cast<Control*>(child)) c->queue_layout_subtree();
+}
+
+uint64_t Control::layout_count() {
+    return g_layout_count;
+}
+
+void Control::layout_pass(bool forced) {
     Control* parent = get_parent_control();
-    if (!parent || !parent->is_container()) {
-        Vector2 ps = parent_rect().size;
+    // Outside a container the rect follows the anchors in the parent's rect; inside one the container
+    // has just placed it.
+    const bool own_rect = !parent || !parent->is_container();
+    const Vector2 ps = own_rect ? parent_rect().size : Vector2{};
+    if (!forced && !_layout_queued && (own_rect ? ps == _laid_out_in : _rect.size == _laid_out_size)) return;
+    // Cleared first: a resize below queues this control again for the next frame.
+    _layout_queued = false;
+    ++g_layout_count;
+    if (own_rect) {
         float l = _anchor[0] * ps.x + _offset[0];
         float t = _anchor[1] * ps.y + _offset[1];
         float r = _anchor[2] * ps.x + _offset[2];
         float b = _anchor[3] * ps.y + _offset[3];
         Vector2 min = get_combined_minimum_size();
         apply_rect({{l, t}, {std::max(r - l, min.x), std::max(b - t, min.y)}});
+        _laid_out_in = ps;
     }
     _sort_children();
+    _laid_out_size = _rect.size;
     for (Node* child : get_children())
-        if (auto* c = dynamic_cast<Control*>(child)) c->update_layout();
+        if (auto* c = dynamic_cast<Control*>(child)) c->layout_pass(forced);
 }
 
 void Control::fit_child_in_rect(Control& child, const Rect2& cell) {

@@ -1,8 +1,11 @@
 // The base of every user-interface element: a canvas item occupying a rectangle. Outside a container
 // the rectangle follows anchors (fractions of the parent's rectangle) plus offsets in pixels; inside a
 // container the container places it by its size flags and minimum size. Layout is plain arithmetic done
-// by `update_layout()` (at the start of every frame for the top control of a
-// tree, paused or not), so it works without a window.
+// by `update_layout()`, so it works without a window. At the start of every frame (paused or not) the top
+// control of a tree lays out what changed since the last frame: a control whose own inputs changed
+// (anchors, offsets, size, minimum size or what it is measured from, size flags, visibility, theme,
+// children) calls `queue_layout()`, which marks it and its ancestors; a subtree nothing marked and whose
+// parent kept its size is left as it is.
 // Pointer events reach the topmost control under the pointer in its own coordinates (see gui_input.hpp).
 #pragma once
 
@@ -79,11 +82,20 @@ class Control : public CanvasItem {
     Vector2 get_custom_minimum_size() const { return _custom_min; }
     Vector2 get_combined_minimum_size() const;
 
-    void set_h_size_flags(int flags) { _h_flags = flags; }
+    void set_h_size_flags(int flags) {
+        if (flags != _h_flags) queue_layout();
+        _h_flags = flags;
+    }
     int get_h_size_flags() const { return _h_flags; }
-    void set_v_size_flags(int flags) { _v_flags = flags; }
+    void set_v_size_flags(int flags) {
+        if (flags != _v_flags) queue_layout();
+        _v_flags = flags;
+    }
     int get_v_size_flags() const { return _v_flags; }
-    void set_stretch_ratio(float r) { _stretch_ratio = r > 0 ? r : 1.0f; }
+    void set_stretch_ratio(float r) {
+        _stretch_ratio = r > 0 ? r : 1.0f;
+        queue_layout();
+    }
     float get_stretch_ratio() const { return _stretch_ratio; }
 
     void set_mouse_filter(MouseFilter f) { _mouse_filter = f; }
@@ -104,6 +116,8 @@ class Control : public CanvasItem {
     void set_theme(ThemeHandle theme) {
         _theme = std::move(theme);
         queue_redraw();
+        queue_layout();
+        queue_layout_subtree();
     }
     const ThemeHandle& get_theme() const { return _theme; }
     void add_theme_color_override(const std::string& name, const Color& c);
@@ -119,8 +133,18 @@ class Control : public CanvasItem {
     StyleBoxHandle get_theme_stylebox(const std::string& name, const std::string& type = "") const;
     FontHandle get_theme_font() const;
 
-    // Recomputes this control's rect (unless a container owns it) and lays out its subtree.
+    // Recomputes this control's rect (unless a container owns it) and lays out its whole subtree.
     void update_layout();
+    // Something this control's layout or minimum size depends on changed: it and its ancestors are laid
+    // out again at the next frame. Controls call it from every setter that changes their minimum size
+    // or how they place their children.
+    void queue_layout();
+    // The same for every control below (a theme there looks different now).
+    void queue_layout_subtree();
+    bool is_layout_queued() const { return _layout_queued; }
+    // Controls laid out (own rect and children placed) since the process started: what tests read to
+    // see that a still screen does no layout work.
+    static uint64_t layout_count();
     // Containers place their children themselves; anchors then do not apply.
     virtual bool is_container() const { return false; }
     // Popups float over the layout: containers leave them where they were put.
@@ -158,9 +182,16 @@ class Control : public CanvasItem {
     T lookup(const std::map<std::string, T>& overrides, const std::string& name, const std::string& type,
              Getter getter, T fallback) const;
 
+    void _child_order_changed() override { queue_layout(); }
+
   private:
     Rect2 parent_rect() const;
+    // The offsets from `first_side` on (LEFT, TOP, RIGHT, BOTTOM) that put the rect `r` at the anchors
+    // in a parent of size `ps`; a change queues layout.
+    void set_offsets_of_rect(const Rect2& r, Vector2 ps, int first_side);
     void apply_rect(const Rect2& r);
+    // Lays out this control if it is queued, forced or resized, and visits its children.
+    void layout_pass(bool forced);
 
     float _anchor[4] = {0, 0, 0, 0};
     float _offset[4] = {0, 0, 0, 0};
@@ -177,6 +208,11 @@ class Control : public CanvasItem {
     bool _event_accepted = false;
     std::string _tooltip;
     ConnectionId _frame_connection = 0;
+    bool _layout_queued = true;
+    // The parent's size at the last layout (a top control's viewport size), and this control's own
+    // size when its children were last placed.
+    Vector2 _laid_out_in{-1.0f, -1.0f};
+    Vector2 _laid_out_size{-1.0f, -1.0f};
     ThemeHandle _theme;
     std::map<std::string, Color> _color_overrides;
     std::map<std::string, int> _font_size_overrides;

@@ -26,6 +26,7 @@ int ItemList::add_item(const std::string& text, bool disabled) {
     item.disabled = disabled;
     _items.push_back(std::move(item));
     queue_redraw();
+    queue_layout();
     return static_cast<int>(_items.size()) - 1;
 }
 
@@ -33,6 +34,7 @@ void ItemList::clear() {
     _items.clear();
     _selected = -1;
     queue_redraw();
+    queue_layout();
 }
 
 void ItemList::set_item_metadata(int index, const std::string& metadata) {

@@ -44,6 +44,7 @@ class ItemList : public Control {
     void set_row_padding(float padding) {
         _row_padding = padding < 0.0f ? 0.0f : padding;
         queue_redraw();
+        queue_layout();
     }
 
     // -1 when nothing is selected.

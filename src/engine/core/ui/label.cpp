@@ -15,6 +15,7 @@ void Label::set_text(std::string text) {
     if (text == _text) return;
     _text = std::move(text);
     queue_redraw();
+    queue_layout();
 }
 
 std::vector<std::string> Label::get_lines() const {

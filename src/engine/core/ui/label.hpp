@@ -27,6 +27,7 @@ class Label : public Control {
     }
     // Wrapped lines break at spaces to fit the width; the minimum width is then the custom one only.
     void set_autowrap(bool wrap) {
+        if (wrap != _autowrap) queue_layout();
         _autowrap = wrap;
         queue_redraw();
     }
@@ -34,6 +35,7 @@ class Label : public Control {
     // Shrink-to-fit: the text sets no minimum size, and its font shrinks (never below 6) until the text
     // fits the label's width and height; with autowrap, until the lines it wraps into fit the height.
     void set_text_fit(bool fit) {
+        if (fit != _fit_text) queue_layout();
         _fit_text = fit;
         queue_redraw();
     }

@@ -202,6 +202,8 @@ void RichTextLabel::append_text(const std::string& markup) {
         _spans.push_back(std::move(s));
     if (_follow) _pending_end = true;
     queue_redraw();
+    // Fitting its content, the text is its minimum size.
+    if (_fit_content) queue_layout();
 }
 
 void RichTextLabel::add_text(const std::string& text) {
@@ -212,6 +214,7 @@ void RichTextLabel::clear() {
     _spans.clear();
     _scroll = 0;
     queue_redraw();
+    if (_fit_content) queue_layout();
 }
 
 std::string RichTextLabel::get_parsed_text() const {

@@ -45,7 +45,10 @@ class RichTextLabel : public Control {
     std::string get_parsed_text() const;
 
     // Minimum height = content height, and no scrolling.
-    void set_fit_content(bool fit) { _fit_content = fit; }
+    void set_fit_content(bool fit) {
+        if (fit != _fit_content) queue_layout();
+        _fit_content = fit;
+    }
     void set_scroll_following(bool follow) { _follow = follow; }
     void set_scroll_active(bool active) { _scroll_active = active; }
     void scroll_to_end();
