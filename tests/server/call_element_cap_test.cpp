@@ -11,6 +11,7 @@
 #include "online/network_manager.hpp"
 #include "online/network_protocol.hpp"
 #include "rules/lance_data.hpp"
+#include "server/fielded_units.hpp"
 #include "server/saved_loadout_fixtures.hpp"
 #include "support/test_env.hpp"
 
@@ -21,36 +22,15 @@
 namespace vordane {
 namespace {
 
-// The mech bay's answers, as the lance loaders see them.
-struct LibraryAnswers : MechLibrary {
-    Dict get_mech_data(const std::string& mech_type, const std::string& variant) override {
-        return MechBayManager::library_row(mech_type, variant);
-    }
-};
-
-// Every row the client can field: each library variant, the built-in lances with and without the
-// library's answers, and the saved loadouts through team setup.
+// Every row the client can field, and the saved loadouts through team setup.
 std::vector<MechData> every_fieldable_row() {
-    std::vector<MechData> rows;
-    for (const auto& [chassis, entry] : MechLibraryData::mech_library())
-        for (const std::string& variant : entry["variants"].dict_or_empty().keys())
-            rows.push_back(MechBayManager::library_row(chassis, variant));
-    LibraryAnswers library;
-    for (std::vector<MechData> lance : {LanceData::load_player_lance_data(nullptr, &library, nullptr),
-                                        LanceData::load_enemy_lance_data(&library),
-                                        LanceData::get_player_lance(), LanceData::get_enemy_lance()})
-        for (MechData& row : lance)
-            rows.push_back(std::move(row));
+    std::vector<MechData> rows = test::every_fieldable_row();
     for (const test::SavedLoadout& saved : test::SAVED_LOADOUTS)
         rows.push_back(test::team_setup_row(saved));
     return rows;
 }
 
-// What the battle scene sends for a unit built from the row (its deployment record).
-Dict deployment_record(const MechData& row) {
-    MechFactory factory;
-    return BattleScene::deployment_record(*factory.create_for_deployment(row, "player"));
-}
+using test::deployment_record;
 
 TEST(CallElementCap, TheLargestCallsTheGameSendsFitWithRoom) {
     size_t largest_deployment = 0;

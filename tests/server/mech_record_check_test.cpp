@@ -11,6 +11,7 @@
 #include "rules/lance_data.hpp"
 #include "rules/mech_loadout.hpp"
 #include "rules/weapons_database.hpp"
+#include "server/fielded_units.hpp"
 #include "server/mech_record_check.hpp"
 #include "server/saved_loadout_fixtures.hpp"
 #include "support/test_env.hpp"
@@ -22,42 +23,9 @@
 namespace vordane {
 namespace {
 
-std::vector<MechData> every_built_in_mech() {
-    std::vector<MechData> rows = LanceData::get_player_lance();
-    for (MechData& row : LanceData::get_enemy_lance())
-        rows.push_back(std::move(row));
-    return rows;
-}
-
-// The mech bay's answers, as the lance loaders see them.
-struct LibraryAnswers : MechLibrary {
-    Dict get_mech_data(const std::string& mech_type, const std::string& variant) override {
-        return MechBayManager::library_row(mech_type, variant);
-    }
-};
-
-// Every row the client can field: each library variant as the mech bay and team setup hand it over,
-// and the built-in lances with and without the library's answers.
-std::vector<MechData> every_fieldable_row() {
-    std::vector<MechData> rows;
-    for (const auto& [chassis, entry] : MechLibraryData::mech_library()) {
-        for (const std::string& variant : entry["variants"].dict_or_empty().keys())
-            rows.push_back(MechBayManager::library_row(chassis, variant));
-    }
-    LibraryAnswers library;
-    for (std::vector<MechData> lance : {LanceData::load_player_lance_data(nullptr, &library, nullptr),
-                                        LanceData::load_enemy_lance_data(&library), every_built_in_mech()}) {
-        for (MechData& row : lance)
-            rows.push_back(std::move(row));
-    }
-    return rows;
-}
-
-// What the battle sends when it deploys a unit built from the row.
-Dict deployment_record(const MechData& row) {
-    MechFactory factory;
-    return BattleScene::deployment_record(*factory.create_for_deployment(row, "player"));
-}
+using test::deployment_record;
+using test::every_built_in_mech;
+using test::every_fieldable_row;
 
 TEST(MechRecordCheck, EveryUnitTheClientCanFieldPasses) {
     const std::vector<MechData> rows = every_fieldable_row();
