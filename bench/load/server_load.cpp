@@ -10,6 +10,8 @@
 //    Reported: request -> result latency as the players see it (p50, p95, p99), the server's CPU share
 //    and resident memory at three points (no growth over the run), and streams that were misrouted or
 //    reordered (the two players of a match must have been told the same events).
+//    The server's CPU is also given per match played: its user + system time over the run (from
+//    /proc/<pid>/stat, in clock ticks of 10 ms) over the matches, idle frames between them included.
 // 2. Four server processes on four ports side by side, 32 players each (each pair is given one server's
 //    address and port, as the matchmaking backend would): matches per minute against the single process.
 //
@@ -433,8 +435,10 @@ int main(int argc, char** argv) {
             report.retries);
         std::printf("  seats restarted after a stall    %d\n", report.stalls);
         print_latency(report);
-        std::printf("  server CPU                       %.1f %% of one core\n",
-                    100.0 * (end.cpu_seconds - start.cpu_seconds) / wall);
+        const double cpu = end.cpu_seconds - start.cpu_seconds;
+        std::printf("  server CPU                       %.1f %% of one core\n", 100.0 * cpu / wall);
+        std::printf("  server CPU per match             %.2f ms (%.2f s over %d matches)\n",
+                    report.matches() > 0 ? 1e3 * cpu / report.matches() : 0.0, cpu, report.matches());
         std::printf(
             "  server resident memory           %ld kB at start, %ld kB after a third, %ld kB at the end\n",
             start.rss_kb, middle.rss_kb, end.rss_kb);
@@ -459,11 +463,15 @@ int main(int argc, char** argv) {
                     wall, 60.0 * report.matches() / wall);
         std::printf("  misrouted or reordered streams   %d\n", report.mismatched());
         print_latency(report);
+        double cpu = 0.0;
         for (size_t i = 0; i < servers.processes.size(); ++i) {
             const ProcessSample after = sample(servers.processes[i]->pid());
+            cpu += after.cpu_seconds - before[i].cpu_seconds;
             std::printf("  server %zu: CPU %.1f %% of one core, %ld kB resident\n", i + 1,
                         100.0 * (after.cpu_seconds - before[i].cpu_seconds) / wall, after.rss_kb);
         }
+        std::printf("  server CPU per match, all four   %.2f ms (%.2f s over %d matches)\n",
+                    report.matches() > 0 ? 1e3 * cpu / report.matches() : 0.0, cpu, report.matches());
     }
     return 0;
 }
