@@ -1,6 +1,7 @@
 // Load tool for the dedicated server (not a test: it runs for a few minutes and prints figures).
 //
-//   ./build/vordane_load [--matches N] [--multi-matches N] [--churn-every K] [--workers W] [--program PATH]
+//   ./build/vordane_load [--matches N] [--multi-matches N] [--churn-every K] [--seats-per-worker S]
+//                        [--program PATH] [--hostile [--silent N]]
 //
 // 1. One server process (the real program, --headless) on 127.0.0.1. 32 scripted players on the client
 //    role of NetworkManager fill its 32 slots, so 16 matches run at once; a 33rd client must be refused.
@@ -15,12 +16,22 @@
 // 2. Four server processes on four ports side by side, 32 players each (each pair is given one server's
 //    address and port, as the matchmaking backend would): matches per minute against the single process.
 //
+// --hostile: while the 32 players of 1. play, N silent connections (32 by default) keep connecting and
+// connect again at once whenever they are closed or refused, and one more peer registers over and over
+// and sends remote calls of a million small integers (1 MiB each), one after the other without a pause;
+// they all send from 127.0.0.2, the players from 127.0.0.1.
+// The honest matches must still end; reported besides: what the hostile peers achieved, the server's log
+// size. Part 2 is left out.
+//
 // The players run in W worker processes (8 seats each by default), so that no player waits for the
 // others' turn in one busy loop and the latency is the server's and the wire's, not the tool's.
 #include "../../tests/server/scripted_player.hpp"
 #include "../../tests/server/server_process.hpp"
+#include "../../tests/support/hostile_input.hpp"
 
 #include "engine/core/scene_tree.hpp"
+
+#include <enet/enet.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -55,6 +66,8 @@ struct Options {
     int multi_matches = 640;
     int churn_every = 10;
     int seats_per_worker = 8;
+    bool hostile = false;
+    int silent = 32;
     std::string program;
 };
 
@@ -204,7 +217,118 @@ void run_worker(const std::vector<int>& ports, int seats, int first_server, int 
     std::fflush(out);
 }
 
+// --- The hostile peers, in a process of their own: bare ENet hosts, each its own socket ---
+
+struct HostileCounts {
+    uint64_t connects = 0, accepted = 0, refused = 0, displaced = 0, closed = 0, registrations = 0,
+             big_calls = 0, flooder_connects = 0;
+};
+
+// Runs until killed; writes "hostile <counts...>" about every 100 ms on `out`.
+void run_hostile(int port, int silent_count, FILE* out) {
+    struct Link {
+        ENetHost* host = nullptr;
+        ENetPeer* peer = nullptr;
+        bool connected = false;
+        WallClock::time_point since{};
+    };
+    ENetAddress server{};
+    enet_address_set_host_ip(&server, "127.0.0.1");
+    server.port = static_cast<enet_uint16>(port);
+    // From an address of their own, as from another machine (all of 127/8 is the loopback).
+    ENetAddress from{};
+    enet_address_set_host_ip(&from, "127.0.0.2");
+    HostileCounts n;
+    auto open = [&](Link& link) {
+        if (!link.host) link.host = enet_host_create(&from, 1, 1, 0, 0);
+        link.peer = link.host ? enet_host_connect(link.host, &server, 1, 0) : nullptr;
+        link.connected = false;
+        link.since = WallClock::now();
+    };
+    std::vector<Link> silent(static_cast<size_t>(silent_count));
+    for (Link& link : silent) {
+        open(link);
+        ++n.connects;
+    }
+    Link flooder;
+    open(flooder);
+    ++n.flooder_connects;
+
+    auto framed = [](const Bytes& call) {
+        Bytes out(call.size() + 1, MultiplayerPeer::FRAME_PAYLOAD);
+        std::copy(call.begin(), call.end(), out.begin() + 1);
+        return out;
+    };
+    const Bytes registration = framed(MultiplayerApi::encode_call(rpc::SERVER_REGISTER_PLAYER, {"Flood"}));
+    const Bytes big = framed(test::call_with_integer_list_bytes(
+        rpc::SERVER_REQUEST_DEPLOY_MECH, {int64_t{1}, Dict{}}, 1'000'000, {int64_t{0}}));
+    auto send = [](Link& link, const Bytes& bytes) {
+        ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
+        if (packet && enet_peer_send(link.peer, 0, packet) != 0) enet_packet_destroy(packet);
+    };
+    // Returns false once the link is closed (any reason); `disconnect_data` tells which.
+    auto service = [](Link& link, uint32_t& disconnect_data) {
+        ENetEvent event;
+        while (enet_host_service(link.host, &event, 0) > 0) {
+            if (event.type == ENET_EVENT_TYPE_CONNECT) link.connected = true;
+            if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+            if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
+                disconnect_data = event.data;
+                return false;
+            }
+        }
+        return true;
+    };
+    auto last_report = WallClock::now();
+    while (true) {
+        for (Link& link : silent) {
+            uint32_t why = 0;
+            const bool was_connected = link.connected;
+            if (service(link, why)) {
+                if (!was_connected && link.connected) ++n.accepted;
+                if (link.connected || WallClock::now() - link.since < std::chrono::seconds(5)) continue;
+                enet_peer_reset(link.peer); // no answer at all: knock again
+            } else if (why == MultiplayerPeer::REFUSED_SERVER_FULL) {
+                ++n.refused;
+            } else if (why == MultiplayerPeer::REFUSED_DISPLACED) {
+                ++n.displaced;
+            } else {
+                ++n.closed;
+            }
+            open(link);
+            ++n.connects;
+        }
+        uint32_t why = 0;
+        if (!service(flooder, why)) {
+            open(flooder);
+            ++n.flooder_connects;
+        } else if (flooder.connected && enet_list_empty(&flooder.peer->outgoingCommands) &&
+                   enet_list_empty(&flooder.peer->sentReliableCommands)) {
+            // One batch in flight at a time: as fast as the link takes it.
+            for (int i = 0; i < 16; ++i)
+                send(flooder, registration);
+            send(flooder, big);
+            n.registrations += 16;
+            ++n.big_calls;
+            enet_host_flush(flooder.host);
+        }
+        if (WallClock::now() - last_report > std::chrono::milliseconds(100)) {
+            std::fprintf(
+                out, "hostile %llu %llu %llu %llu %llu %llu %llu %llu\n",
+                static_cast<unsigned long long>(n.connects), static_cast<unsigned long long>(n.accepted),
+                static_cast<unsigned long long>(n.refused), static_cast<unsigned long long>(n.displaced),
+                static_cast<unsigned long long>(n.closed), static_cast<unsigned long long>(n.registrations),
+                static_cast<unsigned long long>(n.big_calls),
+                static_cast<unsigned long long>(n.flooder_connects));
+            std::fflush(out);
+            last_report = WallClock::now();
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+}
+
 struct Report {
+    HostileCounts hostile;
     std::vector<double> latencies;
     std::map<std::pair<int, long long>, std::vector<unsigned long long>> streams;
     int killed = 0, told = 0, stalls = 0, retries = 0;
@@ -243,6 +367,10 @@ struct Report {
             ++stalls;
         } else if (kind == "retry") {
             ++retries;
+        } else if (kind == "hostile") {
+            HostileCounts& h = hostile;
+            in >> h.connects >> h.accepted >> h.refused >> h.displaced >> h.closed >> h.registrations >>
+                h.big_calls >> h.flooder_connects;
         }
     }
 };
@@ -252,6 +380,7 @@ struct Worker {
     FILE* in = nullptr;
     std::string pending;
     bool ended = false;
+    bool endless = false; // runs until the others have ended
 };
 
 std::vector<Worker> start_workers(const std::vector<int>& ports, int workers, int seats, int churn_every,
@@ -278,13 +407,33 @@ std::vector<Worker> start_workers(const std::vector<int>& ports, int workers, in
     return out;
 }
 
+Worker start_hostile(int port, int silent) {
+    Worker worker;
+    int fds[2];
+    if (::pipe(fds) != 0) return worker;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        FILE* f = ::fdopen(fds[1], "w");
+        run_hostile(port, silent, f);
+        std::_Exit(0);
+    }
+    ::close(fds[1]);
+    ::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) | O_NONBLOCK);
+    worker.pid = pid;
+    worker.in = ::fdopen(fds[0], "r");
+    worker.endless = true;
+    return worker;
+}
+
 // Reads the workers' lines until every worker has ended (or the deadline passes); `tick` runs between.
 void collect(std::vector<Worker>& workers, Report& report, double max_seconds,
              const std::function<void()>& tick) {
     const auto deadline = WallClock::now() + std::chrono::duration<double>(max_seconds);
     char buffer[4096];
-    while (WallClock::now() < deadline &&
-           std::any_of(workers.begin(), workers.end(), [](const Worker& w) { return !w.ended; })) {
+    while (WallClock::now() < deadline && std::any_of(workers.begin(), workers.end(), [](const Worker& w) {
+               return !w.ended && !w.endless;
+           })) {
         for (Worker& w : workers) {
             while (true) {
                 const ssize_t n = ::read(::fileno(w.in), buffer, sizeof buffer);
@@ -372,6 +521,16 @@ bool extra_client_refused(int port) {
     return refused;
 }
 
+// Bytes of the log files under a server's user folder (the current one and the rotated ones).
+double log_bytes(const std::filesystem::path& dir) {
+    uintmax_t total = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir, error))
+        if (entry.is_regular_file() && entry.path().string().find(".log") != std::string::npos)
+            total += entry.file_size();
+    return static_cast<double>(total);
+}
+
 void print_latency(const Report& r) {
     std::printf("  request -> result, %zu requests  p50 %.3f ms, p95 %.3f ms, p99 %.3f ms\n",
                 r.latencies.size(), 1e3 * percentile(r.latencies, 0.50), 1e3 * percentile(r.latencies, 0.95),
@@ -383,18 +542,26 @@ void print_latency(const Report& r) {
 int main(int argc, char** argv) {
     Options options;
     options.program = (std::filesystem::path(argv[0]).parent_path() / "vordane").string();
-    for (int i = 1; i + 1 < argc; i += 2) {
+    for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
+        if (a == "--hostile") {
+            options.hostile = true;
+            continue;
+        }
+        if (i + 1 >= argc) break;
+        ++i;
         if (a == "--matches")
-            options.matches = std::atoi(argv[i + 1]);
+            options.matches = std::atoi(argv[i]);
         else if (a == "--multi-matches")
-            options.multi_matches = std::atoi(argv[i + 1]);
+            options.multi_matches = std::atoi(argv[i]);
         else if (a == "--churn-every")
-            options.churn_every = std::atoi(argv[i + 1]);
+            options.churn_every = std::atoi(argv[i]);
         else if (a == "--seats-per-worker")
-            options.seats_per_worker = std::max(1, std::atoi(argv[i + 1]));
+            options.seats_per_worker = std::max(1, std::atoi(argv[i]));
         else if (a == "--program")
-            options.program = argv[i + 1];
+            options.program = argv[i];
+        else if (a == "--silent")
+            options.silent = std::max(0, std::atoi(argv[i]));
     }
     const int workers = 32 / options.seats_per_worker;
 
@@ -411,6 +578,7 @@ int main(int argc, char** argv) {
         // Each match ends two seat-matches; the workers share the total.
         auto team = start_workers(servers.ports, workers, options.seats_per_worker, options.churn_every,
                                   2 * options.matches / workers);
+        if (options.hostile) team.push_back(start_hostile(servers.ports[0], options.silent));
         Report report;
         const ProcessSample start = sample(pid);
         const auto t0 = WallClock::now();
@@ -424,7 +592,8 @@ int main(int argc, char** argv) {
         });
         const ProcessSample end = sample(pid);
         const double wall = std::chrono::duration<double>(WallClock::now() - t0).count();
-        std::printf("one server process, 32 players, 16 matches at a time\n");
+        std::printf("one server process, 32 players, 16 matches at a time%s\n",
+                    options.hostile ? ", with hostile peers" : "");
         std::printf("  matches played to their end      %d in %.0f s (%.0f per minute)\n", report.matches(),
                     wall, 60.0 * report.matches() / wall);
         std::printf("  33rd client refused              %s\n", refused ? "yes" : "NO");
@@ -436,14 +605,31 @@ int main(int argc, char** argv) {
         std::printf("  seats restarted after a stall    %d\n", report.stalls);
         print_latency(report);
         const double cpu = end.cpu_seconds - start.cpu_seconds;
-        std::printf("  server CPU                       %.1f %% of one core\n", 100.0 * cpu / wall);
-        std::printf("  server CPU per match             %.2f ms (%.2f s over %d matches)\n",
-                    report.matches() > 0 ? 1e3 * cpu / report.matches() : 0.0, cpu, report.matches());
+        std::printf("  server CPU                       %.1f %% of one core, %.2f ms per match\n",
+                    100.0 * cpu / wall, 1e3 * cpu / std::max(1, report.matches()));
+        std::printf("  server CPU time                  %.2f s over %d matches\n", cpu, report.matches());
         std::printf(
             "  server resident memory           %ld kB at start, %ld kB after a third, %ld kB at the end\n",
             start.rss_kb, middle.rss_kb, end.rss_kb);
+        std::printf("  server log files                 %.1f kB\n", log_bytes(servers.dir) / 1024.0);
+        if (options.hostile) {
+            const HostileCounts& h = report.hostile;
+            std::printf(
+                "  silent connections (%d)          %llu attempts: %llu got in, %llu refused, %llu gave "
+                "way to a newer one, %llu closed otherwise\n",
+                options.silent, static_cast<unsigned long long>(h.connects),
+                static_cast<unsigned long long>(h.accepted), static_cast<unsigned long long>(h.refused),
+                static_cast<unsigned long long>(h.displaced), static_cast<unsigned long long>(h.closed));
+            std::printf(
+                "  flooding peer                    %llu registrations, %llu calls of a million integers "
+                "(%.0f MiB), %llu connections\n",
+                static_cast<unsigned long long>(h.registrations),
+                static_cast<unsigned long long>(h.big_calls), static_cast<double>(h.big_calls),
+                static_cast<unsigned long long>(h.flooder_connects));
+        }
         std::fflush(stdout);
     }
+    if (options.hostile) return 0;
 
     // 2. Four servers on four ports, 32 players each.
     {

@@ -333,6 +333,10 @@ class BattleScene : public Node2D,
     void _hide_all_ui_selectors();
     void _update_phase_display(const std::string& phase, int turn);
     void _show_initiative_screen_multiplayer();
+    // Closes an open initiative screen and shows the battle's own interface again.
+    void _close_initiative_screen();
+    // After the end of an online match: the interface with nothing left to press but the end's own.
+    void _show_match_over_ui();
     void _handle_my_unit_activated(Mech* unit);
     void _handle_opponent_unit_activated(Mech* unit);
     void _online_execute_confirmed_movement(Mech* mech, HexCoord destination);

@@ -406,11 +406,7 @@ void BattleScene::_on_handler_phase_changed(const std::string& phase, int turn, 
     if (_match_over) return;
     battle_started = true;
     battle_components->set_input_battle_started(true);
-    if (Node* screen = get_node_or_null(INITIATIVE_SCREEN_NAME)) {
-        log_debug("Match", "Closing initiative screen due to phase change");
-        screen->queue_free();
-    }
-    if (ui) ui->show_main_ui();
+    _close_initiative_screen();
     _clear_phase_state();
     _hide_all_ui_selectors();
     if (turn_manager && turn > 0) turn_manager->current_turn = turn;
@@ -825,12 +821,28 @@ Task<> BattleScene::_leave_match_after(double seconds) {
     get_tree()->change_scene_to_file(MAIN_MENU_PATH);
 }
 
+void BattleScene::_close_initiative_screen() {
+    if (Node* screen = get_node_or_null(INITIATIVE_SCREEN_NAME)) {
+        log_debug("Match", "Closing initiative screen");
+        screen->queue_free();
+    }
+    if (ui) ui->show_main_ui();
+}
+
+void BattleScene::_show_match_over_ui() {
+    // A match can end while the initiative screen waits (a player who never rolls forfeits): the end
+    // must not be hidden behind it, and nothing is left to end.
+    _close_initiative_screen();
+    if (ui) ui->update_end_turn_button(false, "END ▶");
+}
+
 void BattleScene::_on_handler_battle_ended(const std::string& winner, const std::string& reason, bool i_won) {
     // One end per match: after it (or after the opponent has gone) a second end event changes nothing.
     if (_match_over) return;
     _match_over = true;
     _battle_over = true;
     _stop_battle();
+    _show_match_over_ui();
     if (winner == BattleNetworkEvents::DRAW_WINNER) {
         if (ui) ui->show_game_over(DRAW_VICTOR, DRAW_LOSERS, reason);
         _message("═══ DRAW: " + reason + " ═══", colors::GOLD);
@@ -859,6 +871,7 @@ void BattleScene::_on_handler_opponent_disconnected() {
     _match_over = true;
     _battle_over = true;
     _stop_battle();
+    _show_match_over_ui();
     if (ui) ui->show_message("Opponent disconnected! You win!");
     _record_match_result(true, FORFEIT_WIN_XP, "Match result recorded: WIN by forfeit +50 XP");
     _leave_match_after(OPPONENT_GONE_LEAVE_DELAY);

@@ -168,6 +168,7 @@ void NetworkManager::_enter_tree() {
 
 void NetworkManager::_process(double) {
     poll_network(0);
+    if (is_server) _close_unregistered();
 }
 
 NetResult NetworkManager::send_call(int peer_id, std::string_view name, const Array& args) {
@@ -183,6 +184,7 @@ void NetworkManager::_on_peer_connected(int peer_id) {
         });
         ConnectedPlayerEntry entry;
         entry.name = default_name(peer_id);
+        entry.connected_usec = Host::get().ticks_usec();
         connected_players[peer_id] = entry;
         peer_connected.emit(peer_id);
         return;
@@ -388,6 +390,8 @@ NetResult NetworkManager::start_dedicated_server(int port, const std::string& bi
         return result;
     }
     _api.get_peer().set_timeout(PEER_TIMEOUT);
+    _api.get_peer().set_displace_unconfirmed_after(
+        static_cast<uint64_t>(UNREGISTERED_GIVES_WAY_AFTER * 1'000'000.0));
     is_server = true;
     connection_state = ConnectionState::CONNECTED;
     log_info("Network", "Dedicated server started",
@@ -437,7 +441,10 @@ void NetworkManager::end_match(int64_t match_id) {
 void NetworkManager::_server_register_player(int sender, const std::string& player_name) {
     std::string name = sanitize_player_text(player_name, MAX_PLAYER_NAME_LENGTH);
     if (name.empty()) name = default_name(sender);
-    connected_players[sender].name = name;
+    ConnectedPlayerEntry& entry = connected_players[sender];
+    entry.name = name;
+    entry.registered = true;
+    _api.get_peer().confirm_peer(sender);
     _peer_lines.write(Log::Level::INFO, sender, "registered", "Network", "Player registered: " + name, [&] {
         return Dict{{"peer_id", sender}};
     });
@@ -476,6 +483,22 @@ void NetworkManager::_server_leave_lobby(int sender) {
     _peer_lines.write(Log::Level::INFO, sender, "left lobby", "Match", "Player left lobby", [&] {
         return Dict{{"peer_id", sender}};
     });
+}
+
+void NetworkManager::_close_unregistered() {
+    const uint64_t now = Host::get().ticks_usec();
+    const auto limit = static_cast<uint64_t>(REGISTRATION_TIME_LIMIT * 1'000'000.0);
+    std::vector<int> late;
+    for (const auto& [peer, entry] : connected_players)
+        if (!entry.registered && now - entry.connected_usec >= limit) late.push_back(peer);
+    for (int peer : late) {
+        ++_unregistered_closed;
+        _refusals.refuse("not registered", "Connection closed: not registered in time",
+                         Dict{{"peer_id", peer}, {"limit_s", REGISTRATION_TIME_LIMIT}});
+        // At once: the departure (queue, match, entry) is handled before this returns and the slot is free.
+        _api.get_peer().disconnect_peer(peer, true);
+        connected_players.erase(peer); // a peer the transport no longer knew
+    }
 }
 
 void NetworkManager::_send_lobby_list() {

@@ -12,7 +12,9 @@
 // runner (BattleRequestHandler) found at /root/ServerMain/ServerBattleManager.
 //
 // Identity on the server is the transport's peer id alone. Names and chat are cleaned and capped
-// (player_text.hpp), and chat is rate-limited per sender.
+// (player_text.hpp), and chat is rate-limited per sender. A slot is earned by registering: a connection
+// that has not registered within REGISTRATION_TIME_LIMIT is closed, and gives way earlier to a new
+// connection when the server is full, so silent connections cannot hold the server's slots.
 #pragma once
 
 #include "account/network_token_receiver.hpp"
@@ -22,6 +24,7 @@
 #include "engine/core/task.hpp"
 #include "engine/core/value.hpp"
 #include "engine/net/multiplayer_api.hpp"
+#include "engine/net/refusal_log.hpp"
 #include "foundation/peer_line_log.hpp"
 #include "frontend/frontend_services.hpp"
 #include "online/network_children.hpp"
@@ -57,6 +60,15 @@ class NetworkManager : public Node, public NetworkTokenReceiver, public MatchCon
     static constexpr size_t MAX_CHAT_LENGTH = 200;
     // A vanished peer (crash, cable) is noticed after about this long instead of ENet's 5 to 30 s.
     static constexpr PeerTimeout PEER_TIMEOUT{0, 1000, 3000};
+    // The shipped client registers as soon as its connection is up; this leaves a slow link a wide margin.
+    static constexpr double REGISTRATION_TIME_LIMIT = 10.0;
+    // When every slot is taken, a new connection takes the slot of a connection that has not registered
+    // after this long and whose address holds more such connections than the newcomer's (the transport's
+    // rule, MultiplayerPeer::set_displace_unconfirmed_after), so connections that never register and come
+    // back at once cannot keep a player out. The shipped client's registration reaches the server one
+    // round trip after its connection is up: this covers round trips up to about a second, and a player
+    // kept out waits about this long.
+    static constexpr double UNREGISTERED_GIVES_WAY_AFTER = 1.0;
 
     struct ConnectedPlayerEntry {
         std::string name;
@@ -64,6 +76,8 @@ class NetworkManager : public Node, public NetworkTokenReceiver, public MatchCon
         int64_t match_id = -1;
         std::string state = "connected"; // "connected", "lobby" or "in_match"
         MessageRateLimiter chat_limit;
+        bool registered = false;
+        uint64_t connected_usec = 0; // the host clock at the connection
     };
     struct ActiveMatchEntry {
         int player1 = 0;
@@ -199,6 +213,9 @@ class NetworkManager : public Node, public NetworkTokenReceiver, public MatchCon
     // player gives no forfeit notice and chat and rejoins find no match.
     void end_match(int64_t match_id);
 
+    // Connections closed because they had not registered in time.
+    uint64_t get_unregistered_closed_count() const { return _unregistered_closed; }
+
     Signal<int, const std::string&> player_registered; // peer id, name
     Signal<int, int> match_paired;                     // first player (plays "player"), second
 
@@ -224,6 +241,7 @@ class NetworkManager : public Node, public NetworkTokenReceiver, public MatchCon
     void _server_send_chat(int sender, int64_t match_id, const std::string& message);
     void _server_request_rejoin(int sender, int64_t match_id);
     void _forward_battle_call(int sender, const std::string& name, const Array& args);
+    void _close_unregistered();
     void _send_lobby_list();
     void _try_pairing();
     int64_t _draw_map_seed();
@@ -240,6 +258,8 @@ class NetworkManager : public Node, public NetworkTokenReceiver, public MatchCon
     MatchmakingClientNode* _matchmaking = nullptr;
     ReconnectionManagerNode* _reconnection = nullptr;
     bool _children_made = false;
+    uint64_t _unregistered_closed = 0;
+    RefusalLog _refusals;
 };
 
 } // namespace vordane

@@ -90,6 +90,76 @@ void ServerBattleManager::_drop_activation_timer(int64_t match_id) {
     _activation_timers.erase(it);
 }
 
+void ServerBattleManager::_drop_wait_timer(int64_t match_id) {
+    auto it = _wait_timers.find(match_id);
+    if (it == _wait_timers.end()) return;
+    if (it->second) it->second->time_left = 0.0;
+    _wait_timers.erase(it);
+}
+
+void ServerBattleManager::_start_wait(ServerMatchState& match) {
+    const uint64_t serial = ++match.wait_serial;
+    const std::string phase = match.current_phase;
+    _drop_wait_timer(match.match_id);
+    _wait_timers[match.match_id] =
+        _after(CLIENT_WAIT_TIME_LIMIT, match.match_id, [this, serial, phase](ServerMatchState& m) {
+            if (m.wait_serial != serial || m.current_phase != phase) return;
+            _end_unanswered_wait(m);
+        });
+}
+
+void ServerBattleManager::_end_unanswered_wait(ServerMatchState& match) {
+    bool first = false, second = false;
+    if (match.current_phase == "waiting_for_clients") {
+        first = match.player1_ready;
+        second = match.player2_ready;
+    } else if (match.current_phase == "deployment") {
+        first = match.player1_deployed;
+        second = match.player2_deployed;
+    } else if (match.current_phase == "waiting_for_rolls") {
+        first = match.player1_roll_ready;
+        second = match.player2_roll_ready;
+    } else if (match.current_phase == "waiting_for_start") {
+        first = match.player1_start_ready;
+        second = match.player2_start_ready;
+    } else {
+        return;
+    }
+    if (first && second) return;
+    const int64_t match_id = match.match_id;
+    std::string winner = ServerMatchValidator::DRAW;
+    std::string reason = NEITHER_ANSWERED;
+    if (first != second) {
+        const int honest = first ? match.player1_peer : match.player2_peer;
+        const int silent = match.opponent_of(honest);
+        winner = match.team_for_peer(honest);
+        reason = WAIT_TIMED_OUT;
+        log_warning("Match", "A player did not answer in time and forfeits",
+                    {{"match_id", match_id}, {"phase", match.current_phase}, {"peer", silent}});
+        // What the opponent of a departed player is told; the silent player hears that it lost.
+        _send(honest, rpc::CLIENT_OPPONENT_DISCONNECTED);
+        _send(silent, rpc::CLIENT_BATTLE_ENDED, {winner, reason});
+    } else {
+        log_warning("Match", "Neither player answered in time",
+                    {{"match_id", match_id}, {"phase", match.current_phase}});
+        _send_both(match, rpc::CLIENT_BATTLE_ENDED, {winner, reason});
+    }
+    if (Log* log = Log::instance())
+        log->match_event("Battle ended - Winner: " + winner + ", Reason: " + reason,
+                         std::to_string(match_id));
+    _end_match_early(match_id);
+    battle_finished.emit(match_id, winner, reason);
+}
+
+void ServerBattleManager::_end_match_early(int64_t match_id) {
+    // Pending waits of the match end at their next live check.
+    _drop_activation_timer(match_id);
+    _drop_wait_timer(match_id);
+    active_battles.erase(match_id);
+    // The lobby's record goes too, so chat, rejoins and a later departure find no match.
+    if (NetworkManager* network = _network()) network->end_match(match_id);
+}
+
 // --- Matches ---
 
 void ServerBattleManager::start_match(int player1_peer, int player2_peer, int64_t match_id, int64_t map_seed,
@@ -112,25 +182,23 @@ void ServerBattleManager::start_match(int player1_peer, int player2_peer, int64_
     match.map_seed = map_seed;
     match.dice = dice_secret ? ServerMatchDice(*dice_secret) : ServerMatchDice();
     match.board = ServerBoard::generate(map_seed);
-    active_battles[match_id] = std::move(match);
+    ServerMatchState& stored = active_battles[match_id] = std::move(match);
     if (Log* log = Log::instance())
         log->match_event("Match created", std::to_string(match_id), std::to_string(player1_peer),
                          std::to_string(player2_peer));
     log_debug("Match", "Match config", {{"seed", map_seed}});
     log_info("Match", "Waiting for both clients to be ready in battle scene...");
+    _start_wait(stored);
 }
 
 void ServerBattleManager::on_peer_left(int peer_id) {
     _peer_lines.forget(peer_id);
-    for (auto it = active_battles.begin(); it != active_battles.end();) {
-        if (it->second.is_player(peer_id)) {
-            log_info("Match", "Match ended: a player left", {{"match_id", it->first}, {"peer", peer_id}});
-            // Pending waits of the match end at their next live check.
-            _drop_activation_timer(it->first);
-            it = active_battles.erase(it);
-        } else {
-            ++it;
-        }
+    std::vector<int64_t> left;
+    for (const auto& [id, match] : active_battles)
+        if (match.is_player(peer_id)) left.push_back(id);
+    for (int64_t id : left) {
+        log_info("Match", "Match ended: a player left", {{"match_id", id}, {"peer", peer_id}});
+        _end_match_early(id);
     }
 }
 
@@ -147,6 +215,7 @@ void ServerBattleManager::_handle_client_ready(int sender_id, int64_t match_id) 
     if (!(match->player1_ready && match->player2_ready)) return;
     log_info("Match", "Both clients ready! Starting deployment phase...");
     match->current_phase = "deployment";
+    _start_wait(*match);
     // The map seed is public (both clients build the board from it); the dice seed never leaves here.
     _send(match->player1_peer, rpc::CLIENT_START_DEPLOYMENT, {match_id, "player", match->map_seed});
     _send(match->player2_peer, rpc::CLIENT_START_DEPLOYMENT, {match_id, "enemy", match->map_seed});
@@ -230,6 +299,7 @@ void ServerBattleManager::_handle_deployment_complete(int sender_id, int64_t mat
     log_info("Match", "Both players deployed! Waiting for initiative rolls...");
     _send_both(*match, rpc::CLIENT_ALL_DEPLOYED, {});
     match->current_phase = "waiting_for_rolls";
+    _start_wait(*match);
 }
 
 } // namespace vordane

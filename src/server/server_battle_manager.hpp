@@ -10,13 +10,17 @@
 // Guards beyond the plain rules, so a modified client can neither cheat nor stall a match: every
 // notice (ready, deployment complete, roll, start) counts only in the phase it belongs to; no unit acts
 // before its activation is announced; an activation has a time limit; one physical attack per
-// activation; a player's departure ends that player's matches here too.
+// activation; a player's departure ends that player's matches here too. Every wait for the players'
+// notices has a time limit: a player who has not answered when it runs out forfeits, and the match ends
+// as it does when a player leaves (the opponent is told and wins; the silent player is told it lost and
+// keeps its connection).
 //
 // Files: server_battle_manager.cpp (records, deployment, sending), server_round_flow.cpp (turns and
 // phases), server_action_handling.cpp (unit requests).
 #pragma once
 
 #include "engine/core/node.hpp"
+#include "engine/core/signal.hpp"
 #include "foundation/peer_line_log.hpp"
 #include "online/battle_request_handler.hpp"
 #include "server/server_match_state.hpp"
@@ -42,6 +46,11 @@ class ServerBattleManager : public Node, public BattleRequestHandler {
     // Long enough for any player who is thinking, short enough that a silent client cannot hold a match.
     static constexpr double ACTIVATION_TIME_LIMIT = 120.0;
     static constexpr const char* ACTIVATION_TIMED_OUT = "Activation time limit reached";
+    // For each wait on both players (battle scene loaded, deployment complete, initiative roll, start):
+    // a player at the initiative screen has a minute to press its button.
+    static constexpr double CLIENT_WAIT_TIME_LIMIT = 60.0;
+    static constexpr const char* WAIT_TIMED_OUT = "No answer within the time limit";
+    static constexpr const char* NEITHER_ANSWERED = "Neither player answered within the time limit";
 
     // Where client calls go: NetworkManager by default; tests record them instead.
     using Sender = std::function<void(int peer_id, const std::string& call, const Array& args)>;
@@ -59,6 +68,10 @@ class ServerBattleManager : public Node, public BattleRequestHandler {
     void on_peer_left(int peer_id);
 
     void set_sender(Sender sender) { _sender = std::move(sender); }
+
+    // A match ended, by its battle or by a forfeit (not by a departure): its id, the winning side
+    // ("player", "enemy" or "draw") and the reason the players were given.
+    Signal<int64_t, const std::string&, const std::string&> battle_finished;
 
     // BattleRequestHandler.
     void _handle_client_ready(int sender_id, int64_t match_id) override;
@@ -96,6 +109,13 @@ class ServerBattleManager : public Node, public BattleRequestHandler {
     // Ends the waiting activation timer of a match (it fires at the next frame and finds itself stale),
     // so timers do not pile up over the time limit.
     void _drop_activation_timer(int64_t match_id);
+    // Starts the time limit of the wait the match is now in (its phase names it).
+    void _start_wait(ServerMatchState& match);
+    void _drop_wait_timer(int64_t match_id);
+    // The wait's time ran out: whoever has not answered forfeits.
+    void _end_unanswered_wait(ServerMatchState& match);
+    // Removes a match that ends before its battle does, as a departure does.
+    void _end_match_early(int64_t match_id);
 
     // Round flow.
     void _execute_initiative_roll(ServerMatchState& match);
@@ -117,6 +137,7 @@ class ServerBattleManager : public Node, public BattleRequestHandler {
     // Lines a peer's requests cause (refusals, notices a peer may repeat, debug lines of every request).
     PeerLineLog _peer_lines;
     std::map<int64_t, std::shared_ptr<SceneTreeTimer>> _activation_timers;
+    std::map<int64_t, std::shared_ptr<SceneTreeTimer>> _wait_timers;
     int64_t _next_own_match_id = 1'000'000'000;
 };
 

@@ -68,6 +68,8 @@ struct ServerMatchState {
     bool activation_open = false;
     // Counts activations, so a time-limit timer of an earlier activation recognises it is stale.
     uint64_t activation_serial = 0;
+    // Counts the waits on both players' notices, for the same reason.
+    uint64_t wait_serial = 0;
     // The active unit made its physical attack.
     bool physical_attack_made = false;
     int player1_mech_count = 0;

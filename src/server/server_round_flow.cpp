@@ -30,6 +30,7 @@ void ServerBattleManager::_execute_initiative_roll(ServerMatchState& match) {
     match.initiative_winner = result.get_string("winner");
     _send_both(match, rpc::CLIENT_INITIATIVE_RESULT, {result});
     match.current_phase = "waiting_for_start";
+    _start_wait(match);
 }
 
 void ServerBattleManager::_handle_start_battle_ready(int sender_id, int64_t match_id) {
@@ -47,6 +48,7 @@ void ServerBattleManager::_handle_start_battle_ready(int sender_id, int64_t matc
 }
 
 void ServerBattleManager::_start_activation_phase(ServerMatchState& match, const std::string& phase) {
+    _drop_wait_timer(match.match_id);
     match.current_phase = phase;
     if (phase == "movement") {
         ServerPhaseManager::reset_movement_for_all_mechs(match);
@@ -140,6 +142,7 @@ void ServerBattleManager::_start_initiative_phase(ServerMatchState& match) {
     match.current_phase = "waiting_for_rolls";
     log_info("Match", "Starting initiative phase", {{"turn", match.current_turn}});
     _send_both(match, rpc::CLIENT_PHASE_CHANGED, {"initiative", match.current_turn});
+    _start_wait(match);
 }
 
 bool ServerBattleManager::_check_battle_end(ServerMatchState& match) {
@@ -150,10 +153,13 @@ bool ServerBattleManager::_check_battle_end(ServerMatchState& match) {
                          std::to_string(match.match_id));
     _send_both(match, rpc::CLIENT_BATTLE_ENDED, {check.winner, check.reason});
     const int64_t match_id = match.match_id;
+    const std::string winner = check.winner, reason = check.reason;
     _drop_activation_timer(match_id);
+    _drop_wait_timer(match_id);
     active_battles.erase(match_id);
     // An ended match takes no more results: the lobby forgets it too, so a departure now is no forfeit.
     if (NetworkManager* network = _network()) network->end_match(match_id);
+    battle_finished.emit(match_id, winner, reason);
     return true;
 }
 

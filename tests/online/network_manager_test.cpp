@@ -90,7 +90,7 @@ TEST_F(Lobby, AnUnregisteredPeerIsListedByItsIdAndJoiningTwiceQueuesOnce) {
     raw.send_raw_call(rpc::SERVER_LEAVE_LOBBY, {}); // not queued any more: nothing
     raw.send_raw_call(rpc::SERVER_JOIN_LOBBY, {});
     ASSERT_TRUE(pump([&] { return raw.named(rpc::CLIENT_LOBBY_UPDATE).size() >= 2; }));
-    settle();
+    settle_frames(); // within the time the server leaves a connection to register
     EXPECT_EQ(server->lobby_queue.size(), 1u);
     const auto lists = raw.named(rpc::CLIENT_LOBBY_UPDATE);
     EXPECT_EQ(lists.size(), 2u) << "one list per join; the one who left is no longer sent the list";

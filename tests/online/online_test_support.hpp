@@ -38,7 +38,10 @@ class RawClient {
             });
         }
     }
-    bool connect(int port) { return api.get_peer().create_client("127.0.0.1", port).ok; }
+    // `from`: the local address to send from (another loopback address looks like another machine).
+    bool connect(int port, const std::string& from = "") {
+        return api.get_peer().create_client("127.0.0.1", port, from).ok;
+    }
     bool connected() const {
         return api.get_peer().get_connection_status() == MultiplayerPeer::Status::CONNECTED;
     }
@@ -75,9 +78,9 @@ class RawClientFixture : public ::testing::Test {
             raw->api.get_peer().close(0);
     }
 
-    RawClient& add_raw() {
+    RawClient& add_raw(const std::string& from = "") {
         raws.push_back(std::make_unique<RawClient>());
-        EXPECT_TRUE(raws.back()->connect(port));
+        EXPECT_TRUE(raws.back()->connect(port, from));
         return *raws.back();
     }
 
@@ -102,6 +105,16 @@ class RawClientFixture : public ::testing::Test {
     // Pumps for a while with nothing expected (to see that nothing arrives).
     void settle(double seconds = 0.3) {
         pump([] { return false; }, seconds);
+    }
+    // The same for a fixed stretch of the manual clock (`frames` of 1/60 s, each after a short real
+    // pause), for tests that must stay within one of the server's time limits.
+    void settle_frames(int frames = 60) {
+        for (int i = 0; i < frames; ++i) {
+            harness.advance(1.0 / 60.0);
+            for (auto& raw : raws)
+                raw->poll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
     }
 
     TreeHarness harness;

@@ -2,8 +2,9 @@
 // scripted game server on 127.0.0.1: the initiative screen after this player's ROLL, waiting for the
 // opponent, and the opponent's activation with END disabled ("WAIT...") and the server's phase and turn
 // lines in the combat log; the opponent's unit red after its turn, and our unit wrecked by its own
-// ammunition; the end of a drawn match; the reconnection overlay after the server dropped the
-// link mid-battle. Pictures go to the screenshots folder as online_battle_<moment>_<w>x<h>.png.
+// ammunition; the end of a drawn match; the end of a match forfeited at the initiative screen, seen by the
+// player who pressed ROLL and by the one who never did; the reconnection overlay after the server dropped
+// the link mid-battle. Pictures go to the screenshots folder as online_battle_<moment>_<w>x<h>.png.
 #include "battle/battle_scene.hpp"
 #include "battle/initiative_screen.hpp"
 #include "battle/turn_manager.hpp"
@@ -200,6 +201,37 @@ class OnlineBattleScreenshot : public test::ClientFixture {
         EXPECT_TRUE(ui->game_over_visible);
         shoot(w, h, "draw_end");
     }
+    // The initiative wait ran out on the server: `won` is this player's view after pressing ROLL (its
+    // opponent forfeits, told as a departure), else the view of the player who never pressed it.
+    void run_forfeit(int w, int h, bool won) {
+        start_match(w, h);
+        if (HasFatalFailure()) return;
+        auto* screen = dynamic_cast<InitiativeScreen*>(scene->get_node_or_null("InitiativeScreen"));
+        ASSERT_NE(screen, nullptr);
+        auto* ui = dynamic_cast<BattleUI*>(scene->ui);
+        ASSERT_NE(ui, nullptr);
+        if (won) {
+            screen->roll_button->press();
+            ASSERT_TRUE(pump([&] { return !server->named(rpc::SERVER_INITIATIVE_ROLL_READY).empty(); }));
+            deliver(rpc::CLIENT_WAITING_FOR_ROLLS, {1, 2});
+            deliver(rpc::CLIENT_OPPONENT_DISCONNECTED);
+        } else {
+            deliver(rpc::CLIENT_BATTLE_ENDED, {"enemy", "No answer within the time limit"});
+        }
+        harness.advance(1.0);
+        EXPECT_TRUE(scene->is_match_over());
+        EXPECT_EQ(ui->game_over_visible, !won);
+        // The end is not hidden behind the initiative screen, and nothing is left to press but its own.
+        EXPECT_EQ(scene->get_node_or_null("InitiativeScreen"), nullptr);
+        EXPECT_TRUE(ui->end_turn_button->is_disabled());
+        if (won) {
+            const auto& history = ui->log_panel->get_message_history();
+            ASSERT_FALSE(history.empty());
+            EXPECT_EQ(history.back().text, "Opponent disconnected! You win!");
+            EXPECT_TRUE(ui->log_panel->is_visible_in_tree());
+        }
+        shoot(w, h, won ? "forfeit_won" : "forfeit_lost");
+    }
     // The server goes away mid-battle: the overlay counts down to the next attempt.
     void run_drop(int w, int h) {
         start_match(w, h);
@@ -231,6 +263,22 @@ TEST_F(OnlineBattleScreenshot, DrawLandscape) {
 
 TEST_F(OnlineBattleScreenshot, DrawPortrait) {
     run_draw(720, 1280);
+}
+
+TEST_F(OnlineBattleScreenshot, ForfeitWonLandscape) {
+    run_forfeit(1280, 720, true);
+}
+
+TEST_F(OnlineBattleScreenshot, ForfeitWonPortrait) {
+    run_forfeit(720, 1280, true);
+}
+
+TEST_F(OnlineBattleScreenshot, ForfeitLostLandscape) {
+    run_forfeit(1280, 720, false);
+}
+
+TEST_F(OnlineBattleScreenshot, ForfeitLostPortrait) {
+    run_forfeit(720, 1280, false);
 }
 
 TEST_F(OnlineBattleScreenshot, ReconnectingLandscape) {

@@ -298,5 +298,67 @@ TEST_F(OnlineMatch, SavedLoadoutsAndLibraryVariantsAreDeployedAndAccepted) {
     EXPECT_EQ(by_name.size(), 4u);
 }
 
+// A player who stops answering once its unit stands (it never presses ROLL) cannot hold the match: when
+// the server's wait runs out it forfeits. The one who plays on is told as when an opponent leaves ("You
+// win!"), the silent one sees its defeat with the reason, the progress holds one win and one loss, and both
+// go back to the main menu.
+TEST_F(OnlineMatch, APlayerWhoStopsAnsweringForfeitsToTheOneWhoPlaysOn) {
+    clients.push_back(std::make_unique<Client>(port, 1111));
+    clients.push_back(std::make_unique<Client>(port, 2222));
+    const int64_t wins_before = clients[0]->data->progress()->wins + clients[1]->data->progress()->wins;
+    const int64_t losses_before = clients[0]->data->progress()->losses + clients[1]->data->progress()->losses;
+    const double step = 1.0 / 30.0;
+    const auto wall_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    ASSERT_TRUE(reach_battle_scenes(step)) << "both clients in their battle scenes";
+    for (auto& c : clients) {
+        auto* ui = dynamic_cast<BattleUI*>(c->scene()->ui);
+        ASSERT_NE(ui, nullptr);
+        c->player = std::make_unique<test::OnlinePlayer>(*c->tree, *c->scene(), *ui);
+    }
+    BattleScene& honest = *clients[0]->scene();
+    BattleScene& silent = *clients[1]->scene();
+    double t = 0.0, silent_from = -1.0, since_action = 0.0;
+    for (; t < 300.0 && !(honest.is_match_over() && silent.is_match_over()); t += step) {
+        if (std::chrono::steady_clock::now() > wall_deadline) break;
+        frame(step);
+        for (auto& c : clients)
+            c->player->frame();
+        // Once its unit stands, the second player does nothing more.
+        if (silent_from < 0.0 && clients[1]->player->deployments >= 1 && !silent.deployment_phase)
+            silent_from = t;
+        since_action += step;
+        if (since_action >= 0.3) {
+            since_action = 0.0;
+            if (!clients[0]->player->busy()) clients[0]->player->act();
+            if (silent_from < 0.0 && !clients[1]->player->busy()) clients[1]->player->act();
+        }
+    }
+    ASSERT_GE(silent_from, 0.0) << "the second player never deployed";
+    ASSERT_TRUE(honest.is_match_over() && silent.is_match_over()) << "after " << t << " s";
+    EXPECT_LE(t - silent_from, ServerBattleManager::CLIENT_WAIT_TIME_LIMIT + 10.0) << "ended late";
+    EXPECT_GE(clients[0]->player->initiative_presses, 1) << "the honest player pressed ROLL";
+
+    auto logged = [](const BattleScene& scene, const std::string& part) {
+        const auto* ui = dynamic_cast<const BattleUI*>(scene.ui);
+        for (const auto& line : ui->log_panel->get_message_history())
+            if (line.text.find(part) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(logged(honest, "Opponent disconnected! You win!"));
+    EXPECT_TRUE(dynamic_cast<BattleUI*>(silent.ui)->game_over_visible);
+    EXPECT_FALSE(dynamic_cast<BattleUI*>(honest.ui)->game_over_visible);
+    const auto& pa = *clients[0]->data->progress();
+    const auto& pb = *clients[1]->data->progress();
+    EXPECT_EQ(pa.wins + pb.wins - wins_before, 1);
+    EXPECT_EQ(pa.losses + pb.losses - losses_before, 1);
+    EXPECT_TRUE(server->server_battle_manager->active_battles.empty());
+    for (double wait = 0.0; wait < 5.5; wait += step)
+        frame(step);
+    for (auto& c : clients) {
+        EXPECT_EQ(c->tree->current_scene_path(), "scenes/main_menu");
+        EXPECT_FALSE(c->network->is_in_match());
+    }
+}
+
 } // namespace
 } // namespace vordane

@@ -5,11 +5,16 @@
 // give); wire-level guards (wrong types and counts, calls of the other direction, garbage) run over real
 // ENet against the real server scene, whose answers must still come afterwards. What a peer can make
 // the server do besides (write log lines, decode values) stays within its bounds.
+//
+// A hostile client may also try to hold what others need without breaking a rule: slots (silent
+// connections, connections beyond the slots), a match (never answering a wait), the transport (a packet
+// above the limit). Each ends within its limit and leaves the server serving others.
 #include "allocation_probe.hpp"
 #include "engine/core/engine_log.hpp"
 #include "engine/core/engine_output.hpp"
 #include "engine/core/user_dir.hpp"
 #include "engine/core/utf8.hpp"
+#include "engine/net/net_test_support.hpp"
 #include "foundation/log.hpp"
 #include "foundation/peer_line_log.hpp"
 #include "online/online_test_support.hpp"
@@ -27,6 +32,7 @@ namespace vordane {
 namespace {
 
 using test::RunnerFixture;
+using test::SentCall;
 
 // Everything of a match a request could change.
 Value snapshot(const ServerMatchState& m) {
@@ -339,6 +345,290 @@ TEST_F(MaliciousClient, EveryGuardRefusesAndChangesNothing) {
                  "Physical attack already made this activation"},
             });
     }
+}
+
+// --- Silence at a wait ---
+
+// The waits on both players' notices, in the order a match meets them.
+enum class Wait { SCENE_LOADED, DEPLOYMENT_COMPLETE, INITIATIVE_ROLL, BATTLE_START, NEXT_TURNS_ROLL };
+
+enum class Silent { FIRST, SECOND, NEITHER };
+
+struct SilenceCase {
+    const char* name;
+    Wait wait;
+    Silent silent;
+};
+void PrintTo(const SilenceCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class MaliciousClientSilence : public RunnerFixture, public ::testing::WithParamInterface<SilenceCase> {
+  protected:
+    // Both players answer every wait before `wait`; at `wait` only the honest one does.
+    void play_up_to(Wait wait, int silent) {
+        auto answer = [&](const std::function<void(int)>& notice) {
+            for (int peer : {P1, P2})
+                if (peer != silent && silent != 0) notice(peer);
+        };
+        if (wait == Wait::SCENE_LOADED) return answer([&](int p) { runner->_handle_client_ready(p, MATCH); });
+        both_ready();
+        ASSERT_GT(deploy(P1), 0);
+        ASSERT_GT(deploy(P2), 0);
+        if (wait == Wait::DEPLOYMENT_COMPLETE)
+            return answer([&](int p) { runner->_handle_deployment_complete(p, MATCH); });
+        deploy_complete();
+        if (wait == Wait::INITIATIVE_ROLL)
+            return answer([&](int p) { runner->_handle_initiative_roll_ready(p, MATCH); });
+        runner->_handle_initiative_roll_ready(P1, MATCH);
+        runner->_handle_initiative_roll_ready(P2, MATCH);
+        if (wait == Wait::BATTLE_START)
+            return answer([&](int p) { runner->_handle_start_battle_ready(p, MATCH); });
+        runner->_handle_start_battle_ready(P1, MATCH);
+        runner->_handle_start_battle_ready(P2, MATCH);
+        for (const char* phase : {"movement", "weapon_attack", "physical_attack"})
+            end_all_activations(phase);
+        harness.advance(ServerBattleManager::PHASE_START_DELAY + ServerBattleManager::NEXT_TURN_DELAY + 0.1);
+        ASSERT_TRUE(live());
+        ASSERT_EQ(match().current_phase, "waiting_for_rolls");
+        ASSERT_EQ(match().current_turn, 2);
+        answer([&](int p) { runner->_handle_initiative_roll_ready(p, MATCH); });
+    }
+};
+
+// A player who never answers cannot hold the match: when the wait's time runs out it forfeits. Its
+// opponent is told as when a player leaves and is recorded as the winner; the silent player is told it
+// lost. Before the limit nothing ends.
+TEST_P(MaliciousClientSilence, TheSilentSideForfeitsWhenTheWaitRunsOut) {
+    const SilenceCase& param = GetParam();
+    const struct {
+        Wait wait;
+        int silent;
+    } c{param.wait, param.silent == Silent::FIRST ? P1 : param.silent == Silent::SECOND ? P2 : 0};
+    std::vector<std::array<std::string, 2>> finished;
+    runner->battle_finished.connect([&](int64_t id, const std::string& winner, const std::string& reason) {
+        EXPECT_EQ(id, MATCH);
+        finished.push_back({winner, reason});
+    });
+    play_up_to(c.wait, c.silent);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string phase = match().current_phase;
+    const size_t sent_before = sent.size();
+
+    harness.advance(ServerBattleManager::CLIENT_WAIT_TIME_LIMIT - 1.0);
+    ASSERT_TRUE(live()) << "ended before its time";
+    EXPECT_EQ(match().current_phase, phase);
+    EXPECT_EQ(sent.size(), sent_before);
+    harness.advance(1.1);
+    ASSERT_FALSE(live()) << "still waiting in " << phase;
+
+    const std::vector<SentCall> told(sent.begin() + static_cast<std::ptrdiff_t>(sent_before), sent.end());
+    ASSERT_EQ(finished.size(), 1u);
+    if (c.silent == 0) {
+        EXPECT_EQ(finished[0][0], "draw");
+        ASSERT_EQ(told.size(), 2u);
+        for (const SentCall& call : told) {
+            EXPECT_EQ(call.call, "client_battle_ended");
+            EXPECT_EQ(call.args, (Array{"draw", ServerBattleManager::NEITHER_ANSWERED}));
+        }
+        return;
+    }
+    const int honest = c.silent == P1 ? P2 : P1;
+    const std::string honest_team = honest == P1 ? "player" : "enemy";
+    EXPECT_EQ(finished[0][0], honest_team);
+    EXPECT_EQ(finished[0][1], ServerBattleManager::WAIT_TIMED_OUT);
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[0].peer, honest);
+    EXPECT_EQ(told[0].call, "client_opponent_disconnected");
+    EXPECT_EQ(told[1].peer, c.silent);
+    EXPECT_EQ(told[1].call, "client_battle_ended");
+    EXPECT_EQ(told[1].args, (Array{honest_team, ServerBattleManager::WAIT_TIMED_OUT}));
+
+    // Nothing of the match is left to answer or to wait.
+    const size_t after = sent.size();
+    runner->_handle_initiative_roll_ready(c.silent, MATCH);
+    ASSERT_EQ(sent.size(), after + 1);
+    EXPECT_EQ(sent.back().args[0].as_string(), "Invalid or expired match");
+    harness.advance(ServerBattleManager::ACTIVATION_TIME_LIMIT + 1.0);
+    EXPECT_EQ(sent.size(), after + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Waits, MaliciousClientSilence,
+    ::testing::Values(SilenceCase{"SceneLoadedFirstSilent", Wait::SCENE_LOADED, Silent::FIRST},
+                      SilenceCase{"SceneLoadedSecondSilent", Wait::SCENE_LOADED, Silent::SECOND},
+                      SilenceCase{"DeploymentCompleteFirstSilent", Wait::DEPLOYMENT_COMPLETE, Silent::FIRST},
+                      SilenceCase{"DeploymentCompleteSecondSilent", Wait::DEPLOYMENT_COMPLETE,
+                                  Silent::SECOND},
+                      SilenceCase{"InitiativeRollFirstSilent", Wait::INITIATIVE_ROLL, Silent::FIRST},
+                      SilenceCase{"InitiativeRollSecondSilent", Wait::INITIATIVE_ROLL, Silent::SECOND},
+                      SilenceCase{"BattleStartFirstSilent", Wait::BATTLE_START, Silent::FIRST},
+                      SilenceCase{"BattleStartSecondSilent", Wait::BATTLE_START, Silent::SECOND},
+                      SilenceCase{"NextTurnsRollSecondSilent", Wait::NEXT_TURNS_ROLL, Silent::SECOND},
+                      SilenceCase{"InitiativeRollNeitherAnswers", Wait::INITIATIVE_ROLL, Silent::NEITHER}),
+    [](const ::testing::TestParamInfo<SilenceCase>& info) { return std::string(info.param.name); });
+
+// --- Over real ENet against the server scene ---
+
+class MaliciousClientOverEnet : public test::ServerSceneFixture {
+  protected:
+    bool failed(const test::RawClient& raw) const {
+        return raw.api.get_peer().get_connection_status() == MultiplayerPeer::Status::DISCONNECTED;
+    }
+    bool all_failed(const std::vector<test::RawClient*>& raws) const {
+        return std::all_of(raws.begin(), raws.end(), [&](auto* r) { return failed(*r); });
+    }
+    static bool all_connected(const std::vector<test::RawClient*>& raws) {
+        return std::all_of(raws.begin(), raws.end(), [](auto* r) { return r->connected(); });
+    }
+    int lines(const std::string& message) const {
+        return static_cast<int>(std::count_if(log.lines.begin(), log.lines.end(),
+                                              [&](const auto& line) { return line.message == message; }));
+    }
+    EngineLogCapture log;
+};
+
+// Connections that never register hold no slot for long: each is closed when the registration time
+// runs out (not before), counted, and logged once; then an honest pair connects and is paired.
+TEST_F(MaliciousClientOverEnet, SilentConnectionsAreClosedWhenTheRegistrationTimeRunsOut) {
+    const uint64_t start = Host::get().ticks_usec();
+    std::vector<test::RawClient*> silent;
+    for (int i = 0; i < NetworkManager::MAX_CLIENTS; ++i)
+        silent.push_back(&add_raw());
+    ASSERT_TRUE(pump([&] { return all_connected(silent); }));
+    ASSERT_EQ(network->get_player_count(), NetworkManager::MAX_CLIENTS);
+    EXPECT_EQ(network->get_unregistered_closed_count(), 0u) << "closed before their time";
+
+    ASSERT_TRUE(pump([&] { return network->get_player_count() == 0; }, 30.0));
+    EXPECT_GE(Host::get().ticks_usec() - start,
+              static_cast<uint64_t>(NetworkManager::REGISTRATION_TIME_LIMIT * 1e6));
+    EXPECT_EQ(network->get_unregistered_closed_count(), static_cast<uint64_t>(NetworkManager::MAX_CLIENTS));
+    EXPECT_EQ(network->api().get_peer().get_peer_ids().size(), 0u);
+    EXPECT_EQ(lines("Connection closed: not registered in time"), 1);
+    ASSERT_TRUE(pump([&] { return all_failed(silent); }));
+
+    const auto [a, b] = paired_pair();
+    EXPECT_EQ(a->named(rpc::CLIENT_MATCH_FOUND).size(), 1u);
+    EXPECT_EQ(b->named(rpc::CLIENT_MATCH_FOUND).size(), 1u);
+    EXPECT_EQ(runner().active_battles.size(), 1u);
+}
+
+// Silent connections from one address fill every slot (and would come back as soon as they are closed).
+// A player from another address is not kept out even for their registration time: once they have had a
+// moment to register, each newcomer from elsewhere takes the slot of the longest-connected silent one,
+// which is told and counted. A newcomer from the crowded address itself is refused: connections from one
+// address cannot turn each other out to keep their slots young.
+TEST_F(MaliciousClientOverEnet, ASilentConnectionGivesWayToANewOneFromAnotherAddress) {
+    std::vector<test::RawClient*> silent;
+    for (int i = 0; i < NetworkManager::MAX_CLIENTS; ++i)
+        silent.push_back(&add_raw());
+    ASSERT_TRUE(pump([&] { return all_connected(silent); }));
+    harness.advance(NetworkManager::UNREGISTERED_GIVES_WAY_AFTER);
+
+    test::RawClient& same_address = add_raw();
+    ASSERT_TRUE(pump([&] { return failed(same_address); }));
+    EXPECT_EQ(network->api().get_peer().get_displaced_peer_count(), 0u);
+    EXPECT_EQ(network->api().get_peer().get_refused_connection_count(), 1u);
+    EXPECT_TRUE(all_connected(silent));
+
+    const auto [a, b] = paired_pair("127.0.0.2");
+    EXPECT_EQ(a->named(rpc::CLIENT_MATCH_FOUND).size(), 1u);
+    EXPECT_EQ(b->named(rpc::CLIENT_MATCH_FOUND).size(), 1u);
+    EXPECT_EQ(network->api().get_peer().get_displaced_peer_count(), 2u);
+    EXPECT_EQ(network->get_player_count(), NetworkManager::MAX_CLIENTS);
+    EXPECT_EQ(lines("Connection closed: gave way to a new one before confirming"), 1);
+    // The two that gave way were the first to come, and they know it.
+    ASSERT_TRUE(pump([&] { return failed(*silent[0]) && failed(*silent[1]); }));
+    EXPECT_EQ(std::count_if(silent.begin(), silent.end(), [&](auto* r) { return failed(*r); }), 2);
+    // Registered players never give way: with every slot now registered, a newcomer is refused.
+    for (size_t i = 2; i < silent.size(); ++i)
+        silent[i]->send_raw_call(rpc::SERVER_REGISTER_PLAYER, {"Late"});
+    ASSERT_TRUE(pump([&] {
+        return std::all_of(silent.begin() + 2, silent.end(),
+                           [](auto* r) { return !r->named(rpc::CLIENT_REGISTRATION_CONFIRMED).empty(); });
+    }));
+    harness.advance(NetworkManager::UNREGISTERED_GIVES_WAY_AFTER);
+    test::RawClient& newcomer = add_raw("127.0.0.3");
+    ASSERT_TRUE(pump([&] { return failed(newcomer); }));
+    EXPECT_EQ(network->api().get_peer().get_refused_connection_count(), 2u);
+    EXPECT_TRUE(a->connected() && b->connected());
+}
+
+// With every slot held by registered players, every connection beyond them is refused at once (not left
+// to retry until its own time-out), however many come together; the players stay.
+TEST_F(MaliciousClientOverEnet, ConnectionsBeyondTheSlotsAreRefusedAtOnceHoweverManyComeTogether) {
+    std::vector<test::RawClient*> players;
+    for (int i = 0; i < NetworkManager::MAX_CLIENTS; ++i)
+        players.push_back(&add_raw());
+    ASSERT_TRUE(pump([&] { return all_connected(players); }));
+    for (test::RawClient* p : players)
+        p->send_raw_call(rpc::SERVER_REGISTER_PLAYER, {"Player"});
+    ASSERT_TRUE(pump([&] {
+        return std::all_of(players.begin(), players.end(),
+                           [](auto* r) { return !r->named(rpc::CLIENT_REGISTRATION_CONFIRMED).empty(); });
+    }));
+    std::vector<test::RawClient*> excess;
+    for (int i = 0; i < 6; ++i)
+        excess.push_back(&add_raw());
+    ASSERT_TRUE(pump([&] { return all_failed(excess); }));
+    EXPECT_EQ(network->api().get_peer().get_refused_connection_count(), 6u);
+    EXPECT_EQ(lines("Connection refused: server full"), 1);
+    EXPECT_EQ(network->get_player_count(), NetworkManager::MAX_CLIENTS);
+    EXPECT_TRUE(all_connected(players));
+}
+
+// An opponent that goes silent after the pairing loses the match by forfeit when the wait runs out;
+// its connection stays, and both can queue again.
+TEST_F(MaliciousClientOverEnet, ASilentOpponentForfeitsAndKeepsItsConnection) {
+    const auto [honest, silent] = paired_pair();
+    honest->send_raw_call(rpc::SERVER_CLIENT_READY, {int64_t{1}});
+    ASSERT_TRUE(pump([&] { return !honest->named(rpc::CLIENT_OPPONENT_DISCONNECTED).empty(); }, 30.0));
+    ASSERT_TRUE(pump([&] { return !silent->named(rpc::CLIENT_BATTLE_ENDED).empty(); }));
+    EXPECT_EQ(silent->named(rpc::CLIENT_BATTLE_ENDED)[0].args,
+              (Array{"player", ServerBattleManager::WAIT_TIMED_OUT}));
+    EXPECT_TRUE(runner().active_battles.empty());
+    EXPECT_EQ(network->get_active_match_count(), 0);
+    EXPECT_TRUE(silent->connected());
+    EXPECT_EQ(network->get_player_count(), 2);
+    silent->send_raw_call(rpc::SERVER_JOIN_LOBBY, {});
+    honest->send_raw_call(rpc::SERVER_JOIN_LOBBY, {});
+    ASSERT_TRUE(pump([&] { return honest->named(rpc::CLIENT_MATCH_FOUND).size() == 2; }));
+}
+
+// A packet above the limit never reaches the server's calls, but it is counted and logged like every
+// other refusal, and its sender (whose later packets could never be delivered) is dropped at once.
+TEST_F(MaliciousClientOverEnet, AnOversizePacketIsCountedLoggedAndItsSenderDropped) {
+    test::RawEnetClient raw;
+    ASSERT_TRUE(raw.connect(port));
+    auto service = [&] { raw.service(); };
+    ASSERT_TRUE(pump([&] {
+        service();
+        return raw.connected && !raw.received.empty();
+    }));
+    auto frame = [](const Bytes& call) {
+        Bytes out{MultiplayerPeer::FRAME_PAYLOAD};
+        out.insert(out.end(), call.begin(), call.end());
+        return out;
+    };
+    ASSERT_TRUE(raw.send(frame(MultiplayerApi::encode_call(rpc::SERVER_REGISTER_PLAYER, {"Mallory"}))));
+    ASSERT_TRUE(pump([&] {
+        service();
+        return raw.received.size() >= 2;
+    }));
+    ASSERT_EQ(network->get_player_count(), 1);
+    const std::string huge(2 * MultiplayerPeer::MAX_PAYLOAD_BYTES, 'x');
+    ASSERT_TRUE(raw.send(frame(MultiplayerApi::encode_call(rpc::SERVER_REGISTER_PLAYER, {huge}))));
+    ASSERT_TRUE(pump([&] {
+        service();
+        return raw.disconnected;
+    }));
+    EXPECT_EQ(raw.disconnect_data, MultiplayerPeer::REFUSED_OVERSIZE_PACKET);
+    EXPECT_EQ(network->api().get_peer().get_oversize_packet_count(), 1u);
+    EXPECT_EQ(lines("Network packet dropped"), 1);
+    EXPECT_EQ(network->get_player_count(), 0);
+
+    const auto [a, b] = paired_pair();
+    EXPECT_TRUE(still_answers(*a));
 }
 
 // A debug line's text was built before its level was checked: a request carrying a long list cost a copy

@@ -31,9 +31,9 @@ class ServerSceneFixture : public RawClientFixture {
     }
 
     // Two raw clients, registered and paired into match 1.
-    std::pair<RawClient*, RawClient*> paired_pair() {
-        RawClient& a = add_raw();
-        RawClient& b = add_raw();
+    std::pair<RawClient*, RawClient*> paired_pair(const std::string& from = "") {
+        RawClient& a = add_raw(from);
+        RawClient& b = add_raw(from);
         EXPECT_TRUE(pump([&] { return a.connected() && b.connected(); }));
         a.send_raw_call(rpc::SERVER_REGISTER_PLAYER, {"Alpha"});
         a.send_raw_call(rpc::SERVER_JOIN_LOBBY, {});

@@ -3,9 +3,13 @@
 
 #include <enet/enet.h>
 
+#include "engine/core/host.hpp"
+
 #include <chrono>
+#include <cstddef>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <mutex>
 
 namespace vordane {
@@ -22,6 +26,50 @@ bool ensure_enet() {
         if (ok) std::atexit(enet_deinitialize);
     });
     return ok;
+}
+
+// ENet's host carries no user data: the datagram hook finds its peer object here.
+std::mutex& hosts_mutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+std::map<const ENetHost*, MultiplayerPeer*>& hosts() {
+    static std::map<const ENetHost*, MultiplayerPeer*> owners;
+    return owners;
+}
+
+int ENET_CALLBACK intercept_datagram(ENetHost* host, ENetEvent*) {
+    MultiplayerPeer* owner = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(hosts_mutex());
+        auto it = hosts().find(host);
+        if (it != hosts().end()) owner = it->second;
+    }
+    return owner ? owner->_intercept_datagram() : 0;
+}
+
+void attach_host(ENetHost* host, MultiplayerPeer* owner) {
+    {
+        std::lock_guard<std::mutex> lock(hosts_mutex());
+        hosts()[host] = owner;
+    }
+    host->intercept = intercept_datagram;
+}
+
+void detach_host(ENetHost* host) {
+    std::lock_guard<std::mutex> lock(hosts_mutex());
+    hosts().erase(host);
+}
+
+uint16_t read_net16(const uint8_t* at) {
+    uint16_t v;
+    std::memcpy(&v, at, sizeof v);
+    return ENET_NET_TO_HOST_16(v);
+}
+uint32_t read_net32(const uint8_t* at) {
+    uint32_t v;
+    std::memcpy(&v, at, sizeof v);
+    return ENET_NET_TO_HOST_32(v);
 }
 
 // Right after creation, before any packet can arrive: a packet above the limit is then refused when its
@@ -82,6 +130,7 @@ NetResult MultiplayerPeer::create_server(int port, int max_clients, const std::s
     _host = enet_host_create(&address, static_cast<size_t>(max_clients) + 1, 1, 0, 0);
     if (!_host) return NetResult::failure("Cannot create server on port " + std::to_string(port));
     limit_packets(_host);
+    attach_host(_host, this);
     _max_clients = max_clients;
     _is_server = true;
     _unique_id = SERVER_PEER_ID;
@@ -90,7 +139,8 @@ NetResult MultiplayerPeer::create_server(int port, int max_clients, const std::s
     return NetResult::success();
 }
 
-NetResult MultiplayerPeer::create_client(const std::string& address, int port) {
+NetResult MultiplayerPeer::create_client(const std::string& address, int port,
+                                         const std::string& local_address) {
     if (_host) return NetResult::failure("Peer already active");
     if (!ensure_enet()) return NetResult::failure("ENet initialisation failed");
     if (port <= 0 || port > 65535) return NetResult::failure("Invalid port");
@@ -98,11 +148,16 @@ NetResult MultiplayerPeer::create_client(const std::string& address, int port) {
     target.port = static_cast<enet_uint16>(port);
     if (enet_address_set_host(&target, address.c_str()) != 0)
         return NetResult::failure("Cannot resolve address: " + address);
-    _host = enet_host_create(nullptr, 1, 1, 0, 0);
+    ENetAddress local{};
+    if (!local_address.empty() && enet_address_set_host_ip(&local, local_address.c_str()) != 0)
+        return NetResult::failure("Invalid local address: " + local_address);
+    _host = enet_host_create(local_address.empty() ? nullptr : &local, 1, 1, 0, 0);
     if (!_host) return NetResult::failure("Cannot create client host");
     limit_packets(_host);
+    attach_host(_host, this);
     _server = enet_host_connect(_host, &target, 1, 0);
     if (!_server) {
+        detach_host(_host);
         enet_host_destroy(_host);
         _host = nullptr;
         return NetResult::failure("Cannot start connection");
@@ -145,12 +200,14 @@ void MultiplayerPeer::close(uint32_t grace_ms) {
             --pending;
     }
     enet_host_flush(_host);
+    detach_host(_host);
     enet_host_destroy(_host);
     _reset_state();
 }
 
 void MultiplayerPeer::abandon() {
     if (!_host) return;
+    detach_host(_host);
     enet_host_destroy(_host); // resets the peers without sending anything
     _reset_state();
 }
@@ -159,6 +216,8 @@ void MultiplayerPeer::_reset_state() {
     _host = nullptr;
     _server = nullptr;
     _peers.clear();
+    _unconfirmed.clear();
+    _raw_refusals.clear();
     _is_server = false;
     _unique_id = 0;
     _status = Status::DISCONNECTED;
@@ -171,29 +230,34 @@ void MultiplayerPeer::poll(uint32_t wait_ms) {
     while (_host) {
         int got = enet_host_service(_host, &event, timeout);
         timeout = 0;
+        if (got > 0) _handle_event(event);
+        if (_host && !_raw_refusals.empty()) _act_on_raw_refusals();
         if (got <= 0) break;
-        switch (event.type) {
-        case ENET_EVENT_TYPE_CONNECT:
-            _handle_connect(event.peer);
-            break;
-        case ENET_EVENT_TYPE_DISCONNECT:
-            _handle_disconnect(event.peer);
-            break;
-        case ENET_EVENT_TYPE_RECEIVE: {
-            // The packet is ours: it is destroyed when this scope ends, whatever the handlers do (even
-            // close this peer), and the handlers read it in place.
-            struct PacketGuard {
-                ENetPacket* packet;
-                ~PacketGuard() { enet_packet_destroy(packet); }
-            } guard{event.packet};
-            _handle_receive(event.peer, guard.packet->data, guard.packet->dataLength);
-            break;
-        }
-        case ENET_EVENT_TYPE_NONE:
-            break;
-        }
     }
     if (_host) enet_host_flush(_host);
+}
+
+void MultiplayerPeer::_handle_event(ENetEvent& event) {
+    switch (event.type) {
+    case ENET_EVENT_TYPE_CONNECT:
+        _handle_connect(event.peer);
+        break;
+    case ENET_EVENT_TYPE_DISCONNECT:
+        _handle_disconnect(event.peer);
+        break;
+    case ENET_EVENT_TYPE_RECEIVE: {
+        // The packet is ours: it is destroyed when this scope ends, whatever the handlers do (even
+        // close this peer), and the handlers read it in place.
+        struct PacketGuard {
+            ENetPacket* packet;
+            ~PacketGuard() { enet_packet_destroy(packet); }
+        } guard{event.packet};
+        _handle_receive(event.peer, guard.packet->data, guard.packet->dataLength);
+        break;
+    }
+    case ENET_EVENT_TYPE_NONE:
+        break;
+    }
 }
 
 void MultiplayerPeer::_handle_connect(ENetPeer* peer) {
@@ -217,6 +281,7 @@ void MultiplayerPeer::_handle_connect(ENetPeer* peer) {
                             static_cast<uint8_t>((id >> 16) & 0xFF), static_cast<uint8_t>((id >> 24) & 0xFF)};
         send_frame(peer, FRAME_ASSIGN_ID, bytes, sizeof bytes);
         _peers[id] = peer;
+        _unconfirmed[id] = Unconfirmed{Host::get().ticks_usec(), peer->address.host};
         peer_connected.emit(id);
     }
     // A client counts as connected only once it knows its id (_handle_receive).
@@ -226,6 +291,7 @@ void MultiplayerPeer::_handle_disconnect(ENetPeer* peer) {
     if (_is_server) {
         int id = peer_id_of(peer);
         peer->data = nullptr;
+        _unconfirmed.erase(id);
         if (id != 0 && _peers.erase(id)) peer_disconnected.emit(id);
         return;
     }
@@ -302,13 +368,20 @@ NetResult MultiplayerPeer::send(int peer_id, const Bytes& payload) {
 void MultiplayerPeer::disconnect_peer(int peer_id, bool now) {
     auto it = _peers.find(peer_id);
     if (it == _peers.end()) return;
-    ENetPeer* peer = it->second;
     if (!now) {
-        enet_peer_disconnect(peer, 0);
+        enet_peer_disconnect(it->second, 0);
         return;
     }
-    enet_peer_disconnect_now(peer, 0);
+    _drop_peer_now(peer_id, 0);
+}
+
+void MultiplayerPeer::_drop_peer_now(int peer_id, uint32_t reason) {
+    auto it = _peers.find(peer_id);
+    if (it == _peers.end()) return;
+    ENetPeer* peer = it->second;
+    enet_peer_disconnect_now(peer, reason);
     _peers.erase(it);
+    _unconfirmed.erase(peer_id);
     peer->data = nullptr;
     if (!_is_server) {
         _server = nullptr;
@@ -329,6 +402,211 @@ void MultiplayerPeer::set_timeout(const PeerTimeout& timeout) {
 void MultiplayerPeer::_apply_timeout(ENetPeer* peer) const {
     // Zeros select ENet's defaults, so an untouched setting changes nothing.
     enet_peer_timeout(peer, _timeout.limit, _timeout.min_ms, _timeout.max_ms);
+}
+
+// --- Raw datagrams ---
+//
+// The hook reads the ENet protocol's own framing (enet/protocol.h): a header naming the receiving peer
+// (the highest id while a connection is being asked for), then whole commands, each followed by its data
+// when it carries some. It stops at anything it does not understand and leaves that to ENet.
+
+int MultiplayerPeer::_intercept_datagram() {
+    const uint8_t* data = _host->receivedData;
+    const size_t size = _host->receivedDataLength;
+    if (!data || size < sizeof(enet_uint16)) return 0;
+    const uint16_t header = read_net16(data);
+    const uint16_t flags = header & ENET_PROTOCOL_HEADER_FLAG_MASK;
+    if (flags & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED) return 0; // no compressor: ENet ignores it
+    const size_t peer_index = header & ~(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK);
+    size_t pos = (flags & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) ? sizeof(ENetProtocolHeader)
+                                                               : offsetof(ENetProtocolHeader, sentTime);
+    if (_host->checksum) pos += sizeof(enet_uint32);
+    const ENetAddress& from = _host->receivedAddress;
+    ENetPeer* peer = nullptr;
+    if (peer_index < _host->peerCount) {
+        ENetPeer* p = &_host->peers[peer_index];
+        if (p->state != ENET_PEER_STATE_DISCONNECTED && p->state != ENET_PEER_STATE_ZOMBIE &&
+            p->address.host == from.host && p->address.port == from.port)
+            peer = p;
+    }
+    while (pos + sizeof(ENetProtocolCommandHeader) <= size) {
+        const uint8_t number = data[pos] & ENET_PROTOCOL_COMMAND_MASK;
+        if (number == ENET_PROTOCOL_COMMAND_NONE || number >= ENET_PROTOCOL_COMMAND_COUNT) break;
+        const size_t command_size = enet_protocol_command_size(number);
+        if (command_size == 0 || pos + command_size > size) break;
+        const uint8_t* command = data + pos;
+        pos += command_size;
+        switch (number) {
+        case ENET_PROTOCOL_COMMAND_CONNECT:
+            if (_is_server && peer_index == ENET_PROTOCOL_MAXIMUM_PEER_ID && _all_slots_taken(command) &&
+                !_displace_unconfirmed(_host->receivedAddress.host)) {
+                _refuse_connection_now(command);
+                return 1; // ENet never sees it, so it takes no slot
+            }
+            break;
+        case ENET_PROTOCOL_COMMAND_SEND_FRAGMENT:
+        case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE_FRAGMENT: {
+            const uint32_t total = read_net32(command + offsetof(ENetProtocolSendFragment, totalLength));
+            if (peer && total > _host->maximumPacketSize) {
+                RawRefusal refusal;
+                refusal.kind = RawRefusal::Kind::OVERSIZE;
+                refusal.peer_index = peer_index;
+                refusal.connect_id = peer->connectID;
+                refusal.address = address_text(peer);
+                refusal.bytes = total;
+                _raw_refusals.push_back(std::move(refusal));
+                return 1; // the peer is dropped after the service call; the rest of this is moot
+            }
+            pos += read_net16(command + offsetof(ENetProtocolSendFragment, dataLength));
+            break;
+        }
+        case ENET_PROTOCOL_COMMAND_SEND_RELIABLE:
+            pos += read_net16(command + offsetof(ENetProtocolSendReliable, dataLength));
+            break;
+        case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE:
+            pos += read_net16(command + offsetof(ENetProtocolSendUnreliable, dataLength));
+            break;
+        case ENET_PROTOCOL_COMMAND_SEND_UNSEQUENCED:
+            pos += read_net16(command + offsetof(ENetProtocolSendUnsequenced, dataLength));
+            break;
+        default:
+            break;
+        }
+    }
+    return 0;
+}
+
+bool MultiplayerPeer::_all_slots_taken(const uint8_t* connect_command) const {
+    uint32_t connect_id; // compared as it travels, as ENet does
+    std::memcpy(&connect_id, connect_command + offsetof(ENetProtocolConnect, connectID), sizeof connect_id);
+    const ENetAddress& from = _host->receivedAddress;
+    size_t taken = 0;
+    for (size_t i = 0; i < _host->peerCount; ++i) {
+        const ENetPeer& p = _host->peers[i];
+        if (p.state == ENET_PEER_STATE_DISCONNECTED) continue;
+        // A repeat of a request ENet is already answering: ENet ignores it itself.
+        if (p.address.host == from.host && p.address.port == from.port && p.connectID == connect_id)
+            return false;
+        ++taken;
+    }
+    return taken >= static_cast<size_t>(_max_clients);
+}
+
+bool MultiplayerPeer::_displace_unconfirmed(uint32_t from) {
+    if (_displace_after_usec == 0) return false;
+    const uint64_t now = Host::get().ticks_usec();
+    std::map<uint32_t, size_t> per_address;
+    for (const auto& [id, u] : _unconfirmed)
+        if (_peers.count(id)) ++per_address[u.address];
+    const size_t newcomers = per_address.count(from) ? per_address[from] : 0;
+    int oldest = 0;
+    uint64_t oldest_at = 0;
+    size_t most = 0;
+    for (const auto& [id, u] : _unconfirmed) {
+        if (!_peers.count(id) || now - u.at < _displace_after_usec) continue;
+        const size_t held = per_address[u.address];
+        if (held <= newcomers) continue;
+        if (oldest == 0 || held > most || (held == most && u.at < oldest_at)) {
+            oldest = id;
+            oldest_at = u.at;
+            most = held;
+        }
+    }
+    if (oldest == 0) return false;
+    ENetPeer* peer = _peers[oldest];
+    // Told the way ENet tells a peer it drops at once, in the session the peer knows; then the slot is
+    // freed without any sending (the host is in the middle of reading), so ENet gives it to the new
+    // connection it is about to read. The departure is reported once the service call has returned.
+    if (peer->outgoingPeerID < ENET_PROTOCOL_MAXIMUM_PEER_ID) {
+        struct {
+            enet_uint16 peer_id;
+            ENetProtocolDisconnect disconnect;
+        } ENET_PACKED notice{};
+        notice.peer_id = ENET_HOST_TO_NET_16(static_cast<enet_uint16>(
+            peer->outgoingPeerID | (peer->outgoingSessionID << ENET_PROTOCOL_HEADER_SESSION_SHIFT)));
+        notice.disconnect.header.command = static_cast<enet_uint8>(
+            int(ENET_PROTOCOL_COMMAND_DISCONNECT) | int(ENET_PROTOCOL_COMMAND_FLAG_UNSEQUENCED));
+        notice.disconnect.header.channelID = 0xFF;
+        notice.disconnect.data = ENET_HOST_TO_NET_32(REFUSED_DISPLACED);
+        ENetBuffer buffer;
+        buffer.data = &notice;
+        buffer.dataLength = sizeof notice;
+        enet_socket_send(_host->socket, &peer->address, &buffer, 1);
+    }
+    RawRefusal refusal;
+    refusal.kind = RawRefusal::Kind::DISPLACED;
+    refusal.peer_id = oldest;
+    refusal.address = address_text(peer);
+    refusal.connected_ms = (now - oldest_at) / 1000;
+    peer->data = nullptr;
+    enet_peer_reset(peer);
+    _peers.erase(oldest);
+    _unconfirmed.erase(oldest);
+    _raw_refusals.push_back(std::move(refusal));
+    return true;
+}
+
+void MultiplayerPeer::_refuse_connection_now(const uint8_t* connect_command) {
+    // The answer ENet itself gives when it drops a peer at once: an unsequenced disconnect addressed to
+    // the asking side's own peer index. A side still connecting ends its attempt on it at once (its
+    // DISCONNECT event carries REFUSED_SERVER_FULL) instead of retrying until its time-out.
+    struct {
+        enet_uint16 peer_id;
+        ENetProtocolDisconnect disconnect;
+    } ENET_PACKED answer{};
+    answer.peer_id =
+        ENET_HOST_TO_NET_16(read_net16(connect_command + offsetof(ENetProtocolConnect, outgoingPeerID)) &
+                            ENET_PROTOCOL_MAXIMUM_PEER_ID);
+    answer.disconnect.header.command = static_cast<enet_uint8>(int(ENET_PROTOCOL_COMMAND_DISCONNECT) |
+                                                               int(ENET_PROTOCOL_COMMAND_FLAG_UNSEQUENCED));
+    answer.disconnect.header.channelID = 0xFF;
+    answer.disconnect.header.reliableSequenceNumber = 0;
+    answer.disconnect.data = ENET_HOST_TO_NET_32(REFUSED_SERVER_FULL);
+    ENetBuffer buffer;
+    buffer.data = &answer;
+    buffer.dataLength = sizeof answer;
+    enet_socket_send(_host->socket, &_host->receivedAddress, &buffer, 1);
+    char ip[64] = "?";
+    enet_address_get_host_ip(&_host->receivedAddress, ip, sizeof ip);
+    RawRefusal refusal;
+    refusal.kind = RawRefusal::Kind::SERVER_FULL;
+    refusal.address = std::string(ip) + ":" + std::to_string(_host->receivedAddress.port);
+    _raw_refusals.push_back(std::move(refusal));
+}
+
+void MultiplayerPeer::_act_on_raw_refusals() {
+    std::vector<RawRefusal> refusals;
+    refusals.swap(_raw_refusals);
+    for (const RawRefusal& r : refusals) {
+        if (!_host) return;
+        if (r.kind == RawRefusal::Kind::SERVER_FULL) {
+            ++_refused_connections;
+            _refusals.refuse("server full", "Connection refused: server full",
+                             Dict{{"address", r.address}, {"max_clients", _max_clients}});
+            continue;
+        }
+        if (r.kind == RawRefusal::Kind::DISPLACED) {
+            ++_displaced_peers;
+            _refusals.refuse(
+                "displaced", "Connection closed: gave way to a new one before confirming",
+                Dict{{"peer", r.peer_id}, {"address", r.address}, {"connected_ms", r.connected_ms}});
+            peer_disconnected.emit(r.peer_id);
+            continue;
+        }
+        // Every fragment of the packet, and each resend, is refused the same way: one count per peer.
+        ENetPeer* peer = &_host->peers[r.peer_index];
+        if (peer->connectID != r.connect_id || peer->state == ENET_PEER_STATE_DISCONNECTED) continue;
+        ++_oversize_packets;
+        _drop_packet(peer, "oversize packet",
+                     Dict{{"bytes", r.bytes}, {"limit", static_cast<uint64_t>(MAX_PAYLOAD_BYTES)}});
+        const int id = peer_id_of(peer);
+        if (id != 0 && _peers.count(id)) {
+            _drop_peer_now(id, REFUSED_OVERSIZE_PACKET);
+        } else {
+            peer->data = nullptr;
+            enet_peer_disconnect_now(peer, REFUSED_OVERSIZE_PACKET);
+        }
+    }
 }
 
 size_t MultiplayerPeer::get_buffered_bytes() const {

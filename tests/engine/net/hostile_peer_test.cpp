@@ -70,9 +70,9 @@ class HostilePeerTest : public ::testing::Test {
 };
 
 // ENet's default would reassemble a 32 MiB packet before anything could look at it; the host's limits make
-// ENet refuse it at its first fragment. The sender's reliable data is then never acknowledged, so it times
-// out; the server keeps serving others, holds nothing of the packet, and a call just under the limit
-// still passes.
+// ENet refuse it at its first fragment. The refusal is counted and logged like any other, and the sender,
+// whose reliable data could never be acknowledged again, is disconnected at once; the server keeps
+// serving others, holds nothing of the packet, and a call just under the limit still passes.
 TEST_F(HostilePeerTest, OversizePacketsAreRefusedByTheTransport) {
     server.get_peer().set_timeout({0, 500, 1000});
     size_t largest = 0;
@@ -97,6 +97,11 @@ TEST_F(HostilePeerTest, OversizePacketsAreRefusedByTheTransport) {
     EXPECT_EQ(largest, 0u) << "the oversize packet reached the application";
     EXPECT_LE(peak_buffered, LIMIT + 1);
     EXPECT_EQ(server.get_dropped_call_count(), 0u);
+    EXPECT_EQ(raw.disconnect_data, MultiplayerPeer::REFUSED_OVERSIZE_PACKET);
+    EXPECT_EQ(server.get_peer().get_oversize_packet_count(), 1u);
+    EXPECT_EQ(server.get_peer().get_dropped_packet_count(), 1u);
+    EXPECT_EQ(count_lines(log, "Network packet dropped", "reason", "oversize packet"), 1);
+    ASSERT_EQ(gone.size(), 1u) << "the sender's slot is free again";
 
     // Still serving: a real client's call just under the limit runs.
     client = std::make_unique<MultiplayerApi>();
@@ -107,7 +112,7 @@ TEST_F(HostilePeerTest, OversizePacketsAreRefusedByTheTransport) {
     const std::string big(LIMIT - 64, 'y');
     ASSERT_TRUE(client->rpc("server_ping", {2, big}).ok);
     EXPECT_FALSE(client->rpc("server_ping", {3, std::string(LIMIT, 'z')}).ok) << "the sender refuses it too";
-    ASSERT_TRUE(pump([&] { return pings.size() == 1 && gone.size() == 1; }, 5.0));
+    ASSERT_TRUE(pump([&] { return pings.size() == 1; }, 5.0));
     EXPECT_EQ(pings[0][1].as_string().size(), big.size());
     EXPECT_EQ(server.get_peer().get_buffered_bytes(), 0u);
 }
@@ -182,6 +187,53 @@ TEST_F(HostilePeerTest, AConnectionBeyondTheSlotsIsRefusedAndLogged) {
     ASSERT_TRUE(second.create_client("127.0.0.1", full.get_bound_port()).ok);
     ASSERT_TRUE(pump_until(poll, [&] { return connected(second); }));
     EXPECT_EQ(full.get_refused_connection_count(), 1u);
+}
+
+// However many connections arrive together beyond the slots, each is answered at once (never left to
+// retry until its own time-out, which a spare slot alone cannot do for more than one), counted, and
+// logged once per interval; the connected clients stay.
+TEST_F(HostilePeerTest, EveryConnectionBeyondTheSlotsIsRefusedAtOnceHoweverManyArriveTogether) {
+    MultiplayerPeer full;
+    ASSERT_TRUE(full.create_server(0, 2, "127.0.0.1").ok);
+    MultiplayerPeer first, second;
+    std::vector<std::unique_ptr<RawEnetClient>> excess;
+    auto poll = [&] {
+        full.poll();
+        first.poll();
+        second.poll();
+        for (auto& raw : excess)
+            raw->service();
+    };
+    auto connected = [](const MultiplayerPeer& p) {
+        return p.get_connection_status() == MultiplayerPeer::Status::CONNECTED;
+    };
+    ASSERT_TRUE(first.create_client("127.0.0.1", full.get_bound_port()).ok);
+    ASSERT_TRUE(second.create_client("127.0.0.1", full.get_bound_port()).ok);
+    ASSERT_TRUE(pump_until(poll, [&] { return connected(first) && connected(second); }));
+
+    constexpr size_t EXCESS = 8;
+    for (size_t i = 0; i < EXCESS; ++i) {
+        excess.push_back(std::make_unique<RawEnetClient>());
+        ASSERT_TRUE(excess.back()->connect(full.get_bound_port()));
+        enet_host_flush(excess.back()->host); // all requests on the wire before the server looks
+    }
+    // ENet's own time-out of a connection attempt is at least 5 s; the refusals come within a round trip.
+    // The bound is generous for a loaded machine and says nothing about speed: the refusal's reason does.
+    ASSERT_TRUE(pump_until(
+        poll,
+        [&] {
+            return std::all_of(excess.begin(), excess.end(), [](const auto& r) { return r->disconnected; });
+        },
+        20.0));
+    for (const auto& raw : excess) {
+        EXPECT_FALSE(raw->connected);
+        EXPECT_EQ(raw->disconnect_data, MultiplayerPeer::REFUSED_SERVER_FULL) << "timed out, not refused";
+    }
+    EXPECT_EQ(full.get_refused_connection_count(), EXCESS);
+    EXPECT_EQ(count_lines(log, "Connection refused: server full"), 1);
+    EXPECT_EQ(full.get_peer_ids().size(), 2u);
+    EXPECT_TRUE(connected(first));
+    EXPECT_TRUE(connected(second));
 }
 
 } // namespace
