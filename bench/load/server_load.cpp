@@ -11,6 +11,8 @@
 //    Reported: request -> result latency as the players see it (p50, p95, p99), the server's CPU share
 //    and resident memory at three points (no growth over the run), and streams that were misrouted or
 //    reordered (the two players of a match must have been told the same events).
+//    The server's CPU is also given per match played: its user + system time over the run (from
+//    /proc/<pid>/stat, in clock ticks of 10 ms) over the matches, idle frames between them included.
 // 2. Four server processes on four ports side by side, 32 players each (each pair is given one server's
 //    address and port, as the matchmaking backend would): matches per minute against the single process.
 //
@@ -602,9 +604,10 @@ int main(int argc, char** argv) {
             report.retries);
         std::printf("  seats restarted after a stall    %d\n", report.stalls);
         print_latency(report);
+        const double cpu = end.cpu_seconds - start.cpu_seconds;
         std::printf("  server CPU                       %.1f %% of one core, %.2f ms per match\n",
-                    100.0 * (end.cpu_seconds - start.cpu_seconds) / wall,
-                    1e3 * (end.cpu_seconds - start.cpu_seconds) / std::max(1, report.matches()));
+                    100.0 * cpu / wall, 1e3 * cpu / std::max(1, report.matches()));
+        std::printf("  server CPU time                  %.2f s over %d matches\n", cpu, report.matches());
         std::printf(
             "  server resident memory           %ld kB at start, %ld kB after a third, %ld kB at the end\n",
             start.rss_kb, middle.rss_kb, end.rss_kb);
@@ -646,11 +649,15 @@ int main(int argc, char** argv) {
                     wall, 60.0 * report.matches() / wall);
         std::printf("  misrouted or reordered streams   %d\n", report.mismatched());
         print_latency(report);
+        double cpu = 0.0;
         for (size_t i = 0; i < servers.processes.size(); ++i) {
             const ProcessSample after = sample(servers.processes[i]->pid());
+            cpu += after.cpu_seconds - before[i].cpu_seconds;
             std::printf("  server %zu: CPU %.1f %% of one core, %ld kB resident\n", i + 1,
                         100.0 * (after.cpu_seconds - before[i].cpu_seconds) / wall, after.rss_kb);
         }
+        std::printf("  server CPU per match, all four   %.2f ms (%.2f s over %d matches)\n",
+                    report.matches() > 0 ? 1e3 * cpu / report.matches() : 0.0, cpu, report.matches());
     }
     return 0;
 }

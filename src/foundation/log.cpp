@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 
@@ -22,6 +23,20 @@
 namespace vordane {
 
 namespace {
+
+// The console line's uptime: whole seconds, a point and three digits of milliseconds.
+std::string uptime_text(uint64_t elapsed_ms) {
+    // The text "%.3f" gives for elapsed_ms / 1000.0, written from the integer: no floating-point
+    // formatting on every console line.
+    char buf[32];
+    char* end = std::to_chars(buf, buf + sizeof buf - 4, elapsed_ms / 1000).ptr;
+    const auto ms = static_cast<unsigned>(elapsed_ms % 1000);
+    *end++ = '.';
+    *end++ = static_cast<char>('0' + ms / 100);
+    *end++ = static_cast<char>('0' + ms / 10 % 10);
+    *end++ = static_cast<char>('0' + ms % 10);
+    return std::string(buf, end);
+}
 
 std::shared_ptr<CrashReporter>& crash_reporter_slot() {
     static std::shared_ptr<CrashReporter> slot;
@@ -162,9 +177,7 @@ void Log::critical(const std::string& category, const std::string& message, cons
 std::string Log::format_uptime() const {
     uint64_t now = Host::get().ticks_msec();
     uint64_t elapsed = now > _start_time ? now - _start_time : 0;
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.3f", static_cast<double>(elapsed) / 1000.0);
-    return buf;
+    return uptime_text(elapsed);
 }
 
 bool Log::is_enabled(Level level, const std::string& category) const {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -34,6 +35,28 @@ TEST_F(LogTest, ConsoleLineCarriesUptimePrefixUpperCategoryAndContextInInsertion
     ASSERT_EQ(out.printed.size(), 2u);
     EXPECT_EQ(out.printed[0], "[1.234] " + INFO_PREFIX + " [COMBAT] hit");
     EXPECT_EQ(out.printed[1], "[1.234] " + INFO_PREFIX + " [COMBAT] hit | z=1, a=x, r=1.5");
+}
+
+// The uptime prefix is the run's seconds with three decimals, as "%.3f" writes them: leading zeros of
+// the milliseconds, the minute and hour marks, a day and a run of months.
+TEST_F(LogTest, UptimePrefixIsSecondsWithThreeDecimalsAtAnyLength) {
+    set_run(false, true);
+    SceneTree tree;
+    Log* log = start_log(tree);
+    const uint64_t marks[] = {0,      1,         9,         10,         99,           100,
+                              999,    1000,      1001,      1234,       59'999,       60'000,
+                              61'005, 3'599'999, 3'600'000, 86'400'123, 9'999'999'999};
+    uint64_t elapsed = 0;
+    for (uint64_t ms : marks) {
+        time.clock.advance_usec((ms - elapsed) * 1000);
+        elapsed = ms;
+        OutputCapture out;
+        log->info("Combat", "hit");
+        char expected[48];
+        std::snprintf(expected, sizeof expected, "[%.3f] ", static_cast<double>(ms) / 1000.0);
+        ASSERT_EQ(out.printed.size(), 1u);
+        EXPECT_EQ(out.printed[0], expected + INFO_PREFIX + " [COMBAT] hit") << ms;
+    }
 }
 
 TEST_F(LogTest, EachLevelGoesToItsConsoleOutput) {
