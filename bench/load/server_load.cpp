@@ -21,7 +21,7 @@
 // and sends remote calls of a million small integers (1 MiB each), one after the other without a pause;
 // they all send from 127.0.0.2, the players from 127.0.0.1.
 // The honest matches must still end; reported besides: what the hostile peers achieved, the server's log
-// size. Part 2 is left out.
+// size. The four-server run (2.) is left out.
 //
 // The players run in W worker processes (8 seats each by default), so that no player waits for the
 // others' turn in one busy loop and the latency is the server's and the wire's, not the tool's.
