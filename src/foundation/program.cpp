@@ -1,6 +1,7 @@
 // The program's start-up order, main loop and teardown.
 #include "foundation/program.hpp"
 
+#include "engine/core/engine_output.hpp"
 #include "engine/core/host.hpp"
 #include "engine/core/user_dir.hpp"
 #include "foundation/log.hpp"
@@ -136,6 +137,8 @@ bool Program::step() {
     _tree->iterate();
     for (auto& layer : _layers)
         layer->on_frame_end(*_tree);
+    // The frame's console lines leave together, before the wait for the next frame.
+    EngineOutput::flush();
     ++_frames_run;
     pace_frame();
     return true;
@@ -165,6 +168,7 @@ int Program::shut_down() {
         layer->on_shutdown(*_tree);
     // The tree frees the scene, then the services in reverse order: the logger closes last.
     _tree.reset();
+    EngineOutput::flush();
     return Host::get().exit_code();
 }
 

@@ -8,21 +8,29 @@ namespace {
 EngineOutput::Sink g_print, g_warning, g_error;
 } // namespace
 
+// Printed lines stay in stdout's buffer (a terminal still gets each line as it ends): the frame loop
+// writes them out once a frame, not one system call per line. Warnings and errors go out at once, after
+// what was printed before them.
 void EngineOutput::print(const std::string& text) {
     if (g_print) return g_print(text);
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fputc('\n', stdout);
-    std::fflush(stdout);
 }
 
 void EngineOutput::push_warning(const std::string& text) {
     if (g_warning) return g_warning(text);
+    std::fflush(stdout);
     std::fprintf(stderr, "WARNING: %s\n", text.c_str());
 }
 
 void EngineOutput::push_error(const std::string& text) {
     if (g_error) return g_error(text);
+    std::fflush(stdout);
     std::fprintf(stderr, "ERROR: %s\n", text.c_str());
+}
+
+void EngineOutput::flush() {
+    std::fflush(stdout);
 }
 
 void EngineOutput::set_print_sink(Sink sink) {

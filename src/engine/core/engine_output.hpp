@@ -15,6 +15,8 @@ class EngineOutput {
     static void print(const std::string& text);        // standard output, one line
     static void push_warning(const std::string& text); // warning output ("WARNING: ..." on stderr)
     static void push_error(const std::string& text);   // error output ("ERROR: ..." on stderr)
+    // Writes out the printed lines still buffered (the frame loop calls it once a frame).
+    static void flush();
 
     // Replace a sink (an empty function restores the default).
     static void set_print_sink(Sink sink);
