@@ -104,6 +104,26 @@ bool send_frame(ENetPeer* peer, uint8_t kind, const uint8_t* data, size_t size) 
     return true;
 }
 
+// The answer ENet itself gives when it drops a peer at once: an unsequenced disconnect carrying
+// `reason`, addressed to the peer index (and session) the other side knows itself by.
+void send_disconnect_notice(ENetSocket socket, const ENetAddress& to, enet_uint16 peer_field,
+                            uint32_t reason) {
+    struct {
+        enet_uint16 peer_id;
+        ENetProtocolDisconnect disconnect;
+    } ENET_PACKED notice{};
+    notice.peer_id = ENET_HOST_TO_NET_16(peer_field);
+    notice.disconnect.header.command = static_cast<enet_uint8>(int(ENET_PROTOCOL_COMMAND_DISCONNECT) |
+                                                               int(ENET_PROTOCOL_COMMAND_FLAG_UNSEQUENCED));
+    notice.disconnect.header.channelID = 0xFF;
+    notice.disconnect.header.reliableSequenceNumber = 0;
+    notice.disconnect.data = ENET_HOST_TO_NET_32(reason);
+    ENetBuffer buffer;
+    buffer.data = &notice;
+    buffer.dataLength = sizeof notice;
+    enet_socket_send(socket, &to, &buffer, 1);
+}
+
 } // namespace
 
 MultiplayerPeer::MultiplayerPeer() = default;
@@ -517,22 +537,12 @@ bool MultiplayerPeer::_displace_unconfirmed(uint32_t from) {
     // Told the way ENet tells a peer it drops at once, in the session the peer knows; then the slot is
     // freed without any sending (the host is in the middle of reading), so ENet gives it to the new
     // connection it is about to read. The departure is reported once the service call has returned.
-    if (peer->outgoingPeerID < ENET_PROTOCOL_MAXIMUM_PEER_ID) {
-        struct {
-            enet_uint16 peer_id;
-            ENetProtocolDisconnect disconnect;
-        } ENET_PACKED notice{};
-        notice.peer_id = ENET_HOST_TO_NET_16(static_cast<enet_uint16>(
-            peer->outgoingPeerID | (peer->outgoingSessionID << ENET_PROTOCOL_HEADER_SESSION_SHIFT)));
-        notice.disconnect.header.command = static_cast<enet_uint8>(
-            int(ENET_PROTOCOL_COMMAND_DISCONNECT) | int(ENET_PROTOCOL_COMMAND_FLAG_UNSEQUENCED));
-        notice.disconnect.header.channelID = 0xFF;
-        notice.disconnect.data = ENET_HOST_TO_NET_32(REFUSED_DISPLACED);
-        ENetBuffer buffer;
-        buffer.data = &notice;
-        buffer.dataLength = sizeof notice;
-        enet_socket_send(_host->socket, &peer->address, &buffer, 1);
-    }
+    if (peer->outgoingPeerID < ENET_PROTOCOL_MAXIMUM_PEER_ID)
+        send_disconnect_notice(
+            _host->socket, peer->address,
+            static_cast<enet_uint16>(peer->outgoingPeerID |
+                                     (peer->outgoingSessionID << ENET_PROTOCOL_HEADER_SESSION_SHIFT)),
+            REFUSED_DISPLACED);
     RawRefusal refusal;
     refusal.kind = RawRefusal::Kind::DISPLACED;
     refusal.peer_id = oldest;
@@ -547,25 +557,13 @@ bool MultiplayerPeer::_displace_unconfirmed(uint32_t from) {
 }
 
 void MultiplayerPeer::_refuse_connection_now(const uint8_t* connect_command) {
-    // The answer ENet itself gives when it drops a peer at once: an unsequenced disconnect addressed to
-    // the asking side's own peer index. A side still connecting ends its attempt on it at once (its
-    // DISCONNECT event carries REFUSED_SERVER_FULL) instead of retrying until its time-out.
-    struct {
-        enet_uint16 peer_id;
-        ENetProtocolDisconnect disconnect;
-    } ENET_PACKED answer{};
-    answer.peer_id =
-        ENET_HOST_TO_NET_16(read_net16(connect_command + offsetof(ENetProtocolConnect, outgoingPeerID)) &
-                            ENET_PROTOCOL_MAXIMUM_PEER_ID);
-    answer.disconnect.header.command = static_cast<enet_uint8>(int(ENET_PROTOCOL_COMMAND_DISCONNECT) |
-                                                               int(ENET_PROTOCOL_COMMAND_FLAG_UNSEQUENCED));
-    answer.disconnect.header.channelID = 0xFF;
-    answer.disconnect.header.reliableSequenceNumber = 0;
-    answer.disconnect.data = ENET_HOST_TO_NET_32(REFUSED_SERVER_FULL);
-    ENetBuffer buffer;
-    buffer.data = &answer;
-    buffer.dataLength = sizeof answer;
-    enet_socket_send(_host->socket, &_host->receivedAddress, &buffer, 1);
+    // A side still connecting ends its attempt on this answer at once (its DISCONNECT event carries
+    // REFUSED_SERVER_FULL) instead of retrying until its time-out.
+    send_disconnect_notice(
+        _host->socket, _host->receivedAddress,
+        static_cast<enet_uint16>(read_net16(connect_command + offsetof(ENetProtocolConnect, outgoingPeerID)) &
+                                 ENET_PROTOCOL_MAXIMUM_PEER_ID),
+        REFUSED_SERVER_FULL);
     char ip[64] = "?";
     enet_address_get_host_ip(&_host->receivedAddress, ip, sizeof ip);
     RawRefusal refusal;
