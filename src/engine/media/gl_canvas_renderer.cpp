@@ -362,6 +362,17 @@ void GlCanvasRenderer::ensure_picture(GroupCache& g, int width, int height) {
     g.height = height;
 }
 
+void GlCanvasRenderer::begin_picture(GroupCache& g, int width, int height, const Color* background) {
+    ensure_picture(g, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
+    glViewport(0, 0, width, height);
+    if (background)
+        glClearColor(background->r, background->g, background->b, 1.0f);
+    else
+        glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
 GlCanvasRenderer::Picture GlCanvasRenderer::render_group(const CanvasDrawItem& root,
                                                          const std::vector<CanvasDrawItem>& items, int width,
                                                          int height, const Color* background,
@@ -465,14 +476,7 @@ GlCanvasRenderer::Picture GlCanvasRenderer::render_group(const CanvasDrawItem& r
             v.y -= static_cast<float>(rect.y0);
         }
         const int pw = rect.x1 - rect.x0, ph = rect.y1 - rect.y0;
-        ensure_picture(g, pw, ph);
-        glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
-        glViewport(0, 0, pw, ph);
-        if (baked)
-            glClearColor(background->r, background->g, background->b, 1.0f);
-        else
-            glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT);
+        begin_picture(g, pw, ph, background);
         const Vector2 corner{static_cast<float>(rect.x0 + wx), static_cast<float>(rect.y0 + wy)};
         submit_batches(pw, ph, baked && to_window, corner,
                        {static_cast<float>(width), static_cast<float>(height)});
@@ -481,14 +485,7 @@ GlCanvasRenderer::Picture GlCanvasRenderer::render_group(const CanvasDrawItem& r
         g.content = content;
         shown = {{g.texture, false, pw, ph}, rect.x0 + wx, rect.y0 + wy};
     } else {
-        ensure_picture(g, width, height);
-        glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
-        glViewport(0, 0, width, height);
-        if (baked)
-            glClearColor(background->r, background->g, background->b, 1.0f);
-        else
-            glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT);
+        begin_picture(g, width, height, background);
         draw_list(items, nullptr, width, height, baked && to_window);
         shown = {{g.texture, false, width, height}, 0, 0};
     }

@@ -189,6 +189,8 @@ class GlCanvasRenderer {
     void purge_item_cache();
     void release_group(GroupCache& group);
     void ensure_picture(GroupCache& group, int width, int height);
+    // Sized, bound as the target and cleared: to the background when the picture bakes it in, else clear.
+    void begin_picture(GroupCache& group, int width, int height, const Color* background);
     TextureInfo resolve_texture(const TextureHandle& texture);
     GLuint resolve_layers(const TextureLayersHandle& layers);
     RenderTarget& ensure_target(SubViewport& viewport);
