@@ -66,18 +66,26 @@ TEST_F(EndToEnd, TwoScriptedPlayersPlayAMatchToItsEndAndSigtermStopsTheServer) {
     ASSERT_TRUE(wait_for([&] { return alpha->connection_state == ConnectionState::IN_LOBBY; }, 5.0));
     NetworkManager* bravo = connect("Bravo");
     ScriptedPlayer b(*bravo, {});
-    // The first time the opponent's unit moves, Alpha tries to move its own mech out of turn.
+    // The first time the opponent's unit moves, Alpha tries to move its own mech out of turn. Bravo
+    // plays its activations only once that request is answered, so the probe meets the phase it means to.
     bool probed = false;
     a.on_opponent_activation = [&](int64_t) {
         if (probed) return;
         probed = true;
         a.send(rpc::SERVER_REQUEST_MOVE, {a.match_id(), a.any_own_mech(), Array{0, 13}, int64_t{1}});
     };
+    b.hold_activation = [&] { return a.rejections.empty(); };
     ASSERT_TRUE(wait_for([&] { return alpha->is_in_match() && bravo->is_in_match(); }, 5.0));
     EXPECT_EQ(alpha->get_opponent_name(), "Bravo");
     EXPECT_EQ(bravo->get_current_team(), "enemy");
 
-    ASSERT_TRUE(wait_for([&] { return a.ended && b.ended; }, 90.0)) << server.output();
+    ASSERT_TRUE(wait_for(
+        [&] {
+            b.tick();
+            return a.ended && b.ended;
+        },
+        90.0))
+        << server.output();
     EXPECT_EQ(a.winner, b.winner);
     EXPECT_TRUE(probed);
     ASSERT_FALSE(a.rejections.empty());

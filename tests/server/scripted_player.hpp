@@ -79,7 +79,9 @@ class ScriptedPlayer {
         _nm.battle_unit_activated.connect(
             [this](int64_t id, bool mine) {
                 _record("unit_activated", {id}); // is_mine differs by design
-                if (mine)
+                if (mine && hold_activation && hold_activation())
+                    _held = id;
+                else if (mine)
                     _act(id);
                 else if (on_opponent_activation)
                     on_opponent_activation(id);
@@ -138,6 +140,14 @@ class ScriptedPlayer {
     std::string winner;
     // Called when the opponent's unit is activated (the test's out-of-turn probe).
     std::function<void(int64_t)> on_opponent_activation;
+    // While this returns true, an activation of an own unit waits; `tick` plays it once it returns false.
+    std::function<bool()> hold_activation;
+    void tick() {
+        if (_held < 0 || (hold_activation && hold_activation())) return;
+        const int64_t id = _held;
+        _held = -1;
+        _act(id);
+    }
 
     int64_t match_id() const { return _match; }
     const std::string& team() const { return _team; }
@@ -300,6 +310,7 @@ class ScriptedPlayer {
     Options _options;
     Object _owner; // the signal connections live as long as this player
     int64_t _match = -1;
+    int64_t _held = -1;
     std::string _team;
     std::string _phase;
     std::shared_ptr<const ServerBoard> _board;
