@@ -244,16 +244,19 @@ void MultiplayerPeer::_reset_state() {
 }
 
 void MultiplayerPeer::poll(uint32_t wait_ms) {
+    if (!_host) return;
+    // One service call reads every datagram waiting on the socket (waiting up to wait_ms for the first);
+    // the events it queued are then handed out from memory, and the answers to them all leave together
+    // in the flush. What arrives meanwhile is read at the next poll.
     ENetEvent event;
-    uint32_t timeout = wait_ms;
-    // A handler may close this peer; re-check the host on every turn.
-    while (_host) {
-        int got = enet_host_service(_host, &event, timeout);
-        timeout = 0;
-        if (got > 0) _handle_event(event);
+    int got = enet_host_service(_host, &event, wait_ms);
+    // A handler may close this peer; re-check the host after every event.
+    while (got > 0) {
+        _handle_event(event);
         if (_host && !_raw_refusals.empty()) _act_on_raw_refusals();
-        if (got <= 0) break;
+        got = _host ? enet_host_check_events(_host, &event) : 0;
     }
+    if (_host && !_raw_refusals.empty()) _act_on_raw_refusals();
     if (_host) enet_host_flush(_host);
 }
 
