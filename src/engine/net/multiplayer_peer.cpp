@@ -79,6 +79,18 @@ void limit_packets(ENetHost* host) {
     host->maximumWaitingData = MultiplayerPeer::MAX_PAYLOAD_BYTES + 1;
 }
 
+// Our hosts set no bandwidth limits, so every peer is told "unlimited both ways" in the handshake. ENet
+// tells every connected peer so again after each connection or departure (one reliable datagram to each,
+// and an acknowledgement back from each): with players coming and going that is a datagram each way per
+// player for every arrival, and it changes nothing. A host with limits keeps ENet's announcements.
+int service_host(ENetHost* host, ENetEvent* event, uint32_t timeout_ms) {
+    const bool unlimited = host->incomingBandwidth == 0 && host->outgoingBandwidth == 0;
+    if (unlimited) host->recalculateBandwidthLimits = 0;
+    const int got = enet_host_service(host, event, timeout_ms);
+    if (unlimited) host->recalculateBandwidthLimits = 0;
+    return got;
+}
+
 std::string address_text(const ENetPeer* peer) {
     char ip[64] = "?";
     enet_address_get_host_ip(&peer->address, ip, sizeof ip);
@@ -211,7 +223,7 @@ void MultiplayerPeer::close(uint32_t grace_ms) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(grace_ms);
     ENetEvent event;
     while (pending > 0 && std::chrono::steady_clock::now() < deadline) {
-        int got = enet_host_service(_host, &event, 5);
+        int got = service_host(_host, &event, 5);
         if (got < 0) break;
         if (got == 0) continue;
         if (event.type == ENET_EVENT_TYPE_RECEIVE)
@@ -249,7 +261,7 @@ void MultiplayerPeer::poll(uint32_t wait_ms) {
     // the events it queued are then handed out from memory, and the answers to them all leave together
     // in the flush. What arrives meanwhile is read at the next poll.
     ENetEvent event;
-    int got = enet_host_service(_host, &event, wait_ms);
+    int got = service_host(_host, &event, wait_ms);
     // A handler may close this peer; re-check the host after every event.
     while (got > 0) {
         _handle_event(event);

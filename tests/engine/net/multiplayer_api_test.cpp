@@ -1,5 +1,6 @@
 // Real ENet peers on 127.0.0.1: ids and notifications, remote calls in both directions with the
-// transport's sender id, the rejection of malformed calls, and a vanished peer after the short time-out.
+// transport's sender id, the rejection of malformed calls, a vanished peer after the short time-out, and
+// no protocol traffic to the others when a peer comes or goes.
 #include "engine/core/engine_log.hpp"
 #include "engine/net/multiplayer_api.hpp"
 #include "net_test_support.hpp"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -14,6 +16,7 @@ namespace vordane {
 namespace {
 
 using test::pump_until;
+using test::RawEnetClient;
 
 struct Received {
     int sender = 0;
@@ -248,6 +251,70 @@ TEST_F(NetFixture, AVanishedClientIsNoticedAfterTheShortTimeout) {
     EXPECT_EQ(gone, std::vector<int>{id});
     EXPECT_LT(took, 4.0);
     EXPECT_TRUE(server.get_peer().get_peer_ids().empty());
+}
+
+// The protocol commands of each kind in the datagrams a raw client's host receives.
+std::map<int, int> g_commands_received;
+int ENET_CALLBACK count_commands(ENetHost* host, ENetEvent*) {
+    const uint8_t* data = host->receivedData;
+    const size_t size = host->receivedDataLength;
+    if (size < 2) return 0;
+    const uint16_t peer_field = static_cast<uint16_t>(data[0] << 8 | data[1]);
+    size_t at = (peer_field & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) ? 4 : 2;
+    while (at + sizeof(ENetProtocolCommandHeader) <= size) {
+        const uint8_t kind = data[at] & ENET_PROTOCOL_COMMAND_MASK;
+        const size_t command = enet_protocol_command_size(kind);
+        if (command == 0 || at + command > size) break;
+        ++g_commands_received[kind];
+        size_t payload = 0;
+        auto field16 = [&](size_t offset) {
+            return static_cast<size_t>(data[at + offset] << 8 | data[at + offset + 1]);
+        };
+        if (kind == ENET_PROTOCOL_COMMAND_SEND_RELIABLE) payload = field16(4);
+        if (kind == ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE || kind == ENET_PROTOCOL_COMMAND_SEND_UNSEQUENCED ||
+            kind == ENET_PROTOCOL_COMMAND_SEND_FRAGMENT ||
+            kind == ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE_FRAGMENT)
+            payload = field16(6);
+        at += command + payload;
+    }
+    return 0; // ENet handles the datagram as usual
+}
+
+// Nobody's bandwidth is limited and every peer hears so when it connects: others arriving and leaving
+// send the connected peers nothing (ENet would announce the unchanged limits to every peer each time).
+TEST_F(NetFixture, PeersComingAndGoingSendTheOthersNothing) {
+    RawEnetClient watcher;
+    watcher.host->intercept = count_commands;
+    ASSERT_TRUE(watcher.connect(port));
+    auto pump_with_watcher = [&](const std::function<bool()>& done, double seconds) {
+        return pump_until(
+            [&] {
+                poll_all();
+                watcher.service();
+            },
+            done, seconds);
+    };
+    ASSERT_TRUE(pump_with_watcher([&] { return watcher.connected && !watcher.received.empty(); }, 3.0));
+    g_commands_received.clear();
+
+    add_client();
+    add_client();
+    ASSERT_TRUE(pump_with_watcher(
+        [&] {
+            return std::all_of(clients.begin(), clients.end(), [](const auto& c) {
+                return c->get_peer().get_connection_status() == MultiplayerPeer::Status::CONNECTED;
+            });
+        },
+        3.0));
+    clients[0]->get_peer().close();
+    // ENet looks at the limits once a second: two of its intervals pass.
+    pump_with_watcher([] { return false; }, 2.2);
+
+    EXPECT_EQ(g_commands_received[ENET_PROTOCOL_COMMAND_BANDWIDTH_LIMIT], 0);
+    EXPECT_EQ(g_commands_received[ENET_PROTOCOL_COMMAND_DISCONNECT], 0);
+    EXPECT_TRUE(watcher.connected);
+    EXPECT_FALSE(watcher.disconnected);
+    EXPECT_EQ(server.get_peer().get_peer_ids().size(), 2u);
 }
 
 TEST_F(NetFixture, AClientWithNoServerReportsConnectionFailed) {
