@@ -146,7 +146,7 @@ class NetworkManager : public Node, public NetworkTokenReceiver, public MatchCon
     NetResult send_call(int peer_id, std::string_view name, const Array& args = {});
 
     // Services the transport and runs what arrived; the node does this every frame, and a server loop
-    // that waits on the socket calls it with a wait.
+    // that waits on the socket between frames calls it at each arrival.
     void poll_network(uint32_t wait_ms = 0) { _api.poll(wait_ms); }
     MultiplayerApi& api() { return _api; }
     const MultiplayerApi& api() const { return _api; }

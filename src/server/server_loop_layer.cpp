@@ -21,21 +21,13 @@ void ServerLoopLayer::on_frame_end(SceneTree& tree) {
     while (true) {
         const auto now = std::chrono::steady_clock::now();
         if (now >= deadline || Program::stop_requested()) break;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
-        // The socket waits in whole milliseconds: the last fraction of one is slept, not a second wait on
-        // the socket (an arrival in it is handled as the next frame begins, well under a millisecond on).
-        if (left <= 0) {
+        if (!network || !network->api().get_peer().is_active()) {
             std::this_thread::sleep_until(deadline);
             break;
         }
-        const uint32_t wait_ms = static_cast<uint32_t>(left);
-        if (network && network->api().get_peer().is_active()) {
-            // Returns at the first arrival (handled at once) or when the frame is due.
-            network->poll_network(wait_ms);
-        } else {
-            std::this_thread::sleep_until(deadline);
-            break;
-        }
+        // Wakes at each arrival, handled at once; otherwise at the frame's end, to the nanosecond.
+        if (!network->api().get_peer().wait_for_datagram(deadline - now)) continue;
+        network->poll_network(0);
     }
 }
 

@@ -5,12 +5,16 @@
 
 #include "engine/core/host.hpp"
 
+#include <poll.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstddef>
 #include <cstring>
 #include <limits>
 #include <map>
 #include <mutex>
+#include <thread>
 
 namespace vordane {
 
@@ -270,6 +274,24 @@ void MultiplayerPeer::poll(uint32_t wait_ms) {
     }
     if (_host && !_raw_refusals.empty()) _act_on_raw_refusals();
     if (_host) enet_host_flush(_host);
+}
+
+bool MultiplayerPeer::wait_for_datagram(std::chrono::nanoseconds most) {
+    if (!_host) return false;
+    if (most.count() <= 0) most = std::chrono::nanoseconds(0);
+    pollfd socket{};
+    socket.fd = _host->socket;
+    socket.events = POLLIN;
+    timespec limit{};
+    limit.tv_sec = static_cast<time_t>(most.count() / 1'000'000'000);
+    limit.tv_nsec = static_cast<long>(most.count() % 1'000'000'000);
+    const int ready = ::ppoll(&socket, 1, &limit, nullptr);
+    if (ready < 0 && errno != EINTR) {
+        // Never a busy loop: a socket that cannot be waited on is slept past.
+        std::this_thread::sleep_for(most);
+        return false;
+    }
+    return ready > 0 && (socket.revents & (POLLIN | POLLERR)) != 0;
 }
 
 void MultiplayerPeer::_handle_event(ENetEvent& event) {

@@ -317,6 +317,32 @@ TEST_F(NetFixture, PeersComingAndGoingSendTheOthersNothing) {
     EXPECT_EQ(server.get_peer().get_peer_ids().size(), 2u);
 }
 
+// The wait between frames: it returns at an arrival, reads nothing itself, and otherwise sleeps its time.
+TEST_F(NetFixture, WaitingForADatagramWakesAtAnArrivalAndOtherwiseSleepsItsTime) {
+    using Clock = std::chrono::steady_clock;
+    MultiplayerApi& a = add_client();
+    ASSERT_TRUE(connect_all());
+    pump([] { return false; }, 0.1); // the handshake's last acknowledgements
+
+    auto start = Clock::now();
+    EXPECT_FALSE(server.get_peer().wait_for_datagram(std::chrono::milliseconds(30)));
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(30));
+
+    ASSERT_TRUE(a.rpc_id(1, "server_ping", {int64_t{7}, "hello"}).ok);
+    a.poll();
+    start = Clock::now();
+    EXPECT_TRUE(server.get_peer().wait_for_datagram(std::chrono::seconds(2)));
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
+    EXPECT_TRUE(server.get_peer().wait_for_datagram(std::chrono::nanoseconds(0))); // still there: unread
+    EXPECT_TRUE(pings.empty());
+    server.poll();
+    ASSERT_EQ(pings.size(), 1u);
+    EXPECT_FALSE(server.get_peer().wait_for_datagram(std::chrono::nanoseconds(0)));
+
+    MultiplayerPeer idle; // no host: nothing to wait on
+    EXPECT_FALSE(idle.wait_for_datagram(std::chrono::seconds(1)));
+}
+
 TEST_F(NetFixture, AClientWithNoServerReportsConnectionFailed) {
     server.get_peer().close(); // frees the port: nobody answers there now
     MultiplayerApi client;
