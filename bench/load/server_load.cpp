@@ -11,7 +11,8 @@
 //    Reported: request -> result latency as the players see it (p50, p95, p99), the server's CPU share
 //    and resident memory at three points (no growth over the run), and streams that were misrouted or
 //    reordered (the two players of a match must have been told the same events).
-//    The server's CPU is also given per match played: its user + system time over the run (from
+//    The server's CPU is also given per match played: its time on a processor over the run (the
+//    scheduler's nanosecond count in /proc/<pid>/task/*/schedstat; else user + system time from
 //    /proc/<pid>/stat, in clock ticks of 10 ms) over the matches, idle frames between them included.
 // 2. Four server processes on four ports side by side, 32 players each (each pair is given one server's
 //    address and port, as the matchmaking backend would): matches per minute against the single process.
@@ -103,6 +104,21 @@ ProcessSample sample(pid_t pid) {
         }
         s.cpu_seconds = static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
     }
+    // The scheduler's own count, in nanoseconds, summed over the process's threads: far finer than the
+    // ticks above, which stay the answer where it is not kept.
+    double scheduled = 0.0;
+    bool counted = false;
+    std::error_code error;
+    for (const auto& task :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream schedstat(task.path() / "schedstat");
+        unsigned long long on_cpu_ns = 0;
+        if (schedstat >> on_cpu_ns) {
+            scheduled += static_cast<double>(on_cpu_ns) / 1e9;
+            counted = true;
+        }
+    }
+    if (counted) s.cpu_seconds = scheduled;
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
     while (std::getline(status, line))
