@@ -278,6 +278,8 @@ void MultiplayerPeer::poll(uint32_t wait_ms) {
 
 bool MultiplayerPeer::wait_for_datagram(std::chrono::nanoseconds most) {
     if (!_host) return false;
+    // What the frame's work queued leaves now, not after the wait.
+    enet_host_flush(_host);
     if (most.count() <= 0) most = std::chrono::nanoseconds(0);
     pollfd socket{};
     socket.fd = _host->socket;
@@ -286,7 +288,7 @@ bool MultiplayerPeer::wait_for_datagram(std::chrono::nanoseconds most) {
     limit.tv_sec = static_cast<time_t>(most.count() / 1'000'000'000);
     limit.tv_nsec = static_cast<long>(most.count() % 1'000'000'000);
     const int ready = ::ppoll(&socket, 1, &limit, nullptr);
-    if (ready < 0 && errno != EINTR) {
+    if ((ready < 0 && errno != EINTR) || (ready > 0 && (socket.revents & POLLNVAL) != 0)) {
         // Never a busy loop: a socket that cannot be waited on is slept past.
         std::this_thread::sleep_for(most);
         return false;

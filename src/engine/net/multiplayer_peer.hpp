@@ -80,9 +80,10 @@ class MultiplayerPeer {
     // waits that long for the first event when none is pending (a server loop that sleeps on its socket
     // answers a request at once instead of at the next frame).
     void poll(uint32_t wait_ms = 0);
-    // Waits at most `most` (to the nanosecond) for a datagram on the host's socket and reads nothing:
-    // true when one is waiting for poll. False when the time ran out, a signal came or there is no host.
-    // A loop that waits here between frames wakes once per arrival and never on an empty socket.
+    // Sends what is queued, then waits at most `most` (to the nanosecond) for a datagram on the host's
+    // socket and reads nothing: true when one is waiting for poll. False when the time ran out, a signal
+    // came or there is no host. A loop that waits here between frames wakes once per arrival and never
+    // reads an empty socket.
     bool wait_for_datagram(std::chrono::nanoseconds most);
 
     // Reliable send on the ordered channel. `peer_id` TARGET_ALL: every connected peer.

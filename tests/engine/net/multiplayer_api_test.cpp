@@ -317,7 +317,8 @@ TEST_F(NetFixture, PeersComingAndGoingSendTheOthersNothing) {
     EXPECT_EQ(server.get_peer().get_peer_ids().size(), 2u);
 }
 
-// The wait between frames: it returns at an arrival, reads nothing itself, and otherwise sleeps its time.
+// The wait between frames: what is queued leaves first; it returns at an arrival, reads nothing itself,
+// and otherwise sleeps its time.
 TEST_F(NetFixture, WaitingForADatagramWakesAtAnArrivalAndOtherwiseSleepsItsTime) {
     using Clock = std::chrono::steady_clock;
     MultiplayerApi& a = add_client();
@@ -338,6 +339,11 @@ TEST_F(NetFixture, WaitingForADatagramWakesAtAnArrivalAndOtherwiseSleepsItsTime)
     server.poll();
     ASSERT_EQ(pings.size(), 1u);
     EXPECT_FALSE(server.get_peer().wait_for_datagram(std::chrono::nanoseconds(0)));
+
+    // What was queued before the wait has left when it begins.
+    ASSERT_TRUE(server.rpc_id(a.get_unique_id(), "client_pong", {int64_t{8}, Dict{}}).ok);
+    EXPECT_FALSE(server.get_peer().wait_for_datagram(std::chrono::nanoseconds(0)));
+    EXPECT_TRUE(pump_until([&] { a.poll(); }, [&] { return pongs.size() == 1; }, 1.0));
 
     MultiplayerPeer idle; // no host: nothing to wait on
     EXPECT_FALSE(idle.wait_for_datagram(std::chrono::seconds(1)));
