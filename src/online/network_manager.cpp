@@ -167,7 +167,7 @@ void NetworkManager::_enter_tree() {
 }
 
 void NetworkManager::_process(double) {
-    poll_network(0);
+    if (!_serviced_between_frames) poll_network(0);
     if (is_server) _close_unregistered();
 }
 
@@ -185,6 +185,8 @@ void NetworkManager::_on_peer_connected(int peer_id) {
         ConnectedPlayerEntry entry;
         entry.name = default_name(peer_id);
         entry.connected_usec = Host::get().ticks_usec();
+        _next_registration_check_usec =
+            std::min(_next_registration_check_usec, entry.connected_usec + registration_limit_usec());
         connected_players[peer_id] = entry;
         peer_connected.emit(peer_id);
         return;
@@ -487,10 +489,19 @@ void NetworkManager::_server_leave_lobby(int sender) {
 
 void NetworkManager::_close_unregistered() {
     const uint64_t now = Host::get().ticks_usec();
-    const auto limit = static_cast<uint64_t>(REGISTRATION_TIME_LIMIT * 1'000'000.0);
+    // Nobody's time can have run out before the earliest limit of those connected since the last look.
+    if (now < _next_registration_check_usec) return;
+    const uint64_t limit = registration_limit_usec();
+    _next_registration_check_usec = std::numeric_limits<uint64_t>::max();
     std::vector<int> late;
-    for (const auto& [peer, entry] : connected_players)
-        if (!entry.registered && now - entry.connected_usec >= limit) late.push_back(peer);
+    for (const auto& [peer, entry] : connected_players) {
+        if (entry.registered) continue;
+        if (now - entry.connected_usec >= limit)
+            late.push_back(peer);
+        else
+            _next_registration_check_usec =
+                std::min(_next_registration_check_usec, entry.connected_usec + limit);
+    }
     for (int peer : late) {
         ++_unregistered_closed;
         _refusals.refuse("not registered", "Connection closed: not registered in time",

@@ -31,6 +31,7 @@
 #include "online/player_text.hpp"
 
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -148,6 +149,9 @@ class NetworkManager : public Node, public NetworkTokenReceiver, public MatchCon
     // Services the transport and runs what arrived; the node does this every frame, and a server loop
     // that waits on the socket between frames calls it at each arrival.
     void poll_network(uint32_t wait_ms = 0) { _api.poll(wait_ms); }
+    // A main loop that waits on the socket between frames, services every arrival and services the host
+    // at least once a frame says so: the node's own poll at each frame then has nothing left to do.
+    void set_serviced_between_frames(bool serviced) { _serviced_between_frames = serviced; }
     MultiplayerApi& api() { return _api; }
     const MultiplayerApi& api() const { return _api; }
 
@@ -242,6 +246,9 @@ class NetworkManager : public Node, public NetworkTokenReceiver, public MatchCon
     void _server_request_rejoin(int sender, int64_t match_id);
     void _forward_battle_call(int sender, const std::string& name, const Array& args);
     void _close_unregistered();
+    static uint64_t registration_limit_usec() {
+        return static_cast<uint64_t>(REGISTRATION_TIME_LIMIT * 1'000'000.0);
+    }
     void _send_lobby_list();
     void _try_pairing();
     int64_t _draw_map_seed();
@@ -259,6 +266,9 @@ class NetworkManager : public Node, public NetworkTokenReceiver, public MatchCon
     ReconnectionManagerNode* _reconnection = nullptr;
     bool _children_made = false;
     uint64_t _unregistered_closed = 0;
+    bool _serviced_between_frames = false;
+    // When the earliest registration limit of a peer not yet registered runs out (max: none waiting).
+    uint64_t _next_registration_check_usec = std::numeric_limits<uint64_t>::max();
     RefusalLog _refusals;
 };
 

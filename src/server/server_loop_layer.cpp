@@ -18,6 +18,8 @@ void ServerLoopLayer::on_frame_end(SceneTree& tree) {
         std::chrono::duration<double>(1.0 / (_fps > 0.0 ? _fps : 60.0)));
     const auto deadline = _frame_start + period;
     auto* network = tree.get_service_as<NetworkManager>(NetworkManager::SERVICE_NAME);
+    if (network) network->set_serviced_between_frames(true);
+    bool serviced = false;
     while (true) {
         const auto now = std::chrono::steady_clock::now();
         if (now >= deadline || Program::stop_requested()) break;
@@ -28,7 +30,10 @@ void ServerLoopLayer::on_frame_end(SceneTree& tree) {
         // Wakes at each arrival, handled at once; otherwise at the frame's end, to the nanosecond.
         if (!network->api().get_peer().wait_for_datagram(deadline - now)) continue;
         network->poll_network(0);
+        serviced = true;
     }
+    // ENet's own timers (retransmissions, time-outs, pings) run at least once a frame.
+    if (!serviced && network && network->api().get_peer().is_active()) network->poll_network(0);
 }
 
 void ServerLoopLayer::on_shutdown(SceneTree& tree) {

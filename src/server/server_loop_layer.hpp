@@ -1,6 +1,7 @@
 // The dedicated server's main-loop layer: instead of sleeping between frames it waits on the network
-// socket, so a request is answered the moment it arrives rather than at the next frame (timers and the
-// match flow's pauses still run once per frame). It also hands the platform's close request to the
+// socket and services the host there, at each arrival and at least once a frame, so a request is
+// answered the moment it arrives rather than at the next frame (timers and the match flow's pauses still
+// run once per frame). It also hands the platform's close request to the
 // server scene, which stops the server before the process ends.
 #pragma once
 

@@ -513,6 +513,28 @@ TEST_F(MaliciousClientOverEnet, SilentConnectionsAreClosedWhenTheRegistrationTim
     EXPECT_EQ(runner().active_battles.size(), 1u);
 }
 
+// Each connection has its own registration time: one that came later is closed when its own time runs
+// out, neither with the first one nor never.
+TEST_F(MaliciousClientOverEnet, EachSilentConnectionIsClosedWhenItsOwnTimeRunsOut) {
+    const double limit = NetworkManager::REGISTRATION_TIME_LIMIT;
+    test::RawClient& early = add_raw();
+    ASSERT_TRUE(pump([&] { return all_connected({&early}); }));
+    harness.advance(limit / 2);
+    test::RawClient& late = add_raw();
+    ASSERT_TRUE(pump([&] { return all_connected({&late}); }));
+
+    harness.advance(limit / 2 + 0.5);
+    ASSERT_TRUE(pump([&] { return failed(early); }));
+    EXPECT_EQ(network->get_unregistered_closed_count(), 1u);
+    EXPECT_EQ(network->get_player_count(), 1);
+    EXPECT_TRUE(all_connected({&late}));
+
+    harness.advance(limit / 2);
+    ASSERT_TRUE(pump([&] { return failed(late); }));
+    EXPECT_EQ(network->get_unregistered_closed_count(), 2u);
+    EXPECT_EQ(network->get_player_count(), 0);
+}
+
 // Silent connections from one address fill every slot (and would come back as soon as they are closed).
 // A player from another address is not kept out even for their registration time: once they have had a
 // moment to register, each newcomer from elsewhere takes the slot of the longest-connected silent one,
