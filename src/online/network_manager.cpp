@@ -175,6 +175,11 @@ NetResult NetworkManager::send_call(int peer_id, std::string_view name, const Ar
     return _api.rpc_id(peer_id, name, args);
 }
 
+NetResult NetworkManager::send_call(std::initializer_list<int> peer_ids, std::string_view name,
+                                    const Array& args) {
+    return _api.rpc_ids(peer_ids, name, args);
+}
+
 // --- Transport notifications ---
 
 void NetworkManager::_on_peer_connected(int peer_id) {

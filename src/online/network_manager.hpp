@@ -145,6 +145,8 @@ class NetworkManager : public Node, public NetworkTokenReceiver, public MatchCon
     // Any declared call, to one peer: a client sends server_ calls to peer 1, the server client_ calls
     // to one player. A call to a peer that has left is not delivered (and reported as failed).
     NetResult send_call(int peer_id, std::string_view name, const Array& args = {});
+    // The same call to each peer in turn, encoded once.
+    NetResult send_call(std::initializer_list<int> peer_ids, std::string_view name, const Array& args = {});
 
     // Services the transport and runs what arrived; the node does this every frame, and a server loop
     // that waits on the socket between frames calls it at each arrival.

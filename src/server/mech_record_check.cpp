@@ -684,7 +684,7 @@ MechRecordCheckResult MechRecordCheck::check(const Dict& data) const {
             if (!checked.has(location))
                 return fail("Incomplete unit record",
                             {{"missing", "internal_structure"}, {"location", std::string(location)}});
-        out.set("internal_structure", checked);
+        out.set("internal_structure", std::move(checked));
     }
 
     {
@@ -703,7 +703,7 @@ MechRecordCheckResult MechRecordCheck::check(const Dict& data) const {
             if (!checked.has(location))
                 return fail("Incomplete unit record",
                             {{"missing", "armor"}, {"location", std::string(location)}});
-        out.set("armor", checked);
+        out.set("armor", std::move(checked));
     }
 
     {

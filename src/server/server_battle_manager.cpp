@@ -36,14 +36,23 @@ void ServerBattleManager::_send(int peer_id, std::string_view call, const Array&
 
 void ServerBattleManager::_send_both(const ServerMatchState& match, std::string_view call,
                                      const Array& args) {
-    _send(match.player1_peer, call, args);
-    _send(match.player2_peer, call, args);
+    _send_pair(match.player1_peer, match.player2_peer, call, args);
 }
 
 void ServerBattleManager::_send_both_requester_first(const ServerMatchState& match, int requester,
                                                      std::string_view call, const Array& args) {
-    _send(requester, call, args);
-    _send(match.opponent_of(requester), call, args);
+    _send_pair(requester, match.opponent_of(requester), call, args);
+}
+
+void ServerBattleManager::_send_pair(int first, int second, std::string_view call, const Array& args) {
+    NetworkManager* network = _sender ? nullptr : _network();
+    if (!network) {
+        _send(first, call, args);
+        _send(second, call, args);
+        return;
+    }
+    // Encoded once for both; a player who has left is not delivered to, and that is no error.
+    network->send_call({first, second}, call, args);
 }
 
 void ServerBattleManager::_reject(int peer_id, const std::string& reason) {

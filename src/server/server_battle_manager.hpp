@@ -97,6 +97,8 @@ class ServerBattleManager : public Node, public BattleRequestHandler {
     void _send_both(const ServerMatchState& match, std::string_view call, const Array& args);
     void _send_both_requester_first(const ServerMatchState& match, int requester, std::string_view call,
                                     const Array& args);
+    // In that order; with the network, the call is encoded once.
+    void _send_pair(int first, int second, std::string_view call, const Array& args);
     void _reject(int peer_id, const std::string& reason);
     NetworkManager* _network() const;
 

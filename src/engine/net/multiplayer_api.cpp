@@ -63,6 +63,11 @@ void MultiplayerApi::encode_call_into(Bytes& out, std::string_view name, const A
 }
 
 NetResult MultiplayerApi::rpc_id(int peer_id, std::string_view name, const Array& args) {
+    return rpc_ids({peer_id}, name, args);
+}
+
+NetResult MultiplayerApi::rpc_ids(std::initializer_list<int> peer_ids, std::string_view name,
+                                  const Array& args) {
     if (!_peer.is_active()) return NetResult::failure("No active peer");
     const RpcCall* call = _table.find(name);
     if (!call) return NetResult::failure("Unknown remote call: " + std::string(name));
@@ -72,8 +77,9 @@ NetResult MultiplayerApi::rpc_id(int peer_id, std::string_view name, const Array
     } else {
         if (call->direction != RpcDirection::TO_SERVER)
             return NetResult::failure("A client cannot send " + call->name);
-        if (peer_id != MultiplayerPeer::SERVER_PEER_ID)
-            return NetResult::failure("A client sends only to the server");
+        for (int peer_id : peer_ids)
+            if (peer_id != MultiplayerPeer::SERVER_PEER_ID)
+                return NetResult::failure("A client sends only to the server");
     }
     if (!RpcTable::args_fit(*call, args))
         return NetResult::failure(call->name + ": " + RpcTable::check_args(*call, args));
@@ -81,7 +87,12 @@ NetResult MultiplayerApi::rpc_id(int peer_id, std::string_view name, const Array
         return NetResult::failure(call->name + ": too many elements");
     encode_call_into(_send_buffer, name, args);
     if (_send_buffer.size() > MAX_CALL_BYTES) return NetResult::failure(call->name + ": call too large");
-    return _peer.send(peer_id, _send_buffer);
+    NetResult result = NetResult::success();
+    for (int peer_id : peer_ids) {
+        NetResult sent = _peer.send(peer_id, _send_buffer);
+        if (!sent.ok && result.ok) result = std::move(sent);
+    }
+    return result;
 }
 
 NetResult MultiplayerApi::rpc(std::string_view name, const Array& args) {

@@ -11,6 +11,7 @@
 #include "engine/net/rpc_table.hpp"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,9 @@ class MultiplayerApi {
     // Sends a declared call, reliably and in order. A server sends only TO_CLIENT calls (peer id, or
     // TARGET_ALL for every client); a client sends only TO_SERVER calls, to SERVER_PEER_ID.
     NetResult rpc_id(int peer_id, std::string_view name, const Array& args = {});
+    // The same call to each peer in turn, checked and encoded once. Fails when the call is refused (then
+    // nobody is sent it) or when any one send fails; the others are still sent.
+    NetResult rpc_ids(std::initializer_list<int> peer_ids, std::string_view name, const Array& args = {});
     // To every client from the server; to the server from a client.
     NetResult rpc(std::string_view name, const Array& args = {});
 

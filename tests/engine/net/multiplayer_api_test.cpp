@@ -162,6 +162,33 @@ TEST_F(NetFixture, CallsRoundTripWithTheTransportSenderAndKeepTheirOrder) {
     ASSERT_TRUE(pump([&] { return pongs.size() == COUNT + 1 && b_pongs == 2; }));
 }
 
+// One call to several peers: each gets it, in the order given; a refused call reaches nobody; an unknown
+// peer fails the send without keeping the call from the others.
+TEST_F(NetFixture, OneCallToSeveralPeersReachesEachOrNobody) {
+    MultiplayerApi& a = add_client();
+    MultiplayerApi& b = add_client();
+    ASSERT_TRUE(connect_all());
+    const int a_id = a.get_unique_id();
+    const int b_id = b.get_unique_id();
+    std::vector<int> a_got, b_got;
+    a.get_table().set_handler("client_pong",
+                              [&](int, const Array& args) { a_got.push_back(int(args[0].as_int())); });
+    b.get_table().set_handler("client_pong",
+                              [&](int, const Array& args) { b_got.push_back(int(args[0].as_int())); });
+
+    EXPECT_TRUE(server.rpc_ids({a_id, b_id}, "client_pong", {1, Dict{{"to", "both"}}}).ok);
+    EXPECT_FALSE(server.rpc_ids({a_id, b_id}, "server_ping", {2, "wrong way"}).ok);
+    EXPECT_FALSE(server.rpc_ids({a_id, b_id}, "client_pong", {"not an int", Dict{}}).ok);
+    const NetResult partly = server.rpc_ids({b_id, 999, a_id}, "client_pong", {3, Dict{}});
+    EXPECT_FALSE(partly.ok);
+    EXPECT_NE(partly.error.find("999"), std::string::npos) << partly.error;
+    ASSERT_TRUE(pump([&] { return a_got.size() == 2 && b_got.size() == 2; }));
+    pump([] { return false; }, 0.1);
+    EXPECT_EQ(a_got, (std::vector<int>{1, 3}));
+    EXPECT_EQ(b_got, (std::vector<int>{1, 3}));
+    EXPECT_FALSE(a.rpc_ids({1, b_id}, "server_ping", {4, "a"}).ok) << "a client sends only to the server";
+}
+
 TEST_F(NetFixture, SendersRefuseUndeclaredMisdirectedAndIllTypedCalls) {
     MultiplayerApi& a = add_client();
     ASSERT_TRUE(connect_all());
