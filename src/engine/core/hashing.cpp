@@ -7,10 +7,18 @@
 
 namespace vordane {
 
+namespace {
+// Fetched once: the library's built-in handle makes every digest look its implementation up again.
+const EVP_MD* sha256_method() {
+    static EVP_MD* fetched = EVP_MD_fetch(nullptr, "SHA2-256", nullptr);
+    return fetched ? fetched : EVP_sha256();
+}
+} // namespace
+
 std::vector<uint8_t> sha256_bytes(std::string_view data) {
     std::vector<uint8_t> out(32);
     unsigned int len = 0;
-    EVP_Digest(data.data(), data.size(), out.data(), &len, EVP_sha256(), nullptr);
+    EVP_Digest(data.data(), data.size(), out.data(), &len, sha256_method(), nullptr);
     out.resize(len);
     return out;
 }
