@@ -336,6 +336,7 @@ void MultiplayerPeer::_handle_connect(ENetPeer* peer) {
         _next_client_id = after(id);
         set_peer_id(peer, id);
         _apply_timeout(peer);
+        enet_peer_ping_interval(peer, SERVER_PING_INTERVAL_MS);
         uint8_t bytes[4] = {static_cast<uint8_t>(id & 0xFF), static_cast<uint8_t>((id >> 8) & 0xFF),
                             static_cast<uint8_t>((id >> 16) & 0xFF), static_cast<uint8_t>((id >> 24) & 0xFF)};
         send_frame(peer, FRAME_ASSIGN_ID, bytes, sizeof bytes);
@@ -488,6 +489,7 @@ int MultiplayerPeer::_intercept_datagram() {
             p->address.host == from.host && p->address.port == from.port)
             peer = p;
     }
+    if (peer) _heard_from(*peer, header);
     while (pos + sizeof(ENetProtocolCommandHeader) <= size) {
         const uint8_t number = data[pos] & ENET_PROTOCOL_COMMAND_MASK;
         if (number == ENET_PROTOCOL_COMMAND_NONE || number >= ENET_PROTOCOL_COMMAND_COUNT) break;
@@ -533,6 +535,21 @@ int MultiplayerPeer::_intercept_datagram() {
         }
     }
     return 0;
+}
+
+// ENet pings a peer when nothing it sent reliably is in flight and no acknowledgement has come back for
+// the ping interval, even while the peer's own datagrams (its pings, its acknowledgements of what this side
+// sends) show that it is there: on a quiet connection both sides pinged every interval. Any datagram of the
+// peer's session (the checks ENet makes before reading one) now counts as hearing from it, which is
+// what ENet's last-receive time stands for; a peer gone silent is still pinged one interval after its
+// last datagram and dropped at the time-out as before. The time stays 0 until the first acknowledgement:
+// ENet takes its first round trip from that.
+void MultiplayerPeer::_heard_from(ENetPeer& peer, uint16_t header) {
+    if (peer.state != ENET_PEER_STATE_CONNECTED || peer.lastReceiveTime == 0) return;
+    const uint16_t session =
+        (header & ENET_PROTOCOL_HEADER_SESSION_MASK) >> ENET_PROTOCOL_HEADER_SESSION_SHIFT;
+    if (peer.outgoingPeerID < ENET_PROTOCOL_MAXIMUM_PEER_ID && session != peer.incomingSessionID) return;
+    peer.lastReceiveTime = peer.host->serviceTime;
 }
 
 bool MultiplayerPeer::_all_slots_taken(const uint8_t* connect_command) const {

@@ -53,6 +53,12 @@ class MultiplayerPeer {
     // Sent to an unconfirmed peer that gave way to a new connection (set_displace_unconfirmed_after).
     static constexpr uint32_t REFUSED_DISPLACED = 3;
 
+    // A server's keep-alive ping to a client that has sent nothing for this long. Clients ping after
+    // ENet's 500 ms, so a connected client's own pings keep the server from pinging it too (any datagram
+    // of a peer counts as hearing from it, see _heard_from); a client gone silent is pinged, and dropped
+    // at its time-out, a quarter of a second later than at ENet's interval.
+    static constexpr uint32_t SERVER_PING_INTERVAL_MS = 750;
+
     enum class Status { DISCONNECTED, CONNECTING, CONNECTED };
 
     MultiplayerPeer();
@@ -165,6 +171,8 @@ class MultiplayerPeer {
     void _apply_timeout(_ENetPeer* peer) const;
     void _reset_state();
     bool _all_slots_taken(const uint8_t* connect_command) const;
+    // A datagram of the peer's session arrived: the peer is there, so ENet's keep-alive ping waits.
+    static void _heard_from(_ENetPeer& peer, uint16_t header);
     // Frees the slot of an unconfirmed peer past its grace for a newcomer from `from` (the rule at
     // set_displace_unconfirmed_after); false when no peer may give way.
     bool _displace_unconfirmed(uint32_t from);

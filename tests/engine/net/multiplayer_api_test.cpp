@@ -64,6 +64,15 @@ class NetFixture : public ::testing::Test {
     bool pump(const std::function<bool()>& done, double seconds = 3.0) {
         return pump_until([this] { poll_all(); }, done, seconds);
     }
+    // The same with a raw ENet client serviced alongside.
+    bool pump_with(RawEnetClient& raw, const std::function<bool()>& done, double seconds) {
+        return pump_until(
+            [&] {
+                poll_all();
+                raw.service();
+            },
+            done, seconds);
+    }
 
     bool connect_all() {
         return pump([this] {
@@ -314,12 +323,7 @@ TEST_F(NetFixture, PeersComingAndGoingSendTheOthersNothing) {
     watcher.host->intercept = count_commands;
     ASSERT_TRUE(watcher.connect(port));
     auto pump_with_watcher = [&](const std::function<bool()>& done, double seconds) {
-        return pump_until(
-            [&] {
-                poll_all();
-                watcher.service();
-            },
-            done, seconds);
+        return pump_with(watcher, done, seconds);
     };
     ASSERT_TRUE(pump_with_watcher([&] { return watcher.connected && !watcher.received.empty(); }, 3.0));
     g_commands_received.clear();
@@ -342,6 +346,29 @@ TEST_F(NetFixture, PeersComingAndGoingSendTheOthersNothing) {
     EXPECT_TRUE(watcher.connected);
     EXPECT_FALSE(watcher.disconnected);
     EXPECT_EQ(server.get_peer().get_peer_ids().size(), 2u);
+}
+
+// Keep-alive pings: a client that sends its own (ENet's, every 500 ms) is not pinged by the server as well;
+// one that has gone quiet is, and its acknowledgements keep it connected.
+TEST_F(NetFixture, TheServerPingsOnlyAClientThatHasGoneQuiet) {
+    RawEnetClient watcher;
+    watcher.host->intercept = count_commands;
+    ASSERT_TRUE(watcher.connect(port));
+    ASSERT_TRUE(pump_with(
+        watcher, [&] { return watcher.connected && !watcher.received.empty(); }, 3.0));
+    g_commands_received.clear();
+    pump_with(
+        watcher, [] { return false; }, 2.0);
+    EXPECT_EQ(g_commands_received[ENET_PROTOCOL_COMMAND_PING], 0);
+
+    enet_peer_ping_interval(watcher.peer, 60'000); // quiet from now on, answering what it is sent
+    g_commands_received.clear();
+    pump_with(
+        watcher, [] { return false; }, 2.2);
+    EXPECT_GE(g_commands_received[ENET_PROTOCOL_COMMAND_PING], 2);
+    EXPECT_TRUE(watcher.connected);
+    EXPECT_FALSE(watcher.disconnected);
+    EXPECT_EQ(server.get_peer().get_peer_ids().size(), 1u);
 }
 
 // The wait between frames: what is queued leaves first; it returns at an arrival, reads nothing itself,
