@@ -76,6 +76,7 @@ std::string body_location(const std::string& armor_key) {
 // Scalars only, texts cleaned: what an entry may carry besides its checked fields.
 Dict scalars_of(const Dict& entry) {
     Dict out;
+    out.reserve(std::min(entry.size(), MAX_ENTRY_KEYS));
     for (const auto& [key, value] : entry) {
         if (out.size() >= MAX_ENTRY_KEYS) break;
         const std::string k = sanitize_player_text(key, MAX_TEXT);
@@ -85,7 +86,7 @@ Dict scalars_of(const Dict& entry) {
         } else if (value.is_float() && std::isfinite(value.as_float())) {
             out.set(k, value);
         } else if (value.is_string()) {
-            out.set(k, sanitize_player_text(value.as_string(), MAX_TEXT));
+            out.set(k, sanitize_player_text(value.as_string_view(), MAX_TEXT));
         }
     }
     return out;
@@ -98,6 +99,7 @@ bool check_points(const Value& value, bool armor, const std::function<int(const 
         bad_location = "(not a map)";
         return false;
     }
+    out.reserve(std::min(value.dict().size(), armor ? ARMOR_LOCATION_NAMES.size() : LOCATION_NAMES.size()));
     for (const auto& [key, points] : value.dict()) {
         if (!(armor ? is_armor_location(key) : is_location(key)) || !points.is_dict()) {
             bad_location = sanitize_player_text(key, MAX_TEXT);

@@ -253,45 +253,61 @@ void ServerBattleManager::_handle_deploy_request(int sender_id, int64_t match_id
     }
     const HexCoord hex = *ServerActionValidator::read_hex(hex_pos);
     const int64_t mech_id = match->next_mech_id++;
-    Dict mech{{"id", mech_id},
-              {"owner_peer", sender_id},
-              {"team", team},
-              {"name", record.get_string("name", "Unknown")},
-              {"tonnage", record.get_int("tonnage", 50)},
-              {"hex_position", hex_to_value(hex)},
-              {"facing", facing},
-              {"walk_mp", record.get_int("walk_mp", 4)},
-              {"run_mp", record.get_int("run_mp", 6)},
-              {"jump_mp", record.get_int("jump_mp", 0)},
-              {"current_movement", record.get_int("walk_mp", 4)},
-              {"heat", 0},
-              {"heat_capacity", record.get_int("heat_capacity", 30)},
-              {"heat_dissipation", record.get_int("heat_dissipation", 10)},
-              {"armor", record.get("armor").dict_or_empty()},
-              {"internal_structure", record.get("internal_structure").dict_or_empty()},
-              {"weapons", record.get("weapons").array_or_empty()},
-              {"equipment", record.get("equipment").array_or_empty()},
-              {"critical_slots", record.get("critical_slots").dict_or_empty()},
-              {"gunnery_skill", record.get_int("gunnery_skill", 4)},
-              {"piloting_skill", record.get_int("piloting_skill", 5)},
-              {"is_destroyed", false},
-              {"is_prone", false},
-              {"is_shutdown", false},
-              {"moved_this_turn", false},
-              {"fired_this_turn", false},
-              {"movement_type_used", 0},
-              {"hexes_moved", 0},
-              {"mp_spent_turning", 0}};
-    match->mechs.emplace_back(mech_id, std::move(mech));
     (sender_id == match->player1_peer ? match->player1_mech_count : match->player2_mech_count) += 1;
+    const std::string name = record.get_string("name", "Unknown");
     log_info("Mech", "Mech deployed",
-             {{"name", record.get_string("name", "Unknown")},
+             {{"name", name},
               {"hex", "[" + std::to_string(hex.q) + "," + std::to_string(hex.r) + "]"},
               {"facing", facing},
               {"p1_mechs", match->player1_mech_count},
               {"p2_mechs", match->player2_mech_count}});
-    _send_both_requester_first(*match, sender_id, rpc::CLIENT_MECH_DEPLOYED,
-                               {mech_id, record, hex_to_value(hex), facing, team});
+    // The checked record goes to both players as it stands, then its maps and lists become the unit's
+    // own without a copy.
+    Array echo;
+    echo.reserve(5);
+    echo.emplace_back(mech_id);
+    echo.emplace_back(std::move(record));
+    echo.emplace_back(hex_to_value(hex));
+    echo.emplace_back(facing);
+    echo.emplace_back(team);
+    _send_both_requester_first(*match, sender_id, rpc::CLIENT_MECH_DEPLOYED, echo);
+    Dict& checked = echo[1].dict();
+    auto take = [&checked](std::string_view key, Value::Type type) {
+        Value* v = checked.find(key);
+        if (v && v->type() == type) return std::move(*v);
+        return type == Value::Type::DICT ? Value(Dict{}) : Value(Array{});
+    };
+    Dict mech{{"id", mech_id},
+              {"owner_peer", sender_id},
+              {"team", team},
+              {"name", name},
+              {"tonnage", checked.get_int("tonnage", 50)},
+              {"hex_position", hex_to_value(hex)},
+              {"facing", facing},
+              {"walk_mp", checked.get_int("walk_mp", 4)},
+              {"run_mp", checked.get_int("run_mp", 6)},
+              {"jump_mp", checked.get_int("jump_mp", 0)},
+              {"current_movement", checked.get_int("walk_mp", 4)},
+              {"heat", 0},
+              {"heat_capacity", checked.get_int("heat_capacity", 30)},
+              {"heat_dissipation", checked.get_int("heat_dissipation", 10)}};
+    mech.set("armor", take("armor", Value::Type::DICT));
+    mech.set("internal_structure", take("internal_structure", Value::Type::DICT));
+    mech.set("weapons", take("weapons", Value::Type::ARRAY));
+    mech.set("equipment", take("equipment", Value::Type::ARRAY));
+    mech.set("critical_slots", take("critical_slots", Value::Type::DICT));
+    for (auto& [key, value] : Dict{{"gunnery_skill", checked.get_int("gunnery_skill", 4)},
+                                   {"piloting_skill", checked.get_int("piloting_skill", 5)},
+                                   {"is_destroyed", false},
+                                   {"is_prone", false},
+                                   {"is_shutdown", false},
+                                   {"moved_this_turn", false},
+                                   {"fired_this_turn", false},
+                                   {"movement_type_used", 0},
+                                   {"hexes_moved", 0},
+                                   {"mp_spent_turning", 0}})
+        mech.set(key, std::move(value));
+    match->mechs.emplace_back(mech_id, std::move(mech));
 }
 
 void ServerBattleManager::_handle_deployment_complete(int sender_id, int64_t match_id) {

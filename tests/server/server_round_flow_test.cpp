@@ -41,6 +41,16 @@ TEST_F(RoundFlow, TimelineOfTheFirstTurn) {
     ASSERT_EQ(deployed.size(), 4u);
     EXPECT_EQ(deployed[0].peer, P1);
     EXPECT_EQ(deployed[0].args, deployed[1].args);
+    // The stored unit carries the echoed record's maps and lists.
+    const Dict& echoed = deployed[0].args[1].dict();
+    const Dict* stored = match().find_mech(a);
+    ASSERT_NE(stored, nullptr);
+    for (const char* key : {"armor", "internal_structure", "weapons"}) {
+        EXPECT_EQ(stored->get(key), echoed.get(key)) << key;
+        EXPECT_GT(stored->get(key).size(), 0u) << key;
+    }
+    EXPECT_EQ(stored->get_string("name"), echoed.get_string("name"));
+    EXPECT_EQ(stored->get("equipment"), Value(Array{})) << "a record without equipment: an empty list";
     deploy_complete();
     EXPECT_EQ(calls_named(rpc::CLIENT_ALL_DEPLOYED).size(), 2u);
     EXPECT_EQ(match().current_phase, "waiting_for_rolls");

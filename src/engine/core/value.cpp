@@ -20,6 +20,7 @@ const Value NULL_VALUE;
 // ---- Dict ----
 
 Dict::Dict(std::initializer_list<Item> items) {
+    _items.reserve(items.size());
     for (const auto& item : items)
         set(item.first, item.second);
 }
@@ -120,7 +121,14 @@ std::string Dict::get_string(std::string_view key, const std::string& fallback) 
 }
 
 void Dict::set(std::string_view key, Value value) {
-    (*this)[key] = std::move(value);
+    if (Value* v = find(key))
+        *v = std::move(value);
+    else
+        _items.emplace_back(std::string(key), std::move(value));
+}
+
+void Dict::reserve(size_t count) {
+    _items.reserve(count);
 }
 
 bool Dict::erase(std::string_view key) {

@@ -54,6 +54,8 @@ class Dict {
     std::string get_string(std::string_view key, const std::string& fallback = "") const;
 
     void set(std::string_view key, Value value);
+    // Room for this many keys in all (a builder that knows its size grows the storage once).
+    void reserve(size_t count);
     bool erase(std::string_view key);
     void clear();
     size_t size() const;
