@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
     const bool server = host.has_feature("dedicated_server") || (host.is_headless() && !screenshot);
     if (server && !scene_chosen) {
         vordane::Program program(options);
-        program.add_layer(std::make_unique<vordane::ServerLoopLayer>(options.frames_per_second));
+        program.add_layer(std::make_unique<vordane::ServerLoopLayer>());
         return program.run();
     }
     auto media = vordane::MediaLayer::create_if_wanted();

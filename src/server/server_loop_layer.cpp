@@ -15,7 +15,7 @@ void ServerLoopLayer::on_frame_begin(SceneTree&) {
 
 void ServerLoopLayer::on_frame_end(SceneTree& tree) {
     const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-        std::chrono::duration<double>(1.0 / (_fps > 0.0 ? _fps : 60.0)));
+        std::chrono::duration<double>(1.0 / (_fps > 0.0 ? _fps : FRAMES_PER_SECOND)));
     const auto deadline = _frame_start + period;
     auto* network = tree.get_service_as<NetworkManager>(NetworkManager::SERVICE_NAME);
     if (network) network->set_serviced_between_frames(true);

@@ -13,7 +13,13 @@ namespace vordane {
 
 class ServerLoopLayer : public ProgramLayer {
   public:
-    explicit ServerLoopLayer(double frames_per_second = 60.0) : _fps(frames_per_second) {}
+    // Requests are answered at their arrival whatever the rate; frames run the timers (the match flow's
+    // pauses, half a second and longer) and ENet's own (retransmissions, pings, time-outs). Thirty a
+    // second keep those within a thirtieth of a second and wake a server that waits for players half
+    // as often as the client's sixty would.
+    static constexpr double FRAMES_PER_SECOND = 30.0;
+
+    explicit ServerLoopLayer(double frames_per_second = FRAMES_PER_SECOND) : _fps(frames_per_second) {}
 
     void on_frame_begin(SceneTree& tree) override;
     void on_frame_end(SceneTree& tree) override;

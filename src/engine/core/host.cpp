@@ -118,10 +118,17 @@ const Clock& Host::clock() const {
 
 LocalDateTime Host::local_time() const {
     if (_local_override) return *_local_override;
-    std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    return LocalDateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+    // The conversion (the time zone's rules) once a second per thread: loggers ask for every line.
+    thread_local std::time_t converted = -1;
+    thread_local LocalDateTime local{};
+    const std::time_t now = std::time(nullptr);
+    if (now != converted) {
+        std::tm tm{};
+        localtime_r(&now, &tm);
+        local = LocalDateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+        converted = now;
+    }
+    return local;
 }
 
 int64_t Host::unix_time() const {
