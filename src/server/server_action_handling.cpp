@@ -18,6 +18,13 @@ HexCoord hex_of(Dict& mech) {
     return DictUnitView(mech).get_hex_position().value_or(HexCoord{0, 0});
 }
 
+// A call's one argument, moved in (a braced list would copy it).
+Array only(Value value) {
+    Array args;
+    args.push_back(std::move(value));
+    return args;
+}
+
 } // namespace
 
 void ServerBattleManager::_handle_move_request(int sender_id, int64_t match_id, int64_t mech_id,
@@ -189,11 +196,14 @@ void ServerBattleManager::_handle_fire_request(int sender_id, int64_t match_id, 
     attacker.set("heat", attacker.get_int("heat", 0) + salvo_heat);
     attacker.set("fired_this_turn", true);
     const bool destroyed = target.get_bool("is_destroyed", false);
-    Dict payload{{"attacker_id", attacker_id},       {"target_id", target_id},
-                 {"weapon_indices", weapon_indices}, {"results", results},
-                 {"total_heat", salvo_heat},         {"attacker_heat", attacker.get_int("heat", 0)},
-                 {"target_destroyed", destroyed}};
-    _send_both_requester_first(*match, sender_id, rpc::CLIENT_WEAPONS_FIRED, {payload});
+    // The results are moved into the call, not copied.
+    Dict payload{{"attacker_id", attacker_id}, {"target_id", target_id}, {"weapon_indices", weapon_indices}};
+    payload.reserve(7);
+    payload.set("results", std::move(results));
+    payload.set("total_heat", salvo_heat);
+    payload.set("attacker_heat", attacker.get_int("heat", 0));
+    payload.set("target_destroyed", destroyed);
+    _send_both_requester_first(*match, sender_id, rpc::CLIENT_WEAPONS_FIRED, only(std::move(payload)));
     if (destroyed) _check_battle_end(*match);
 }
 
@@ -218,12 +228,12 @@ void ServerBattleManager::_handle_physical_request(int sender_id, int64_t match_
     match->dice.advance();
     match->physical_attack_made = true;
     const bool destroyed = target.get_bool("is_destroyed", false);
-    Dict payload{{"attacker_id", attacker_id},
-                 {"target_id", target_id},
-                 {"attack_type", attack_type},
-                 {"result", result},
-                 {"target_destroyed", destroyed}};
-    _send_both_requester_first(*match, sender_id, rpc::CLIENT_PHYSICAL_ATTACK_RESULT, {payload});
+    Dict payload{{"attacker_id", attacker_id}, {"target_id", target_id}, {"attack_type", attack_type}};
+    payload.reserve(5);
+    payload.set("result", std::move(result));
+    payload.set("target_destroyed", destroyed);
+    _send_both_requester_first(*match, sender_id, rpc::CLIENT_PHYSICAL_ATTACK_RESULT,
+                               only(std::move(payload)));
     if (destroyed) _check_battle_end(*match);
 }
 
